@@ -33,6 +33,28 @@ TEST(ImportCommand, ImportsAndSummarisesWhatItCommitted) {
   EXPECT_FALSE(contains(r.out, "decoded"));
 }
 
+// The fast engine is the default and notes each revision commit; the
+// command engine records the very same commits, without notes.
+TEST(ImportCommand, BothEnginesGiveTheSameCommitsAndOnlyTheFastOneNotesThem) {
+  TempDir dir;
+  const auto fast = run_tool({"import", sample_dump(), dir / "fast"});
+  ASSERT_EQ(fast.exit_code, 0) << fast.err;
+  const auto commands = run_tool({"import", "--engine=commands", sample_dump(), dir / "commands"});
+  ASSERT_EQ(commands.exit_code, 0) << commands.err;
+  EXPECT_EQ(testing_support::git_out(dir / "fast", {"rev-parse", "HEAD"}),
+            testing_support::git_out(dir / "commands", {"rev-parse", "HEAD"}));
+  // The last revision commit comes before the "Initialize" commits.
+  const std::string last_revision =
+      testing_support::git_out(dir / "fast", {"log", "-1", "--format=%H", "--grep=^Initialize", "--invert-grep"});
+  EXPECT_EQ(testing_support::git_out(dir / "fast",
+                                     {"notes", "--ref=tessel", "show", last_revision.substr(0, 40)}),
+            "mediawiki-revision: 8\nmediawiki-page: 5\n");
+  EXPECT_EQ(testing_support::run_command({"git", "-C", dir / "commands", "rev-parse", "-q",
+                                          "--verify", "refs/notes/tessel"})
+                .exit_code,
+            1);
+}
+
 TEST(ImportCommand, SummaryCountsTextsThatCouldNotBeDecoded) {
   TempDir dir;
   std::string dump = testing_support::read_file(sample_dump());
