@@ -1,6 +1,7 @@
 #include "mw_api/import.h"
 
 #include <string>
+#include <vector>
 
 #include "mw_git/git_export.h"
 #include "mw_store/store.h"
@@ -18,7 +19,8 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
     return -1;
   }
   const std::string work_dir = std::string(wiki_root_dir) + kPathSep + ".tessel_tmp";
-  ov_mkdir_p(work_dir.c_str());
+  std::vector<std::string> created;
+  ov_mkdir_p_recorded(work_dir.c_str(), &created);
   unique_store store(mw_store_create(work_dir.c_str()));
   if (!store) {
     write_message(err, err_size, "Failed to initialize import store");
@@ -27,6 +29,14 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
   const mw_lexer_hooks *hooks = options ? &options->reading : nullptr;
   if (mw_lexer_parse(sql_path, store.get(), 1, err, err_size, hooks) != 0)
     return -1;
+  // Random bytes, an empty file or another database's dump: nothing of it
+  // should become a repository, and nothing made for it should stay.
+  if (store->rows_page == 0 && store->rows_revision == 0) {
+    store.reset();
+    ov_remove_created(created);
+    write_message(err, err_size, "%s holds no MediaWiki page or revision rows", sql_path);
+    return -1;
+  }
   if (mw_store_flush_texts(store.get()) != 0) {
     write_message(err, err_size, "Failed to write text spool: %s",
                   store->text_path.c_str());

@@ -1,6 +1,7 @@
 // The import as seen from a script: standard output and error are files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "support/test_support.h"
@@ -97,6 +98,32 @@ TEST(ImportCommand, MissingDumpFailsWithTheLibrarysMessageAndNoSummary) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "tessel: Failed to open SQL file: " + (dir / "missing.sql") + "\n");
+}
+
+// Random bytes, an empty file or another database's dump used to become an
+// empty repository, reported as a success.
+TEST(ImportCommand, AFileThatIsNoMediaWikiDumpIsRefusedAndLeavesNothing) {
+  const std::string inputs[] = {
+      "",
+      std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe random bytes", 26),
+      "-- MySQL dump 10.13\nCREATE TABLE `orders` (`id` int);\n"
+      "INSERT INTO `orders` VALUES (1),(2);\n-- Dump completed on 2024-01-01 00:00:00\n",
+  };
+  for (const std::string &input : inputs) {
+    SCOPED_TRACE(input);
+    TempDir dir;
+    testing_support::write_file(dir / "dump.sql", input);
+    const auto r = run_tool({"import", dir / "dump.sql", dir / "new/wiki"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tessel: " + (dir / "dump.sql") + " holds no MediaWiki page or revision rows\n");
+    EXPECT_FALSE(testing_support::path_exists(dir / "new"));
+
+    // An existing directory stays, without a work directory or repository.
+    std::filesystem::create_directories(dir / "kept");
+    EXPECT_EQ(run_tool({"import", dir / "dump.sql", dir / "kept"}).exit_code, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "kept"));
+  }
 }
 
 }  // namespace

@@ -25,17 +25,16 @@ TEST(InspectCommand, MissingDumpFailsWithTheLibrarysMessage) {
   EXPECT_EQ(r.err, "tessel: Failed to open SQL file: " + (dir / "missing.sql") + "\n");
 }
 
-// The library answers "{}" and no message when the report cannot be
-// written as JSON; the tool must not pass that off as a report.
-TEST(InspectCommand, ReportThatCannotBeWrittenIsAFailure) {
+// A path that is not UTF-8 used to cost the whole report.
+TEST(InspectCommand, APathThatIsNotUtf8IsReportedWithReplacementCharacters) {
   TempDir dir;
-  const std::string path = dir / "latin1-\xe9.sql";  // not valid UTF-8
+  const std::string path = dir / "latin1-\xe9.sql";
   testing_support::write_file(path, testing_support::read_file(sample_dump()));
   const auto r = run_tool({"inspect", path});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(contains(r.err, "tessel: cannot write the report of"));
-  EXPECT_TRUE(contains(r.err, "not valid UTF-8"));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "\"sql_path\": \"" + dir.path() + "/latin1-\xEF\xBF\xBD.sql\""))
+      << r.out;
+  EXPECT_TRUE(contains(r.out, "\"total_revisions\": 8")) << r.out;
 }
 
 }  // namespace

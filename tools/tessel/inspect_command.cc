@@ -12,11 +12,10 @@ int run_inspect(const invocation &what) {
     print_failure(err);
     return kExitFailure;
   }
-  // The report writer refuses text that is not valid UTF-8 and leaves no
-  // message; "{}" is never a real report, which always has its members.
+  // "{}" without a message is never a real report, which always has its
+  // members: the JSON writer itself failed.
   if (strcmp(report, "{}") == 0) {
-    print_failure("cannot write the report of '" + what.dump +
-                  "': its path or a text in its comments is not valid UTF-8");
+    print_failure("cannot write the report of '" + what.dump + "'");
     return kExitFailure;
   }
   if (printf("%s\n", report) < 0 || fflush(stdout) != 0) {
