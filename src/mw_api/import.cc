@@ -46,13 +46,19 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
   if (options != nullptr && options->on_scanned != nullptr)
     options->on_scanned(options->context, store->revisions.size(),
                         store->pages.size());
-  const mw_engine engine = options != nullptr ? options->engine : mw_engine::commands;
-  if (mw_git_export(store.get(), wiki_root_dir, progress, err, err_size, engine) != 0)
+  mw_import_summary *summary = options != nullptr ? options->summary : nullptr;
+  const mw_export_settings writing = options != nullptr ? options->writing : mw_export_settings{};
+  if (mw_git_export(store.get(), wiki_root_dir, progress, err, err_size, writing,
+                    summary != nullptr ? &summary->history : nullptr) != 0)
     return -1;
-  if (options != nullptr && options->summary != nullptr) {
-    options->summary->pages = store->pages.size();
-    options->summary->revisions = store->revisions.size();
-    options->summary->undecoded_texts = store->undecoded_texts;
+  if (summary != nullptr) {
+    summary->pages = store->pages.size();
+    summary->revisions = store->revisions.size();
+    summary->undecoded_texts = store->undecoded_texts;
+    summary->unresolved_users = store->unresolved_users;
+    summary->unresolved_comments = store->unresolved_comments;
+    for (const mw_revision_t &rev : store->revisions)
+      if (!mw_store_has_revision_text(store.get(), rev)) ++summary->missing_texts;
   }
   return 0;
 }

@@ -14,6 +14,10 @@ struct mw_import_summary {
   uint64_t pages = 0;
   uint64_t revisions = 0;
   uint64_t undecoded_texts = 0;
+  uint64_t missing_texts = 0;        // revisions whose text the dump lacks
+  uint64_t unresolved_users = 0;     // users named by a missing actor row
+  uint64_t unresolved_comments = 0;  // comments named by a missing comment row
+  mw_export_report history;          // renamed pages, case collisions, hidden fields
 };
 
 struct mw_import_options {
@@ -23,7 +27,7 @@ struct mw_import_options {
   void (*on_scanned)(void *context, uint64_t revisions, uint64_t pages) = nullptr;
   void *context = nullptr;
   mw_import_summary *summary = nullptr;  // filled on success
-  mw_engine engine = mw_engine::commands;
+  mw_export_settings writing;  // engine, and whether hidden fields stay out
 };
 
 int mw_import_dump(const char *sql_path, const char *wiki_root_dir,

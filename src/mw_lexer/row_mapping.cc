@@ -151,6 +151,7 @@ void map_revision(mw_store_t *store, const row_view &row) {
   rev.comment_given = comment_text != nullptr && comment_text[0] != '\0';
   rev.actor_id = row.unsigned_at(row.index("rev_actor", kNoIndex), 0);
   rev.comment_id = row.unsigned_at(row.index("rev_comment_id", kNoIndex), 0);
+  rev.deleted = static_cast<uint8_t>(row.unsigned_at(row.index("rev_deleted", kNoIndex), 0) & 0x0F);
   // 1.32 to 1.34 keep the column but write 0 into it once texts are
   // reached through slots; text id 0 names no text.
   const sql_value_t *text_id = row.usable(text_index);

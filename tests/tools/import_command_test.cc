@@ -30,8 +30,9 @@ TEST(ImportCommand, ImportsAndSummarisesWhatItCommitted) {
   EXPECT_EQ(summary_figure(r.out, "pages"), sample_total("total_pages"));
   EXPECT_EQ(summary_figure(r.out, "revisions"), sample_total("total_revisions"));
   EXPECT_EQ(summary_figure(r.out, "commits"), commit_count(wiki));
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  time taken: +[0-9.]+ s\n$"))) << r.out;
-  EXPECT_FALSE(contains(r.out, "decoded"));
+  EXPECT_TRUE(std::regex_search(
+      r.out, std::regex("\n  time taken: +[0-9.]+ s\n  rate: +[0-9,]+ commits(/s| in no measurable time)\n$")))
+      << r.out;  // a clean import: no line about anything lost
 }
 
 // The fast engine is the default and notes each revision commit; the
@@ -98,6 +99,60 @@ TEST(ImportCommand, MissingDumpFailsWithTheLibrarysMessageAndNoSummary) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "tessel: Failed to open SQL file: " + (dir / "missing.sql") + "\n");
+}
+
+std::string fixture(const std::string &name) {
+  return std::string(TESSEL_TEST_FIXTURES) + "/" + name;
+}
+
+// Every object of the repository, as git cat-file shows it.
+std::string all_objects(const std::string &repo) {
+  return testing_support::git_out(repo, {"cat-file", "--batch-all-objects", "--batch"});
+}
+
+TEST(ImportCommand, WhatTheHistoryLacksOrRenamesIsToldLineByLine) {
+  for (const char *engine : {"--engine=fast", "--engine=commands"}) {
+    SCOPED_TRACE(engine);
+    TempDir dir;
+    const auto r = run_tool({"import", engine, fixture("losses.sql"), dir / "wiki"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const char *line : {
+             "\n  texts not in the dump: 1 (those revisions are committed as empty files)\n",
+             "\n  users not in the dump: 1 revisions name an actor row the dump lacks (dump the "
+             "actor and comment tables too)\n",
+             "\n  comments not in the dump: 1 revisions name a comment row the dump lacks (dump "
+             "the actor and comment tables too)\n",
+             "\n  pages renamed because another page has their file name: 1\n"
+             "    Ze_ta (page 2) -> Ze_ta~2.wiki\n",
+             "\n  page files that differ from another only in letter case: 1 (they clash on "
+             "macOS and Windows)\n",
+             "\n  revisions with hidden fields: 1 (left out; --include-hidden imports them)\n"})
+      EXPECT_TRUE(contains(r.out, line)) << line << "\nnot in:\n" << r.out;
+
+    // Both pages keep their own history.
+    const std::string wiki = dir / "wiki";
+    EXPECT_EQ(testing_support::read_file(wiki + "/Ze_ta.wiki"), "zeta one");
+    EXPECT_EQ(testing_support::read_file(wiki + "/Ze_ta~2.wiki"), "zeta two");
+    // The hidden revision is recorded, without what was hidden, anywhere.
+    const std::string log = testing_support::git_out(wiki, {"log", "--format=%an <%ae>|%s"});
+    EXPECT_TRUE(contains(log, "\n(username removed) <usernameremoved@wiki.invalid>|(edit summary removed)\n"))
+        << log;
+    EXPECT_EQ(testing_support::read_file(wiki + "/Hidden.wiki"), "clean text");
+    const std::string objects = all_objects(wiki);
+    for (const char *hidden : {"SECRET", "secret summary", "Mallory"})
+      EXPECT_FALSE(contains(objects, hidden)) << hidden;
+  }
+}
+
+TEST(ImportCommand, IncludeHiddenImportsWhatRevisionDeletionHid) {
+  TempDir dir;
+  const auto r = run_tool({"import", "--include-hidden", fixture("losses.sql"), dir / "wiki"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "\n  revisions with hidden fields: 1 (imported, as --include-hidden asks)\n"))
+      << r.out;
+  EXPECT_EQ(testing_support::git_out(dir / "wiki", {"log", "-1", "--format=%an|%s", "--", "Hidden.wiki"}),
+            "Mallory|secret summary\n");  // this time the commit changes the file
+  EXPECT_EQ(testing_support::read_file(dir / "wiki/Hidden.wiki"), "SECRET TEXT");
 }
 
 // Random bytes, an empty file or another database's dump used to become an

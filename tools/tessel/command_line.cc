@@ -53,6 +53,12 @@ constexpr const char *kImportExamples =
     "note on refs/notes/tessel with its revision and page ids (git log\n"
     "--notes=tessel). --engine=commands records the same commits with git add\n"
     "and git commit per revision instead: much slower, and without notes.\n"
+    "Revision deletion hides a revision's text, edit summary or user name on\n"
+    "the wiki, but the dump holds them. They stay out by default: a hidden\n"
+    "text leaves the page's file as it was, a hidden summary is \"(edit\n"
+    "summary removed)\", a hidden user \"(username removed)\".\n"
+    "--include-hidden imports them all, for a private backup.\n"
+    "\n"
     "A file the import would overwrite that has changes not committed, or\n"
     "that git does not track, stops it before the first commit; what else\n"
     "you have staged stays staged and out of the import's commits.\n"
@@ -115,6 +121,8 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
       ->check(CLI::IsMember(kEngineChoices))
       ->capture_default_str()
       ->type_name("ENGINE");
+  import->add_flag("--include-hidden", result.what.include_hidden,
+                   "Import what revision deletion hid, too (see below)");
   import->add_flag("-q,--quiet", result.what.quiet,
                    "Print nothing but errors (no progress, no summary)");
   import->footer(kImportExamples);

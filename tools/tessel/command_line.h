@@ -23,6 +23,7 @@ struct invocation {
   progress_choice progress = progress_choice::automatic;
   bool quiet = false;  // no progress and no summary: errors only
   bool command_engine = false;  // import with git add and git commit per revision
+  bool include_hidden = false;  // import what revision deletion hid, too
 };
 
 struct parsed_command_line {

@@ -80,7 +80,8 @@ int run_import(const invocation &what) {
   options.on_scanned = on_scanned;
   options.context = &display;
   options.summary = &summary;
-  options.engine = what.command_engine ? mw_engine::commands : mw_engine::fast;
+  options.writing.engine = what.command_engine ? mw_engine::commands : mw_engine::fast;
+  options.writing.hide_deleted = !what.include_hidden;
   char err[2048] = "";
   const int rc = mw_import_dump(what.dump.c_str(), what.wiki_dir.c_str(), on_commit, err,
                                 sizeof err, &options);
@@ -94,8 +95,16 @@ int run_import(const invocation &what) {
     totals.pages = summary.pages;
     totals.revisions = summary.revisions;
     totals.commits = display.commits();
-    totals.undecoded_texts = summary.undecoded_texts;
     totals.elapsed_ms = ov_time_ms() - started;
+    totals.missing_texts = summary.missing_texts;
+    totals.unresolved_users = summary.unresolved_users;
+    totals.unresolved_comments = summary.unresolved_comments;
+    totals.undecoded_texts = summary.undecoded_texts;
+    for (const renamed_page &r : summary.history.renamed)
+      totals.renamed.push_back({r.page_id, r.title, r.path});
+    totals.case_collisions = summary.history.case_collisions;
+    totals.hidden_revisions = summary.history.hidden_revisions;
+    totals.hidden_included = what.include_hidden;
     std::cout << import_summary(what.dump, what.wiki_dir, totals) << std::flush;
   }
   return kExitSuccess;
