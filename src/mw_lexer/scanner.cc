@@ -1,5 +1,6 @@
 // The statement scanner: splits the dump into comments and statements and
-// hands CREATE TABLE and INSERT INTO to their handlers; everything else is
+// hands CREATE TABLE and the INSERT statements (INSERT INTO, INSERT IGNORE,
+// REPLACE, with or without a priority) to their handlers; everything else is
 // skipped to its semicolon.
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,23 @@ void skip_block_comment(sql_stream_t *s) {
     if (c < 0 || (prev == '*' && c == '/')) return;
     prev = c;
   }
+}
+
+bool is_insert_modifier(const char *word) {
+  for (const char *modifier : {"IGNORE", "LOW_PRIORITY", "DELAYED", "HIGH_PRIORITY"})
+    if (ascii::iequals(word, modifier)) return true;
+  return false;
+}
+
+// Reads the words between INSERT (or REPLACE) and the table: the priority
+// and IGNORE modifiers mysqldump writes for --insert-ignore and
+// --delayed-insert, then the word after them into word. False when the
+// statement ends before such a word.
+bool read_insert_modifiers(sql_stream_t *s, char *word, size_t word_size) {
+  do {
+    if (read_ident(s, word, word_size) != 0) return false;
+  } while (is_insert_modifier(word));
+  return true;
 }
 
 void infer_generation(mw_store_t *store) {
@@ -103,8 +121,8 @@ void scan_stream(sql_stream_t *s, mw_store_t *store, int import_mode) {
       } else {
         skip_to_semicolon(s);
       }
-    } else if (ascii::iequals(word, "INSERT")) {
-      if (read_ident(s, word, sizeof word) != 0) continue;
+    } else if (ascii::iequals(word, "INSERT") || ascii::iequals(word, "REPLACE")) {
+      if (!read_insert_modifiers(s, word, sizeof word)) continue;
       if (ascii::iequals(word, "INTO")) {
         parse_insert_into(s, store, import_mode);
       } else {

@@ -48,8 +48,20 @@ TEST(InsertInto, RowsAreCountedPerTable) {
        {3, 0, 0, 0, 0}},
       {"parentheses and separators inside strings",
        "INSERT INTO `text` VALUES (1,'a),(b'),(2,'c;d'),(3,'e\\'),(f');", {0, 0, 3, 0, 0}},
-      {"INSERT IGNORE is skipped", "INSERT IGNORE INTO `page` VALUES (1),(2);", {0, 0, 0, 0, 0}},
-      {"REPLACE is skipped", "REPLACE INTO `page` VALUES (1),(2);", {0, 0, 0, 0, 0}},
+      {"INSERT IGNORE", "INSERT IGNORE INTO `page` VALUES (1),(2);", {2, 0, 0, 0, 0}},
+      {"REPLACE", "replace into `page` VALUES (1),(2);", {2, 0, 0, 0, 0}},
+      {"a priority before INTO",
+       "INSERT LOW_PRIORITY INTO `page` VALUES (1);INSERT DELAYED INTO `revision` VALUES (1);"
+       "INSERT HIGH_PRIORITY INTO `text` VALUES (1,'x');"
+       "REPLACE DELAYED INTO `slots` VALUES (1,1,1,1);",
+       {1, 1, 1, 1, 0}},
+      {"a priority and IGNORE", "INSERT DELAYED IGNORE INTO `page` VALUES (1),(2),(3);",
+       {3, 0, 0, 0, 0}},
+      {"double-quoted names", "INSERT INTO \"page\" VALUES (1);INSERT IGNORE INTO \"text\" "
+       "(\"old_id\",\"old_text\") VALUES (1,'x');", {1, 0, 1, 0, 0}},
+      {"REPLACE ... SELECT is skipped", "REPLACE INTO `page` SELECT * FROM x;", {0, 0, 0, 0, 0}},
+      {"INSERT without INTO is skipped", "INSERT IGNORE `page` VALUES (1);", {0, 0, 0, 0, 0}},
+      {"statement ends after the modifiers", "INSERT IGNORE", {0, 0, 0, 0, 0}},
       {"INSERT ... SELECT is skipped", "INSERT INTO `page` SELECT * FROM x;", {0, 0, 0, 0, 0}},
       {"other tables are skipped whole",
        "INSERT INTO `user` (`user_id`,`user_name`) VALUES (1,'x);INSERT INTO page VALUES (9);');"
