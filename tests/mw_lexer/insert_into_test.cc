@@ -74,12 +74,19 @@ TEST(InsertInto, RowsAreCountedPerTable) {
       {"input ends inside a tuple", "INSERT INTO `page` VALUES (1,0,'A'),(2,0,'B", {2, 0, 0, 0, 0}},
       {"input ends after an opening parenthesis", "INSERT INTO `page` VALUES (1),(", {2, 0, 0, 0, 0}},
   };
+  // Declared, so that an import maps these short rows by name.
+  const std::string tables =
+      "CREATE TABLE page (page_id int, page_namespace int, page_title varbinary(255));"
+      "CREATE TABLE revision (rev_id int);CREATE TABLE text (old_id int, old_text blob);"
+      "CREATE TABLE slots (slot_revision_id bigint, slot_role_id int, slot_content_id bigint);"
+      "CREATE TABLE categorylinks (cl_from int, cl_to varbinary(255));";
   for (int mode : {0, 1}) {
     for (const auto &c : cases) {
       SCOPED_TRACE(std::string(c.name) + (mode ? " (import)" : " (inspect)"));
       TempDir dir;
       unique_store store(mw_store_create(mode ? dir.path().c_str() : nullptr));
-      scan_text(store.get(), c.sql, mode);
+      scan_text(store.get(), tables + c.sql, mode);
+      EXPECT_EQ(store->failure, "");
       EXPECT_EQ(counts_of(*store), c.want);
     }
   }
@@ -116,6 +123,7 @@ TEST(InsertInto, TupleValuesReachTheRowMappingInOrder) {
   TempDir dir;
   unique_store store(mw_store_create(dir.path().c_str()));
   scan_text(store.get(),
+            "CREATE TABLE page (page_id int, page_namespace int, page_title varbinary(255));"
             "INSERT INTO `page` VALUES (1,,'Two commas'),(),(3,-4,'Three',0,0,0,0,0,0,0,0,0,0)"
             ",\n(4 , 1 , 'Spaced' ),(5,0,'Trunc",
             1);
