@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/dump_shapes.h"
 #include "support/test_support.h"
 #include "tessel.h"
 #include "tools/tool_runs.h"
@@ -36,6 +37,21 @@ TEST(InspectCommand, ReportThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(r.out, "");
   EXPECT_TRUE(contains(r.err, "tessel: cannot write the report of"));
   EXPECT_TRUE(contains(r.err, "not valid UTF-8"));
+}
+
+TEST(InspectCommand, SchemaFileIsReadBeforeTheDump) {
+  TempDir dir;
+  const std::string plain = testing_support::read_file(sample_dump());
+  testing_support::write_file(dir / "data.sql", dump_shapes::data_only(plain));
+  testing_support::write_file(dir / "schema.sql", dump_shapes::definitions_only(plain));
+  auto r = run_tool({"inspect", "--schema", dir / "schema.sql", dir / "data.sql"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "\"total_revisions\": " +
+                                  std::to_string(sample_total("total_revisions"))));
+  r = run_tool({"inspect", "--schema", dir / "none.sql", dir / "data.sql"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tessel: Failed to open schema file: " + (dir / "none.sql") + "\n");
 }
 
 }  // namespace
