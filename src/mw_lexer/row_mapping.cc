@@ -64,7 +64,6 @@ class row_view {
   int index(const char *column) const {
     return mw_store_find_col_idx(store_, table_, column);
   }
-  bool registered(const char *column) const { return index(column) >= 0; }
 
   const sql_value_t *usable(int i) const {
     if (i < 0 || i >= n_ || values_[i].is_null) return nullptr;
