@@ -27,6 +27,9 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
     return -1;
   }
   const mw_lexer_hooks *hooks = options ? &options->reading : nullptr;
+  if (options != nullptr && options->schema_path != nullptr &&
+      mw_lexer_read_schema(options->schema_path, store.get(), err, err_size) != 0)
+    return -1;
   if (mw_lexer_parse(sql_path, store.get(), 1, err, err_size, hooks) != 0)
     return -1;
   // Random bytes, an empty file or another database's dump: nothing of it

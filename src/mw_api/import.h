@@ -28,6 +28,9 @@ struct mw_import_options {
   void *context = nullptr;
   mw_import_summary *summary = nullptr;  // filled on success
   mw_export_settings writing;  // engine, and whether hidden fields stay out
+  // A schema-only dump whose table definitions are read before the dump
+  // (for a dump written without them); null for none.
+  const char *schema_path = nullptr;
 };
 
 int mw_import_dump(const char *sql_path, const char *wiki_root_dir,

@@ -22,3 +22,12 @@ struct mw_lexer_hooks {
 int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
                    char *err, size_t err_size,
                    const mw_lexer_hooks *hooks = nullptr);
+
+// Reads the CREATE TABLE statements of a schema-only dump (mysqldump
+// --no-data) at schema_path into store, before the dump itself is parsed
+// into the same store, so that a data-only dump's rows map by column name.
+// Everything else in the file (comments, rows) is passed over. 0, or -1
+// with a message in err when an argument is null or the file cannot be
+// opened or read.
+int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, char *err,
+                         size_t err_size);

@@ -132,6 +132,9 @@ struct mw_store_t {
   std::unordered_map<uint32_t, size_t> text_index;
   std::unordered_map<uint32_t, size_t> slot_index;
 
+  // The dump being read, as its path was given: messages name it.
+  std::string dump_path;
+
   // Set when a record could not be stored (the spool cannot be written):
   // the scan stops and reports it rather than losing the row.
   std::string failure;

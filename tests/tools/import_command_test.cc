@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "support/dump_shapes.h"
 #include "support/test_support.h"
 #include "tools/tool_runs.h"
 
@@ -179,6 +180,32 @@ TEST(ImportCommand, AFileThatIsNoMediaWikiDumpIsRefusedAndLeavesNothing) {
     EXPECT_EQ(run_tool({"import", dir / "dump.sql", dir / "kept"}).exit_code, 1);
     EXPECT_TRUE(std::filesystem::is_empty(dir / "kept"));
   }
+}
+
+TEST(ImportCommand, DataOnlyDumpNeedsItsSchemaWhenItsRowsFitNoKnownLayout) {
+  // The fixture's tables are narrower than any MediaWiki release's.
+  TempDir dir;
+  const std::string fixture = std::string(TESSEL_TEST_FIXTURES) + "/small_wiki.sql";
+  const std::string plain = testing_support::read_file(fixture);
+  testing_support::write_file(dir / "data.sql", dump_shapes::data_only(plain));
+  testing_support::write_file(dir / "schema.sql", dump_shapes::definitions_only(plain));
+
+  auto r = run_tool({"import", dir / "data.sql", dir / "refused"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(contains(r.err, "tessel: " + (dir / "data.sql") + " has no CREATE TABLE for `page`"));
+  EXPECT_TRUE(contains(r.err, "--schema FILE"));
+
+  r = run_tool({"import", "-q", fixture, dir / "plain"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = run_tool({"import", "-q", "--schema", dir / "schema.sql", dir / "data.sql", dir / "wiki"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(commit_count(dir / "wiki"), commit_count(dir / "plain"));
+  EXPECT_GT(commit_count(dir / "wiki"), 0);
+
+  r = run_tool({"import", "--schema", dir / "none.sql", dir / "data.sql", dir / "wiki2"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "tessel: Failed to open schema file: " + (dir / "none.sql") + "\n");
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ int run_import(const invocation &what) {
   options.summary = &summary;
   options.writing.engine = what.command_engine ? mw_engine::commands : mw_engine::fast;
   options.writing.hide_deleted = !what.include_hidden;
+  if (!what.schema.empty()) options.schema_path = what.schema.c_str();
   char err[2048] = "";
   const int rc = mw_import_dump(what.dump.c_str(), what.wiki_dir.c_str(), on_commit, err,
                                 sizeof err, &options);

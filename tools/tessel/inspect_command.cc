@@ -7,7 +7,8 @@
 
 int run_inspect(const invocation &what) {
   char err[2048] = "";
-  const char *report = mw_inspect_dump(what.dump.c_str(), err, sizeof err);
+  const char *report = mw_inspect_dump(what.dump.c_str(), err, sizeof err,
+                                       what.schema.empty() ? nullptr : what.schema.c_str());
   if (err[0] != '\0') {
     print_failure(err);
     return kExitFailure;
