@@ -3,13 +3,35 @@
 #include <string>
 #include <vector>
 
+#include "mw_api/dump_loading.h"
 #include "mw_git/git_export.h"
+#include "mw_git/spool_place.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
+#include "platform/unique_fd.h"
+
+namespace {
+
+// Takes away, when the import is over, the directories it made for its
+// spool that are not to stay; the store must be gone by then.
+class made_directories {
+ public:
+  ~made_directories() {
+    if (remove_) ov_remove_created(list);
+  }
+  void remove_at_end() { remove_ = true; }
+  std::vector<std::string> list;
+
+ private:
+  bool remove_ = false;
+};
+
+}  // namespace
 
 int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
                    mw_progress_fn progress, char *err, size_t err_size,
                    const mw_import_options *options) {
+  unique_fd dump_fd(options != nullptr ? options->dump_fd : -1);
   if (sql_path == nullptr || sql_path[0] == '\0') {
     write_message(err, err_size, "sql_path cannot be NULL or empty");
     return -1;
@@ -18,50 +40,44 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
     write_message(err, err_size, "wiki_root_dir cannot be NULL or empty");
     return -1;
   }
-  const std::string work_dir = std::string(wiki_root_dir) + kPathSep + ".tessel_tmp";
-  std::vector<std::string> created;
-  ov_mkdir_p_recorded(work_dir.c_str(), &created);
+  mw_export_settings writing = options != nullptr ? options->writing : mw_export_settings{};
+  std::string work_dir;
+  bool temporary = false;
+  import_spool_directory(wiki_root_dir, writing.branch, &work_dir, &temporary);
+  made_directories created;
+  if (temporary) created.remove_at_end();
+  ov_mkdir_p_recorded(work_dir.c_str(), &created.list);
   unique_store store(mw_store_create(work_dir.c_str()));
   if (!store) {
     write_message(err, err_size, "Failed to initialize import store");
     return -1;
   }
-  const mw_lexer_hooks *hooks = options ? &options->reading : nullptr;
-  if (options != nullptr && options->schema_path != nullptr &&
-      mw_lexer_read_schema(options->schema_path, store.get(), err, err_size) != 0)
-    return -1;
-  if (mw_lexer_parse(sql_path, store.get(), 1, err, err_size, hooks) != 0)
-    return -1;
-  // Random bytes, an empty file or another database's dump: nothing of it
-  // should become a repository, and nothing made for it should stay.
-  if (store->rows_page == 0 && store->rows_revision == 0) {
-    store.reset();
-    ov_remove_created(created);
-    write_message(err, err_size, "%s holds no MediaWiki page or revision rows", sql_path);
+  dump_input input;
+  input.path = sql_path;
+  input.fd = dump_fd.release();
+  input.schema_path = options != nullptr ? options->schema_path : nullptr;
+  input.hooks = options != nullptr ? &options->reading : nullptr;
+  bool no_rows = false;
+  if (load_dump(input, store.get(), &no_rows, err, err_size) != 0) {
+    // Nothing of a file that is no dump stays behind.
+    if (no_rows) created.remove_at_end();
     return -1;
   }
-  if (mw_store_flush_texts(store.get()) != 0) {
-    write_message(err, err_size, "Failed to write text spool: %s",
-                  store->text_path.c_str());
-    return -1;
+  if (options != nullptr && options->on_scanned != nullptr) {
+    writing.on_planned = options->on_scanned;
+    writing.context = options->context;
   }
-  mw_store_resolve_links(store.get());
-  if (options != nullptr && options->on_scanned != nullptr)
-    options->on_scanned(options->context, store->revisions.size(),
-                        store->pages.size());
   mw_import_summary *summary = options != nullptr ? options->summary : nullptr;
-  const mw_export_settings writing = options != nullptr ? options->writing : mw_export_settings{};
   if (mw_git_export(store.get(), wiki_root_dir, progress, err, err_size, writing,
                     summary != nullptr ? &summary->history : nullptr) != 0)
     return -1;
   if (summary != nullptr) {
-    summary->pages = store->pages.size();
-    summary->revisions = store->revisions.size();
+    summary->pages = summary->history.pages;
+    summary->revisions = summary->history.revisions;
     summary->undecoded_texts = store->undecoded_texts;
     summary->unresolved_users = store->unresolved_users;
     summary->unresolved_comments = store->unresolved_comments;
-    for (const mw_revision_t &rev : store->revisions)
-      if (!mw_store_has_revision_text(store.get(), rev)) ++summary->missing_texts;
+    summary->missing_texts = summary->history.missing_texts;
   }
   return 0;
 }

@@ -84,8 +84,11 @@ void fast_import_stream::ident(const char *role, const std::string &name,
   buffer_ += " +0000\n";
 }
 
+// Marks 1 to N are the texts of the store's N revisions (by position, so
+// a revision the history leaves out keeps its number unused), N + 1 the
+// empty file, and the commits follow.
 uint64_t fast_import_stream::commit_mark(size_t commit_index) const {
-  return plan_->revision_commits() + 2 + commit_index;
+  return plan_->store().revisions.size() + 2 + commit_index;
 }
 
 int fast_import_stream::begin(history_plan &plan) {
@@ -147,7 +150,7 @@ int fast_import_stream::write(const planned_commit &commit) {
     if (send_page_texts(commit) != 0) return -1;
     blob_mark = commit.text_index + 1;
   } else {
-    blob_mark = plan_->revision_commits() + 1;
+    blob_mark = plan_->store().revisions.size() + 1;
     if (!empty_blob_sent_) {
       if (send_blob(blob_mark, nullptr, 0) != 0) return -1;
       empty_blob_sent_ = true;
@@ -174,8 +177,8 @@ int fast_import_stream::write(const planned_commit &commit) {
 }
 
 int fast_import_stream::finish() {
-  const std::vector<mw_revision_t> &revisions = plan_->store().revisions;
-  if (!revisions.empty()) {
+  const size_t revision_commits = plan_->revision_commits();
+  if (revision_commits != 0) {
     buffer_ += "commit ";
     buffer_ += kNotesRef;
     buffer_ += '\n';
@@ -188,12 +191,13 @@ int fast_import_stream::finish() {
     }
     // Revision commits come first in the plan, so the i-th revision's
     // commit has the i-th commit mark.
-    for (size_t i = 0; i < revisions.size(); ++i) {
+    for (size_t i = 0; i < revision_commits; ++i) {
+      const mw_revision_t &rev = plan_->revision_of_commit(i);
       buffer_ += "N inline :";
       buffer_ += std::to_string(commit_mark(i));
       buffer_ += '\n';
-      data("mediawiki-revision: " + std::to_string(revisions[i].rev_id) +
-           "\nmediawiki-page: " + std::to_string(revisions[i].page_id) + "\n");
+      data("mediawiki-revision: " + std::to_string(rev.rev_id) +
+           "\nmediawiki-page: " + std::to_string(rev.page_id) + "\n");
       if (put("") != 0) return -1;
     }
     buffer_ += '\n';

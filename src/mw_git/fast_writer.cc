@@ -9,13 +9,7 @@ int fast_writer::begin(history_plan &plan) {
   store_ = &plan.store();
   const char *root = target_.root;
   stream_target where;
-  if (git_current_branch(root, &where.branch_ref, err_, err_size_) != 0) return -1;
-  if (where.branch_ref.empty()) {
-    write_message(err_, err_size_,
-                  "Cannot import into %s: its HEAD is detached; check out a branch first",
-                  root);
-    return -1;
-  }
+  where.branch_ref = target_.branch_ref;
   if (git_resolve_ref(root, where.branch_ref, &where.parent, err_, err_size_) != 0 ||
       git_resolve_ref(root, kNotesRef, &where.notes_parent, err_, err_size_) != 0)
     return -1;
@@ -44,14 +38,14 @@ int fast_writer::stream_failed() {
 }
 
 int fast_writer::write(const planned_commit &commit) {
-  final_texts_[commit.path] = commit.text_from;
+  if (target_.checked_out) final_texts_[commit.path] = commit.text_from;
   return stream_->write(commit) != 0 ? stream_failed() : 0;
 }
 
 int fast_writer::finish() {
   if (stream_->finish() != 0) return stream_failed();
   if (fast_import_.finish(err_, err_size_) != 0) return -1;
-  return check_out_page_files();
+  return target_.checked_out ? check_out_page_files() : 0;
 }
 
 // The work tree and the index follow the branch for the files the import

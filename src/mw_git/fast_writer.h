@@ -1,7 +1,8 @@
 // Records a planned history through one git fast-import: the whole stream
 // first, the branch moved by fast-import only once it has taken all of it,
-// then the work tree and the index brought to the new head for the page
-// files the import wrote.
+// then, when the branch is the checked-out one, the work tree and the index
+// brought to the new head for the page files the import wrote. A bare
+// repository or another branch has neither touched.
 #pragma once
 
 #include <cstddef>

@@ -11,23 +11,44 @@
 #include "mw_git/fast_writer.h"
 #include "mw_git/history_plan.h"
 #include "mw_git/import_target.h"
+#include "mw_store/store.h"
 #include "platform/platform.h"
+
+plan_settings planning_of(const mw_export_settings &settings) {
+  plan_settings planning;
+  planning.hide_deleted = settings.hide_deleted;
+  planning.extension = settings.extension;
+  planning.authors = settings.authors;
+  planning.namespaces = settings.namespaces;
+  return planning;
+}
+
+void report_plan(const history_plan &plan, mw_export_report *report) {
+  report->renamed = plan.renamed_pages();
+  report->case_collisions = plan.case_collisions();
+  report->hidden_revisions = plan.hidden_revisions();
+  report->missing_texts = plan.missing_texts();
+  report->pages = plan.store().pages.size() - plan.pages_left_out();
+  report->revisions = plan.revision_commits();
+  report->pages_left_out = plan.pages_left_out();
+  report->revisions_left_out = plan.revisions_left_out();
+}
 
 namespace {
 
 int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
                    const mw_export_settings &settings, mw_export_report *report, char *err,
                    size_t err_size) {
-  plan_settings planning;
-  planning.hide_deleted = settings.hide_deleted;
-  history_plan plan(store, planning);
-  if (report != nullptr) {
-    report->renamed = plan.renamed_pages();
-    report->case_collisions = plan.case_collisions();
-    report->hidden_revisions = plan.hidden_revisions();
-  }
+  history_plan plan(store, planning_of(settings));
+  if (report != nullptr) report_plan(plan, report);
   import_target target;
-  if (prepare_import_target(root, plan, &target, err, err_size) != 0) return -1;
+  target_request request;
+  request.branch = settings.branch;
+  request.needs_work_tree = settings.engine == mw_engine::commands;
+  if (prepare_import_target(root, plan, request, &target, err, err_size) != 0) return -1;
+  if (settings.on_planned != nullptr)
+    settings.on_planned(settings.context, plan.revision_commits(),
+                        plan.store().pages.size() - plan.pages_left_out());
   std::unique_ptr<commit_writer> writer;
   if (settings.engine == mw_engine::fast)
     writer = std::make_unique<fast_writer>(target, err, err_size);

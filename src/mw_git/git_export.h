@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "mw_git/history_plan.h"
@@ -19,6 +23,22 @@ struct mw_export_settings {
   // file as it was, a hidden comment becomes "(edit summary removed)", a
   // hidden user "(username removed)".
   bool hide_deleted = false;
+  // The page files' extension (valid by valid_page_extension).
+  std::string extension = kDefaultExtension;
+  // Wiki user names, as the dump stores them, and the identity their
+  // revisions are recorded under (author and committer).
+  std::unordered_map<std::string, mapped_identity> authors;
+  // Namespaces whose pages are written; empty: all.
+  std::unordered_set<int32_t> namespaces;
+  // The branch the commits go to, created when missing; "" for the branch
+  // checked out. The work tree and index of the root follow the branch only
+  // when it is the checked-out one; a bare repository has none. The command
+  // engine writes the checked-out branch only.
+  std::string branch;
+  // Called once the history is planned and the repository checked, before
+  // the first commit, with the revisions and pages the history holds.
+  void (*on_planned)(void *context, uint64_t revisions, uint64_t pages) = nullptr;
+  void *context = nullptr;
 };
 
 // What an export had to do that its caller should hear of.
@@ -26,10 +46,22 @@ struct mw_export_report {
   std::vector<renamed_page> renamed;  // pages whose file name was taken
   uint64_t case_collisions = 0;       // paths that differ only in case
   uint64_t hidden_revisions = 0;      // revisions with hidden fields
+  uint64_t missing_texts = 0;         // revisions whose text the dump lacks
+  uint64_t pages = 0;                 // page records the history holds
+  uint64_t revisions = 0;             // revisions the history holds
+  uint64_t pages_left_out = 0;        // outside the chosen namespaces
+  uint64_t revisions_left_out = 0;
 };
 
+// The plan's settings for export settings.
+plan_settings planning_of(const mw_export_settings &settings);
+
+// Fills report from a plan.
+void report_plan(const history_plan &plan, mw_export_report *report);
+
 // Makes wiki_root_dir (with its parents) a git repository unless it is one
-// and records in it, on its current branch, one commit per revision in the
+// (a bare one included) and records in it, on its current branch or on
+// settings.branch, one commit per revision in the
 // order of mw_store_sort_revisions (which sorts the store's revisions in
 // place): the revision's text becomes the whole content of its page's file,
 // its user the author and committer name, its timestamp (UTC) both dates,
@@ -44,7 +76,9 @@ struct mw_export_report {
 // is not changed: identities are given to each git command. Afterwards the
 // work tree and the index hold the new head's version of every page file.
 // The work directory ".tessel_tmp" in the root is made when missing and
-// left in place.
+// left in place. A bare repository, or a branch other than the checked-out
+// one, has its branch written and nothing else: no work tree, no index, no
+// work directory, no check of local changes.
 //
 // The command engine also leaves the last revision's identity in
 // GIT_AUTHOR_NAME, GIT_AUTHOR_EMAIL, GIT_AUTHOR_DATE, GIT_COMMITTER_NAME and

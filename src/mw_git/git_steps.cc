@@ -39,10 +39,69 @@ std::vector<std::string> git_args_in(const char *root, std::vector<std::string> 
   return args;
 }
 
-int git_init_unless_repository(const char *root, int root_fd, char *err, size_t err_size) {
+
+repository_kind git_repository_kind(const char *root, int root_fd) {
   struct stat st;
-  if (fstatat(root_fd, ".git", &st, AT_SYMLINK_NOFOLLOW) == 0) return 0;
-  return run_git(git_args_in(root, {"init"}), err, err_size);
+  if (fstatat(root_fd, ".git", &st, AT_SYMLINK_NOFOLLOW) == 0) return repository_kind::work_tree;
+  git_invocation what;
+  std::string out;
+  what.args = git_args_in(root, {"rev-parse", "--git-dir", "--is-bare-repository"});
+  what.output = &out;
+  // Failing here means no repository at all, which is not an error.
+  char ignored[16];
+  return run_git(what, ignored, sizeof ignored) == 0 && out == ".\ntrue\n"
+             ? repository_kind::bare
+             : repository_kind::none;
+}
+
+int git_directory(const char *root, std::string *dir, char *err, size_t err_size) {
+  git_invocation what;
+  std::string out;
+  what.args = git_args_in(root, {"rev-parse", "--absolute-git-dir"});
+  what.output = &out;
+  if (run_git(what, err, err_size) != 0) return -1;
+  *dir = trimmed(out);
+  return 0;
+}
+
+bool git_valid_branch_name(const char *root, const std::string &name) {
+  char ignored[16];
+  return !name.empty() && name[0] != '-' &&
+         run_git(git_args_in(root, {"check-ref-format", "refs/heads/" + name}), ignored,
+                 sizeof ignored) == 0;
+}
+
+int git_checked_out_elsewhere(const char *root, const std::string &branch_ref,
+                              std::string *work_tree, char *err, size_t err_size) {
+  git_invocation what;
+  std::string out;
+  what.args = git_args_in(root, {"worktree", "list", "--porcelain"});
+  what.output = &out;
+  if (run_git(what, err, err_size) != 0) return -1;
+  std::string own;
+  if (git_directory(root, &own, err, err_size) != 0) return -1;
+  // Records are "worktree <path>", then "HEAD ...", "branch <ref>" or
+  // "detached", ended by an empty line. The first record is the main work
+  // tree.
+  work_tree->clear();
+  std::string path;
+  size_t at = 0;
+  while (at < out.size()) {
+    size_t end = out.find('\n', at);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("worktree ", 0) == 0) path = line.substr(9);
+    if (line != "branch " + branch_ref) continue;
+    // The work tree is root's own when its git directory is root's.
+    std::string theirs;
+    if (git_directory(path.c_str(), &theirs, err, err_size) != 0) return -1;
+    if (theirs != own) {
+      *work_tree = path;
+      return 0;
+    }
+  }
+  return 0;
 }
 
 int git_add_file(const char *root, const std::string &path, char *err, size_t err_size) {

@@ -13,10 +13,26 @@ struct planned_commit;
 // The argument vector of "git -C root <overrides> command...".
 std::vector<std::string> git_args_in(const char *root, std::vector<std::string> command);
 
-// Makes root a repository with git init, unless it has a .git of its own
-// already: git init on an existing repository rewrites some of its
-// configuration. root_fd is root, opened.
-int git_init_unless_repository(const char *root, int root_fd, char *err, size_t err_size);
+// What a directory is to git: not a repository of its own (perhaps inside
+// another's work tree), the top of a work tree (it has a .git), or a bare
+// repository (it is the git directory itself).
+enum class repository_kind { none, work_tree, bare };
+
+// Tells what root is; root_fd is root, opened. A work tree is told by its
+// .git, without running git; whatever git cannot read as a repository is
+// none.
+repository_kind git_repository_kind(const char *root, int root_fd);
+
+// The absolute path of the git directory of the repository at root.
+int git_directory(const char *root, std::string *dir, char *err, size_t err_size);
+
+// Whether "refs/heads/<name>" is a branch name git accepts.
+bool git_valid_branch_name(const char *root, const std::string &name);
+
+// The path of a work tree other than root's own where branch_ref is
+// checked out, or "" when there is none.
+int git_checked_out_elsewhere(const char *root, const std::string &branch_ref,
+                              std::string *work_tree, char *err, size_t err_size);
 
 // Stages the file at path (relative to root), taken literally and byte for
 // byte, even where the user's ignore rules would leave it out.

@@ -15,7 +15,6 @@ namespace {
 constexpr char kUnknownPage[] = "Unknown_Page";
 constexpr char kHiddenUser[] = "(username removed)";
 constexpr char kHiddenComment[] = "(edit summary removed)\n";
-constexpr std::string_view kExtension = ".wiki";
 
 // git refuses a message it cleans to nothing, so an empty or blank comment
 // gives way to the title and revision. A comment ends at its first NUL,
@@ -35,9 +34,10 @@ int64_t closing_date_of(const mw_store_t &store) {
   return completed >= 0 ? completed : kFallbackGitSeconds;
 }
 
-// "dir/Name.wiki" -> "dir/Name~ID.wiki"; every page path ends in ".wiki".
-std::string with_mark(const std::string &path, uint32_t page_id) {
-  const size_t cut = path.size() - kExtension.size();
+// "dir/Name.wiki" -> "dir/Name~ID.wiki"; every page path ends in the
+// extension.
+std::string with_mark(const std::string &path, uint32_t page_id, std::string_view extension) {
+  const size_t cut = path.size() - extension.size();
   return path.substr(0, cut) + "~" + std::to_string(page_id) + path.substr(cut);
 }
 
@@ -52,12 +52,49 @@ history_plan::history_plan(mw_store_t &store, plan_settings settings)
     : store_(store), settings_(settings), closing_date_(0) {
   mw_store_sort_revisions(&store_);
   closing_date_ = closing_date_of(store_);
-  for (const mw_revision_t &rev : store_.revisions)
+  choose_revisions();
+  for (size_t i = 0; i < revision_commits(); ++i) {
+    const mw_revision_t &rev = revision_of_commit(i);
     if ((rev.deleted & (kDeletedText | kDeletedComment | kDeletedUser)) != 0) ++hidden_revisions_;
+    if (!mw_store_has_revision_text(&store_, rev)) ++missing_texts_;
+  }
+  for (const mw_page_t &page : store_.pages)
+    if (!includes(page)) ++pages_left_out_;
   give_colliding_pages_names_of_their_own();
 }
 
-size_t history_plan::revision_commits() const { return store_.revisions.size(); }
+// Without a namespace filter the history is the store's revisions as they
+// are, and no list of them is kept.
+void history_plan::choose_revisions() {
+  filtered_ = !settings_.namespaces.empty();
+  if (!filtered_) return;
+  for (size_t i = 0; i < store_.revisions.size(); ++i)
+    if (includes_page_id(store_.revisions[i].page_id)) kept_.push_back(static_cast<uint32_t>(i));
+}
+
+size_t history_plan::store_revisions() const { return store_.revisions.size(); }
+
+size_t history_plan::revision_commits() const {
+  return filtered_ ? kept_.size() : store_.revisions.size();
+}
+
+const mw_revision_t &history_plan::revision_of_commit(size_t i) const {
+  return store_.revisions[filtered_ ? kept_[i] : i];
+}
+
+bool history_plan::includes(const mw_page_t &page) const {
+  return settings_.namespaces.empty() || settings_.namespaces.count(page.namespace_id) != 0;
+}
+
+bool history_plan::includes_page_id(uint32_t page_id) const {
+  if (settings_.namespaces.empty()) return true;
+  const mw_page_t *page = mw_store_get_page(&store_, page_id);
+  return page != nullptr ? includes(*page) : settings_.namespaces.count(0) != 0;
+}
+
+std::string history_plan::unknown_page_path() const {
+  return page_file_path(0, kUnknownPage, settings_.extension);
+}
 
 bool history_plan::hides_text(const mw_revision_t &rev) const {
   return settings_.hide_deleted && (rev.deleted & kDeletedText) != 0;
@@ -71,19 +108,20 @@ void history_plan::give_colliding_pages_names_of_their_own() {
   std::vector<const mw_page_t *> pages;
   std::unordered_set<uint32_t> seen;
   for (const mw_page_t &page : store_.pages)
-    if (seen.insert(page.page_id).second) pages.push_back(&page);  // first record of an id
+    if (includes(page) && seen.insert(page.page_id).second)
+      pages.push_back(&page);  // first record of an id
   std::sort(pages.begin(), pages.end(),
             [](const mw_page_t *a, const mw_page_t *b) { return a->page_id < b->page_id; });
 
   std::unordered_set<std::string> taken;
   std::vector<std::pair<const mw_page_t *, std::string>> colliding;
   for (const mw_page_t *page : pages) {
-    std::string path = page_file_path(page->namespace_id, page->title);
+    std::string path = page_file_path(page->namespace_id, page->title, settings_.extension);
     if (!taken.insert(path).second) colliding.emplace_back(page, std::move(path));
   }
   for (auto &[page, path] : colliding) {
-    std::string own = with_mark(path, page->page_id);
-    while (!taken.insert(own).second) own = with_mark(own, page->page_id);
+    std::string own = with_mark(path, page->page_id, settings_.extension);
+    while (!taken.insert(own).second) own = with_mark(own, page->page_id, settings_.extension);
     own_paths_[page] = own;
     renamed_.push_back({page->page_id, page->namespace_id, page->title, std::move(own)});
   }
@@ -95,7 +133,8 @@ void history_plan::give_colliding_pages_names_of_their_own() {
 
 std::string history_plan::path_of(const mw_page_t &page) const {
   auto own = own_paths_.find(&page);
-  return own != own_paths_.end() ? own->second : page_file_path(page.namespace_id, page.title);
+  return own != own_paths_.end() ? own->second
+                                 : page_file_path(page.namespace_id, page.title, settings_.extension);
 }
 
 bool history_plan::next(planned_commit &out) {
@@ -103,15 +142,15 @@ bool history_plan::next(planned_commit &out) {
 }
 
 bool history_plan::next_revision(planned_commit &out) {
-  if (next_revision_ >= store_.revisions.size()) return false;
-  const size_t index = next_revision_++;
+  if (next_revision_ >= revision_commits()) return false;
+  const size_t commit = next_revision_++;
+  const size_t index = filtered_ ? kept_[commit] : commit;
   const mw_revision_t &rev = store_.revisions[index];
   const mw_page_t *page = mw_store_get_page(&store_, rev.page_id);
   const char *title = page != nullptr ? page->title : kUnknownPage;
   const bool hide = settings_.hide_deleted;
 
-  out.path = page != nullptr ? path_of(*page)
-                             : page_file_path(0, kUnknownPage);
+  out.path = page != nullptr ? path_of(*page) : unknown_page_path();
   out.revision = &rev;
   if (hides_text(rev)) {
     // The file stays as the page's last shown revision left it.
@@ -123,14 +162,22 @@ bool history_plan::next_revision(planned_commit &out) {
     out.text_index = index;
     shown_text_[rev.page_id] = index;
   }
-  out.author_name = hide && (rev.deleted & kDeletedUser) != 0
-                        ? std::string(kHiddenUser)
-                        : git_author_name(rev.user.c_str());
-  char email[kAuthorEmailSize];
-  format_author_email(out.author_name.c_str(), email, sizeof email);
-  out.author_email = git_recorded_ident(email);
-  out.committer_name = out.author_name;
-  out.committer_email = kImporterEmail;
+  const bool user_hidden = hide && (rev.deleted & kDeletedUser) != 0;
+  auto mapped = user_hidden ? settings_.authors.end() : settings_.authors.find(rev.user);
+  if (mapped != settings_.authors.end()) {
+    // git trims what it is handed; both engines are handed what it keeps.
+    out.author_name = git_recorded_ident(mapped->second.name);
+    out.author_email = git_recorded_ident(mapped->second.email);
+    out.committer_name = out.author_name;
+    out.committer_email = out.author_email;
+  } else {
+    out.author_name = user_hidden ? std::string(kHiddenUser) : git_author_name(rev.user.c_str());
+    char email[kAuthorEmailSize];
+    format_author_email(out.author_name.c_str(), email, sizeof email);
+    out.author_email = git_recorded_ident(email);
+    out.committer_name = out.author_name;
+    out.committer_email = kImporterEmail;
+  }
   out.date = git_date_seconds(rev.timestamp);
   out.message = hide && (rev.deleted & kDeletedComment) != 0 ? std::string(kHiddenComment)
                                                             : revision_message(rev, title);
@@ -151,7 +198,7 @@ bool history_plan::next_untouched(planned_commit &out) {
     const mw_page_t &page = store_.pages[next_page_++];
     // Later pages are tested against the revisions' pages only, so two
     // untouched pages sharing an id each get their commit.
-    if (touched_.count(page.page_id) != 0) continue;
+    if (!includes(page) || touched_.count(page.page_id) != 0) continue;
     out.path = path_of(page);
     out.revision = nullptr;
     out.text_from = nullptr;
@@ -175,14 +222,14 @@ bool history_plan::next_untouched(planned_commit &out) {
 std::unordered_set<std::string> history_plan::page_paths() const {
   std::unordered_set<std::string> paths;
   std::unordered_set<uint32_t> touched;
-  for (const mw_revision_t &rev : store_.revisions) {
+  for (size_t i = 0; i < revision_commits(); ++i) {
+    const mw_revision_t &rev = revision_of_commit(i);
     if (!touched.insert(rev.page_id).second) continue;
     const mw_page_t *page = mw_store_get_page(&store_, rev.page_id);
-    paths.insert(page != nullptr ? path_of(*page)
-                                 : page_file_path(0, kUnknownPage));
+    paths.insert(page != nullptr ? path_of(*page) : unknown_page_path());
   }
   for (const mw_page_t &page : store_.pages)
-    if (touched.count(page.page_id) == 0)
+    if (includes(page) && touched.count(page.page_id) == 0)
       paths.insert(path_of(page));
   return paths;
 }

@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "mw_git/git_names.h"
+
 struct mw_store_t;
 struct mw_page_t;
 struct mw_revision_t;
@@ -38,10 +40,26 @@ struct planned_commit {
   int revisions_done = 0;
 };
 
+// The name and address a wiki user's revisions are recorded under instead
+// of the ones made from the user name.
+struct mapped_identity {
+  std::string name;
+  std::string email;
+};
+
 struct plan_settings {
   // Leave out what revision deletion hid: a hidden text keeps the page's
   // previous text, a hidden comment or user gives a fixed placeholder.
   bool hide_deleted = false;
+  // The page files' extension, valid by valid_page_extension.
+  std::string extension = kDefaultExtension;
+  // User names exactly as the dump stores them -> author and committer of
+  // their revisions. A user hidden by revision deletion stays hidden.
+  std::unordered_map<std::string, mapped_identity> authors;
+  // Namespaces whose pages the history holds; empty: every namespace. A
+  // revision whose page the dump lacks counts as namespace 0, where its
+  // file goes.
+  std::unordered_set<int32_t> namespaces;
 };
 
 // A page that shares its file name with a page of a lower id and so was
@@ -56,7 +74,8 @@ struct renamed_page {
 // Walks the commits of a store's history: one per revision, in the order
 // of mw_store_sort_revisions (which the constructor applies to the store),
 // then one "Initialize" commit per page that no revision touched, in page
-// order. The store must outlive the plan and not change while it is used.
+// order; pages outside the chosen namespaces and their revisions have none.
+// The store must outlive the plan and not change while it is used.
 // Allocation failure throws std::bad_alloc.
 class history_plan {
  public:
@@ -68,7 +87,15 @@ class history_plan {
   bool next(planned_commit &out);
 
   mw_store_t &store() const { return store_; }
+  const plan_settings &settings() const { return settings_; }
+  // The revision commits come first: the revision of the i-th commit, for
+  // i below revision_commits().
   size_t revision_commits() const;
+  const mw_revision_t &revision_of_commit(size_t i) const;
+
+  // Whether the history holds the page, and a revision of the page id.
+  bool includes(const mw_page_t &page) const;
+  bool includes_page_id(uint32_t page_id) const;
 
   // Whether the text of a revision stays out of the history.
   bool hides_text(const mw_revision_t &rev) const;
@@ -88,16 +115,28 @@ class history_plan {
   uint64_t case_collisions() const { return case_collisions_; }
   // Revisions with a text, comment or user hidden by revision deletion.
   uint64_t hidden_revisions() const { return hidden_revisions_; }
+  // Revisions of the history whose text the dump lacks.
+  uint64_t missing_texts() const { return missing_texts_; }
+  // Page records and revisions outside the chosen namespaces.
+  uint64_t pages_left_out() const { return pages_left_out_; }
+  uint64_t revisions_left_out() const { return store_revisions() - revision_commits(); }
 
  private:
   bool next_revision(planned_commit &out);
   bool next_untouched(planned_commit &out);
   void give_colliding_pages_names_of_their_own();
   std::string path_of(const mw_page_t &page) const;
+  std::string unknown_page_path() const;
+  size_t store_revisions() const;
+  void choose_revisions();
 
   mw_store_t &store_;
   plan_settings settings_;
   int64_t closing_date_;
+  // Positions of the history's revisions among the store's sorted ones;
+  // empty when every revision is in the history.
+  std::vector<uint32_t> kept_;
+  bool filtered_ = false;
   size_t next_revision_ = 0;
   size_t next_page_ = 0;
   int revisions_done_ = 0;
@@ -110,4 +149,6 @@ class history_plan {
   std::vector<renamed_page> renamed_;
   uint64_t case_collisions_ = 0;
   uint64_t hidden_revisions_ = 0;
+  uint64_t missing_texts_ = 0;
+  uint64_t pages_left_out_ = 0;
 };

@@ -5,14 +5,70 @@
 #include <cerrno>
 #include <cstring>
 
+#include "mw_git/git_command.h"
 #include "mw_git/git_names.h"
 #include "mw_git/git_steps.h"
 #include "mw_git/local_changes.h"
 #include "mw_git/nofollow_files.h"
 #include "platform/platform.h"
 
-int prepare_import_target(const char *root, const history_plan &plan, import_target *target,
-                          char *err, size_t err_size) {
+namespace {
+
+const char *short_name(const std::string &ref) {
+  constexpr size_t kHeads = sizeof "refs/heads/" - 1;
+  return ref.compare(0, kHeads, "refs/heads/") == 0 ? ref.c_str() + kHeads : ref.c_str();
+}
+
+// Settles target->branch_ref and whether the work tree follows it.
+int choose_branch(const char *root, const target_request &request, import_target *target,
+                  char *err, size_t err_size) {
+  std::string current;
+  if (git_current_branch(root, &current, err, err_size) != 0) return -1;
+  if (request.branch.empty()) {
+    if (current.empty()) {
+      write_message(err, err_size,
+                    "Cannot import into %s: its HEAD is detached; check out a branch first",
+                    root);
+      return -1;
+    }
+    target->branch_ref = current;
+  } else {
+    if (!git_valid_branch_name(root, request.branch)) {
+      write_message(err, err_size, "'%s' is not a valid branch name", request.branch.c_str());
+      return -1;
+    }
+    target->branch_ref = "refs/heads/" + request.branch;
+  }
+  target->checked_out = !target->bare && target->branch_ref == current;
+  if (!target->checked_out) {
+    std::string elsewhere;
+    if (git_checked_out_elsewhere(root, target->branch_ref, &elsewhere, err, err_size) != 0)
+      return -1;
+    if (!elsewhere.empty()) {
+      write_message(err, err_size,
+                    "Cannot import into branch %s: it is checked out in %s; import there, "
+                    "or choose another branch",
+                    short_name(target->branch_ref), elsewhere.c_str());
+      return -1;
+    }
+  }
+  if (request.needs_work_tree && !target->checked_out) {
+    write_message(err, err_size,
+                  target->bare ? "--engine=commands needs a work tree, and %s is a bare "
+                                 "repository; use the fast engine"
+                               : "--engine=commands writes only to the checked-out branch of "
+                                 "%s; use the fast engine for branch %s",
+                  root, short_name(target->branch_ref));
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int prepare_import_target(const char *root, const history_plan &plan,
+                          const target_request &request, import_target *target, char *err,
+                          size_t err_size) {
   target->root = root;
   ov_mkdir_p(root);
   int fd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -21,13 +77,20 @@ int prepare_import_target(const char *root, const history_plan &plan, import_tar
     return -1;
   }
   target->root_dir.reset(fd);
+  // git init on an existing repository rewrites some of its configuration.
+  const repository_kind kind = git_repository_kind(root, fd);
+  if (kind == repository_kind::none && run_git(git_args_in(root, {"init"}), err, err_size) != 0)
+    return -1;
+  target->bare = kind == repository_kind::bare;
+  if (choose_branch(root, request, target, err, err_size) != 0) return -1;
+  if (!target->checked_out) return 0;
+
   int rc = open_directory_at(fd, kWorkDirName, true, &target->work_dir);
   if (rc != 0) {
     write_message(err, err_size, "Cannot open directory %s%c%s: %s", root, kPathSep,
                   kWorkDirName, strerror(rc));
     return -1;
   }
-  if (git_init_unless_repository(root, fd, err, err_size) != 0) return -1;
   return refuse_local_changes(root, plan.page_paths(), err, err_size);
 }
 

@@ -11,15 +11,34 @@
 struct import_target {
   const char *root = nullptr;  // as the caller gave it ("." for "")
   unique_fd root_dir;  // every file is reached from these, never through
-  unique_fd work_dir;  // a link planted on the way
+  unique_fd work_dir;  // a link planted on the way; work_dir only when
+                       // the work tree is written
+  std::string branch_ref;  // "refs/heads/main": where the commits go
+  bool bare = false;
+  // The branch is the one checked out in root's work tree: the work tree
+  // and the index follow it. Otherwise neither is touched.
+  bool checked_out = false;
 };
 
-// Creates the root with its parents and the work directory in it, makes
-// the root a repository when it is none, and refuses a repository where a
-// file the plan writes has changes of the owner's. 0, or -1 with the
-// message in err. Allocation failure throws std::bad_alloc.
-int prepare_import_target(const char *root, const history_plan &plan, import_target *target,
-                          char *err, size_t err_size);
+// What the caller asks of the target.
+struct target_request {
+  // The branch to write ("" for the one checked out); valid or refused.
+  std::string branch;
+  // The writer records through the work tree (git add, git commit), so the
+  // branch must be the checked-out one of a repository with a work tree.
+  bool needs_work_tree = false;
+};
+
+// Creates the root with its parents, makes it a repository when it is none
+// (git init; a bare repository stays bare), picks the branch, and, when
+// the work tree follows the branch, creates the work directory and refuses
+// a repository where a file the plan writes has changes of the owner's.
+// A branch checked out in another work tree is refused: moving it would
+// leave that work tree behind. 0, or -1 with the message in err.
+// Allocation failure throws std::bad_alloc.
+int prepare_import_target(const char *root, const history_plan &plan,
+                          const target_request &request, import_target *target, char *err,
+                          size_t err_size);
 
 // Makes the file at path (relative to the root) hold exactly len bytes.
 // 0, or -1 with "Cannot write <root>/<path>: <reason>" in err.

@@ -10,6 +10,9 @@
 
 enum class compression { none, gzip, bzip2, xz, zstd };
 
+// How many of a file's first bytes detect_compression looks at, at most.
+inline constexpr size_t kCompressionMagicSize = 8;
+
 // What the first bytes of a file say about its compression.
 compression detect_compression(const uint8_t *head, size_t n);
 

@@ -31,3 +31,15 @@ std::unique_ptr<dump_source> memory_source(std::string bytes);
 std::unique_ptr<dump_source> open_dump_source(const char *path,
                                               uint64_t *file_size,
                                               std::string *err);
+
+// The same over an open descriptor, which the source owns from then on
+// (closed on every path). A pipe, a terminal or any other file without a
+// size gets *file_size 0, and its compression is told from the first bytes
+// it delivers, which the source then delivers again.
+std::unique_ptr<dump_source> open_dump_descriptor(int fd, uint64_t *file_size,
+                                                  std::string *err);
+
+// A source that delivers head, then whatever rest delivers: head is bytes
+// already read from rest's input, so raw_bytes_read is rest's own.
+std::unique_ptr<dump_source> replaying_source(std::string head,
+                                              std::unique_ptr<dump_source> rest);

@@ -23,6 +23,14 @@ int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
                    char *err, size_t err_size,
                    const mw_lexer_hooks *hooks = nullptr);
 
+// The same over an open descriptor (standard input, a pipe, a file), which
+// the reader owns from then on and closes; name stands for it in messages
+// and in the store's dump_path. A compressed stream is told by its first
+// bytes, as a file is.
+int mw_lexer_parse_descriptor(int fd, const char *name, mw_store_t *store, int import_mode,
+                              char *err, size_t err_size,
+                              const mw_lexer_hooks *hooks = nullptr);
+
 // Reads the CREATE TABLE statements of a schema-only dump (mysqldump
 // --no-data) at schema_path into store, before the dump itself is parsed
 // into the same store, so that a data-only dump's rows map by column name.

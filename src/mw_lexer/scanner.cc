@@ -2,6 +2,8 @@
 // hands CREATE TABLE and the INSERT statements (INSERT INTO, INSERT IGNORE,
 // REPLACE, with or without a priority) to their handlers; everything else is
 // skipped to its semicolon.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -175,6 +177,21 @@ void scan_stream(sql_stream_t *s, mw_store_t *store, int import_mode) {
   infer_generation(store);
 }
 
+namespace {
+
+int parse_stream(std::unique_ptr<sql_stream_t> stream, const char *sql_path, mw_store_t *store,
+                 int import_mode, char *err, size_t err_size, const mw_lexer_hooks *hooks) {
+  store->dump_path = sql_path;
+  if (hooks != nullptr) {
+    stream->on_block = hooks->on_block;
+    stream->on_block_context = hooks->context;
+  }
+  scan_stream(stream.get(), store, import_mode);
+  return finish(*stream, *store, "SQL file", sql_path, err, err_size);
+}
+
+}  // namespace
+
 int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
                    char *err, size_t err_size, const mw_lexer_hooks *hooks) {
   if (sql_path == nullptr || store == nullptr) {
@@ -183,13 +200,24 @@ int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
   }
   auto stream = open_stream(sql_path, "SQL file", &store->file_size, err, err_size);
   if (!stream) return -1;
-  store->dump_path = sql_path;
-  if (hooks != nullptr) {
-    stream->on_block = hooks->on_block;
-    stream->on_block_context = hooks->context;
+  return parse_stream(std::move(stream), sql_path, store, import_mode, err, err_size, hooks);
+}
+
+int mw_lexer_parse_descriptor(int fd, const char *name, mw_store_t *store, int import_mode,
+                              char *err, size_t err_size, const mw_lexer_hooks *hooks) {
+  if (fd < 0 || name == nullptr || store == nullptr) {
+    if (fd >= 0) close(fd);
+    write_message(err, err_size, "Invalid arguments");
+    return -1;
   }
-  scan_stream(stream.get(), store, import_mode);
-  return finish(*stream, *store, "SQL file", sql_path, err, err_size);
+  std::string why;
+  auto source = open_dump_descriptor(fd, &store->file_size, &why);
+  if (!source) {
+    write_message(err, err_size, "Failed to read SQL file: %s (%s)", name, why.c_str());
+    return -1;
+  }
+  return parse_stream(stream_open(std::move(source)), name, store, import_mode, err, err_size,
+                      hooks);
 }
 
 int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, char *err,

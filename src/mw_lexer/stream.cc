@@ -88,17 +88,42 @@ std::unique_ptr<dump_source> open_dump_source(const char *path,
     *err = strerror(errno);
     return nullptr;
   }
+  return open_dump_descriptor(fd, file_size, err);
+}
+
+std::unique_ptr<dump_source> open_dump_descriptor(int fd, uint64_t *file_size,
+                                                  std::string *err) {
+  auto raw = std::make_unique<file_dump_source>(fd);
   struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     *err = S_ISDIR(st.st_mode) ? "is a directory" : strerror(errno);
-    close(fd);
     return nullptr;
   }
-  *file_size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  uint8_t head[8];
-  ssize_t n = S_ISREG(st.st_mode) ? pread(fd, head, sizeof head, 0) : 0;
-  auto raw = std::make_unique<file_dump_source>(fd);
+  uint8_t head[kCompressionMagicSize];
+  if (S_ISREG(st.st_mode)) {
+    *file_size = static_cast<uint64_t>(st.st_size);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // From where the descriptor stands: standard input may be a file
+    // partly read already.
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    ssize_t n = pread(fd, head, sizeof head, at > 0 ? at : 0);
+    return decompressing_source(
+        detect_compression(head, n > 0 ? static_cast<size_t>(n) : 0), std::move(raw));
+  }
+  // A pipe delivers its bytes once: the first ones are kept and handed on
+  // again. A pipe may deliver them a few at a time.
+  *file_size = 0;
+  size_t n = 0;
+  while (n < sizeof head) {
+    int64_t got = raw->read(head + n, sizeof head - n);
+    if (got < 0) {
+      *err = raw->error();
+      return nullptr;
+    }
+    if (got == 0) break;
+    n += static_cast<size_t>(got);
+  }
+  const compression kind = detect_compression(head, n);
   return decompressing_source(
-      detect_compression(head, n > 0 ? static_cast<size_t>(n) : 0), std::move(raw));
+      kind, replaying_source(std::string(reinterpret_cast<char *>(head), n), std::move(raw)));
 }

@@ -155,7 +155,9 @@ TEST_F(HistoryPlanTest, HiddenFieldsStayOutOnlyWhenAsked) {
 
   for (bool hide : {false, true}) {
     SCOPED_TRACE(hide);
-    history_plan p(*store_, plan_settings{hide});
+    plan_settings settings;
+    settings.hide_deleted = hide;
+    history_plan p(*store_, settings);
     recording_writer w;
     ASSERT_EQ(write_history(p, w, nullptr), 0);
     const std::vector<planned_commit> &c = w.commits;
