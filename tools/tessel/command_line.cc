@@ -4,8 +4,11 @@
 
 #include <iostream>
 #include <map>
+#include <vector>
 
+#include "mw_git/git_names.h"
 #include "tessel.h"
+#include "tessel/namespace_list.h"
 
 namespace {
 
@@ -17,14 +20,20 @@ constexpr const char *kDescription =
 constexpr const char *kMainExamples =
     "Examples:\n"
     "  tessel inspect wiki.sql                 print the dump's report as JSON\n"
+    "  tessel authors wiki.sql > authors.txt   list the wiki's users, to edit\n"
     "  tessel import wiki.sql wiki/            import it into the repository wiki/\n"
+    "  tessel import --authors-file authors.txt wiki.sql wiki/\n"
+    "                                          import with real identities\n"
+    "  tessel verify wiki.sql wiki/            check the repository against the dump\n"
     "  tessel import --quiet wiki.sql.gz wiki/ import, printing errors only\n"
+    "  zcat wiki.sql.gz | tessel import - wiki/\n"
+    "                                          import from standard input\n"
     "  tessel import --schema schema.sql data.sql wiki/\n"
     "                                          import a data-only dump\n"
-    "  tessel COMMAND --help                   help on one command\n"
+    "  tessel help COMMAND                     help on one command\n"
     "\n"
-    "Exit status: 0 on success, 1 when the inspection or import failed,\n"
-    "2 for a usage error.";
+    "Exit status: 0 on success, 1 when the command failed (or verify found a\n"
+    "difference), 2 for a usage error.";
 
 constexpr const char *kInspectExamples =
     "Prints to standard output the report of tessel_inspect_dump_json: the\n"
@@ -65,10 +74,71 @@ constexpr const char *kImportExamples =
     "that git does not track, stops it before the first commit; what else\n"
     "you have staged stays staged and out of the import's commits.\n"
     "\n"
+    "--branch NAME writes the commits to branch NAME, created when missing\n"
+    "and continued when present. When NAME is not the checked-out branch,\n"
+    "the work tree and the index are not touched at all. A bare repository\n"
+    "(git init --bare) as WIKI_DIR is written without a work tree. Both need\n"
+    "the fast engine.\n"
+    "\n"
+    "--authors-file FILE maps wiki users to real identities, one line each in\n"
+    "git-svn's format: 'wiki user = Full Name <address>' ('#' starts a\n"
+    "comment). The user name is matched exactly as the dump stores it (with\n"
+    "spaces). A mapped user's revisions carry that name and address as\n"
+    "author and committer; the others keep the names of the wiki. tessel\n"
+    "authors DUMP writes a file to start from. A line that does not parse\n"
+    "stops the import before anything is written.\n"
+    "\n"
+    "--namespaces LIST imports only the pages of those namespaces: numbers or\n"
+    "canonical names, comma-separated (0,Help,Template; Main is 0).\n"
+    "--extension EXT names the page files EXT instead of .wiki; .mediawiki\n"
+    "makes GitHub, GitLab and Gollum wikis render them.\n"
+    "\n"
+    "DUMP '-' reads standard input, compressed or not; the progress then\n"
+    "shows the bytes read without a total.\n"
+    "\n"
     "Examples:\n"
     "  tessel import wiki.sql wiki/\n"
+    "  tessel import --dry-run --namespaces=0,Help wiki.sql wiki/\n"
+    "  tessel import --branch=wiki --extension=.mediawiki wiki.sql project/\n"
     "  tessel import --progress=plain wiki.sql wiki/ 2> import.log\n"
     "  tessel import -q wiki.sql wiki/ && git -C wiki/ log --stat";
+
+constexpr const char *kAuthorsExamples =
+    "Prints one line per user of the dump's revisions, the most revisions\n"
+    "first, in the format of --authors-file: 'wiki user = Name <address>'\n"
+    "with the identity the import gives the user's revisions today, and the\n"
+    "number of revisions as a comment. Edit the names and addresses and hand\n"
+    "the file to tessel import --authors-file. Users hidden by revision\n"
+    "deletion are left out unless --include-hidden is given.\n"
+    "\n"
+    "Examples:\n"
+    "  tessel authors wiki.sql > authors.txt\n"
+    "  tessel import --authors-file authors.txt wiki.sql wiki/";
+
+constexpr const char *kVerifyExamples =
+    "Reads the dump again and checks the repository against the history an\n"
+    "import with the same options would write: every page has its file at\n"
+    "the head of the branch with exactly its latest revision's text, and,\n"
+    "where the notes of the fast engine are present (refs/notes/tessel),\n"
+    "every revision of the dump has its commit on the branch. Files that\n"
+    "are not page files are not looked at. Prints what it checked and the\n"
+    "first differences.\n"
+    "\n"
+    "Exit status: 0 when everything matches, 1 when something differs or the\n"
+    "repository cannot be read, 2 for a usage error.\n"
+    "\n"
+    "Examples:\n"
+    "  tessel verify wiki.sql wiki/\n"
+    "  tessel verify --extension=.mediawiki --branch=wiki wiki.sql project/";
+
+constexpr const char *kDumpHelp = "The dump file, or - for standard input";
+constexpr const char *kNamespacesHelp =
+    "Only the pages of these namespaces: numbers or names, comma-separated";
+constexpr const char *kExtensionHelp = "The page files' extension";
+constexpr const char *kBranchHelp = "The branch to write (default: the checked-out one)";
+constexpr const char *kHiddenHelp = "Import what revision deletion hid, too (see below)";
+
+const char *const kCommands[] = {"inspect", "import", "authors", "verify", "help"};
 
 const std::map<std::string, bool> kEngineChoices = {
     {"fast", false},
@@ -85,12 +155,58 @@ const std::map<std::string, progress_choice> kProgressChoices = {
     {"none", progress_choice::none},
 };
 
+std::string unknown_command(const std::string &name) {
+  return "unknown command '" + name +
+         "' (the commands are inspect, import, authors, verify and help)";
+}
+
+bool is_command(const std::string &name) {
+  for (const char *command : kCommands)
+    if (name == command) return true;
+  return false;
+}
+
 // CLI11 reports a mistyped command as a missing one; name it instead.
 std::string usage_problem(const CLI::App &app, const CLI::ParseError &e, int argc,
                           const char *const *argv) {
   if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-')
-    return std::string("unknown command '") + argv[1] + "' (the commands are inspect and import)";
+    return unknown_command(argv[1]);
   return e.what();
+}
+
+parsed_command_line usage_error(const std::string &problem, const std::string &help) {
+  std::cerr << "tessel: " << problem << "\nRun '" << help << "' for more information.\n";
+  parsed_command_line result;
+  result.exit_code = kExitUsage;
+  return result;
+}
+
+// The options that shape the history, shared by import and verify.
+void add_history_options(CLI::App *command, invocation *what, std::string *namespaces,
+                         const char *hidden_help) {
+  command->add_option("--namespaces", *namespaces, kNamespacesHelp)->type_name("LIST");
+  command->add_option("--extension", what->extension, kExtensionHelp)
+      ->capture_default_str()
+      ->type_name("EXT");
+  command->add_option("--branch", what->branch, kBranchHelp)->type_name("NAME");
+  command->add_flag("--include-hidden", what->include_hidden, hidden_help);
+  command->add_option("--schema", what->schema, kSchemaHelp)->type_name("FILE");
+}
+
+// Checks what CLI11 cannot: the namespace list and the extension.
+bool settle_history_options(invocation *what, const std::string &namespaces,
+                            std::string *problem) {
+  if (!namespaces.empty() && !parse_namespace_list(namespaces, &what->namespaces, problem)) {
+    *problem = "--namespaces: " + *problem;
+    return false;
+  }
+  if (!what->extension.empty() && what->extension[0] != '.') what->extension.insert(0, ".");
+  if (!valid_page_extension(what->extension)) {
+    *problem = "--extension: '" + what->extension +
+               "' cannot end a file name (a dot, then up to 31 letters, digits or . - _ + ~)";
+    return false;
+  }
+  return true;
 }
 
 std::string help_command(const CLI::App &app) {
@@ -101,6 +217,16 @@ std::string help_command(const CLI::App &app) {
 }  // namespace
 
 parsed_command_line parse_command_line(int argc, const char *const *argv) {
+  // "tessel help [COMMAND]" is "tessel [COMMAND] --help".
+  if (argc >= 2 && std::string(argv[1]) == "help" &&
+      (argc == 2 || argv[2][0] != '-')) {
+    if (argc > 3) return usage_error("help takes one command at most", "tessel help");
+    if (argc == 3 && !is_command(argv[2])) return usage_error(unknown_command(argv[2]), "tessel help");
+    std::vector<const char *> asked = {argv[0]};
+    if (argc == 3) asked.push_back(argv[2]);
+    asked.push_back("--help");
+    return parse_command_line(static_cast<int>(asked.size()), asked.data());
+  }
   parsed_command_line result;
   CLI::App app{kDescription, "tessel"};
   app.set_version_flag("--version", std::string("tessel ") + tessel_version(),
@@ -115,7 +241,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
   inspect->footer(kInspectExamples);
 
   CLI::App *import = app.add_subcommand("import", "Import a dump into a git repository");
-  import->add_option("DUMP", result.what.dump, "The dump file")->required();
+  import->add_option("DUMP", result.what.dump, kDumpHelp)->required();
   import->add_option("WIKI_DIR", result.what.wiki_dir, "The repository to write to")->required();
   std::string progress = "auto";
   import->add_option("--progress", progress, "auto, tty, plain or none (see below)")
@@ -127,12 +253,37 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
       ->check(CLI::IsMember(kEngineChoices))
       ->capture_default_str()
       ->type_name("ENGINE");
-  import->add_flag("--include-hidden", result.what.include_hidden,
-                   "Import what revision deletion hid, too (see below)");
-  import->add_option("--schema", result.what.schema, kSchemaHelp)->type_name("FILE");
+  std::string import_namespaces;
+  add_history_options(import, &result.what, &import_namespaces, kHiddenHelp);
+  import->add_option("--authors-file", result.what.authors_file,
+                     "Wiki users' real names and addresses (see below)")
+      ->type_name("FILE");
+  import->add_flag("--dry-run", result.what.dry_run,
+                   "Read the dump and tell what the import would do; write nothing");
   import->add_flag("-q,--quiet", result.what.quiet,
                    "Print nothing but errors (no progress, no summary)");
   import->footer(kImportExamples);
+
+  CLI::App *authors =
+      app.add_subcommand("authors", "List the dump's users as an authors file to edit");
+  authors->add_option("DUMP", result.what.dump, kDumpHelp)->required();
+  authors->add_flag("--include-hidden", result.what.include_hidden,
+                    "List users hidden by revision deletion, too");
+  authors->add_option("--schema", result.what.schema, kSchemaHelp)->type_name("FILE");
+  authors->footer(kAuthorsExamples);
+
+  CLI::App *verify =
+      app.add_subcommand("verify", "Check a repository against the dump it was imported from");
+  verify->add_option("DUMP", result.what.dump, kDumpHelp)->required();
+  verify->add_option("WIKI_DIR", result.what.wiki_dir, "The repository to check")->required();
+  std::string verify_namespaces;
+  add_history_options(verify, &result.what, &verify_namespaces,
+                      "Expect what revision deletion hid, as an import with it writes");
+  verify->footer(kVerifyExamples);
+
+  CLI::App *help = app.add_subcommand("help", "Print this help, or a command's: help COMMAND");
+  std::string help_topic;
+  help->add_option("COMMAND", help_topic, "The command to describe");
 
   try {
     app.parse(argc, argv);
@@ -146,7 +297,23 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
     result.exit_code = kExitUsage;
     return result;
   }
-  result.what.command = app.got_subcommand(import) ? tool_command::import : tool_command::inspect;
+  if (app.got_subcommand(help)) {
+    // Reached only with options after "help": its own help was asked for.
+    return usage_error("help takes a command name", "tessel help");
+  }
+  const std::string used = app.get_subcommands().front()->get_name();
+  std::string problem;
+  if (!settle_history_options(&result.what,
+                              app.got_subcommand(verify) ? verify_namespaces : import_namespaces,
+                              &problem))
+    return usage_error(problem, "tessel " + used + " --help");
+  if (result.what.dry_run && result.what.quiet)
+    return usage_error("--dry-run prints what the import would do; --quiet would hide it",
+                       "tessel import --help");
+  result.what.command = app.got_subcommand(import)    ? tool_command::import
+                        : app.got_subcommand(authors) ? tool_command::authors
+                        : app.got_subcommand(verify)  ? tool_command::verify
+                                                      : tool_command::inspect;
   result.what.progress = kProgressChoices.at(progress);
   result.what.command_engine = kEngineChoices.at(engine);
   result.run = true;

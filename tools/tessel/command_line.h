@@ -1,13 +1,15 @@
 // What the user asked for on the command line.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;  // the inspection or import failed
+inline constexpr int kExitFailure = 1;  // the command failed, or verify found a difference
 inline constexpr int kExitUsage = 2;    // the command line was wrong
 
-enum class tool_command { inspect, import };
+enum class tool_command { inspect, import, authors, verify };
 
 enum class progress_choice {
   automatic,  // redrawn on a capable terminal, otherwise none
@@ -16,15 +18,23 @@ enum class progress_choice {
   none,
 };
 
+// The dump argument that stands for standard input.
+inline constexpr char kStandardInput[] = "-";
+
 struct invocation {
   tool_command command = tool_command::inspect;
-  std::string dump;
-  std::string wiki_dir;  // import only
+  std::string dump;      // a file, or "-" for standard input
+  std::string wiki_dir;  // import and verify
   std::string schema;    // table definitions read before the dump; "" for none
   progress_choice progress = progress_choice::automatic;
   bool quiet = false;  // no progress and no summary: errors only
   bool command_engine = false;  // import with git add and git commit per revision
   bool include_hidden = false;  // import what revision deletion hid, too
+  bool dry_run = false;         // import: tell what would be done, write nothing
+  std::string authors_file;     // "" for none
+  std::string branch;           // "" for the checked-out one
+  std::vector<int32_t> namespaces;  // empty: all
+  std::string extension = ".wiki";
 };
 
 struct parsed_command_line {
@@ -33,6 +43,7 @@ struct parsed_command_line {
   invocation what;
 };
 
-// Parses argv. --help and --version are answered on standard output, usage
-// errors on standard error as "tessel: <message>" with a pointer to --help.
+// Parses argv. --help, "help [COMMAND]" and --version are answered on
+// standard output, usage errors on standard error as "tessel: <message>"
+// with a pointer to --help.
 parsed_command_line parse_command_line(int argc, const char *const *argv);

@@ -1,11 +1,16 @@
-// The two commands. Each returns the tool's exit status and has printed
+// The commands. Each returns the tool's exit status and has printed
 // its result, or its failure as "tessel: <message>" on standard error.
 #pragma once
 
+#include "mw_git/git_export.h"
 #include "tessel/command_line.h"
 
 int run_inspect(const invocation &what);
 int run_import(const invocation &what);
+int run_authors(const invocation &what);
+int run_verify(const invocation &what);
+// import --dry-run, with the settings the import would use.
+int run_dry_run(const invocation &what, const mw_export_settings &settings);
 
 // "tessel: <message>" and a line feed on standard error.
 void print_failure(const std::string &message);

@@ -7,6 +7,8 @@
 #include "mw_api/import.h"
 #include "platform/platform.h"
 #include "tessel/commands.h"
+#include "tessel/history_options.h"
+#include "tessel/import_reporting.h"
 #include "tessel/progress_display.h"
 #include "tessel/summary.h"
 #include "tessel/terminal.h"
@@ -56,35 +58,62 @@ progress_style style_for(const invocation &what) {
 
 // The size the reader's byte count is measured against (the reader counts
 // the file's own bytes, compressed or not), or 0 for a pipe, which has none.
-uint64_t size_to_read(const std::string &path) {
+uint64_t size_to_read(const invocation &what) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  const int rc = what.dump == kStandardInput ? fstat(STDIN_FILENO, &st)
+                                             : stat(what.dump.c_str(), &st);
+  if (rc != 0 || !S_ISREG(st.st_mode)) return 0;
   return static_cast<uint64_t>(st.st_size);
 }
 
 }  // namespace
 
-int run_import(const invocation &what) {
-  const int64_t started = ov_time_ms();
+void fill_notes(const mw_export_report &history, const invocation &what, import_totals *totals) {
+  for (const renamed_page &r : history.renamed)
+    totals->renamed.push_back({r.page_id, r.title, r.path});
+  totals->case_collisions = history.case_collisions;
+  totals->hidden_revisions = history.hidden_revisions;
+  totals->hidden_included = what.include_hidden;
+  totals->missing_texts = history.missing_texts;
+  totals->pages_left_out = history.pages_left_out;
+  totals->revisions_left_out = history.revisions_left_out;
+}
+
+progress_display make_progress_display(const invocation &what) {
   progress_output out;
   out.write = [](std::string_view bytes) { write_all(STDERR_FILENO, bytes.data(), bytes.size()); };
   out.columns = [] { return static_cast<size_t>(terminal_columns(STDERR_FILENO)); };
   out.now_ms = [] { return ov_time_ms(); };
-  progress_display display(style_for(what), size_to_read(what.dump), std::move(out));
+  return progress_display(style_for(what), size_to_read(what), std::move(out));
+}
+
+int run_import(const invocation &what) {
+  const int64_t started = ov_time_ms();
+  mw_import_options options;
+  std::string problem;
+  if (!history_settings_of(what, &options.writing, &problem)) {
+    print_failure(problem);
+    return kExitFailure;
+  }
+  if (what.dry_run) return run_dry_run(what, options.writing);
+  progress_display display = make_progress_display(what);
   display_in_use in_use(display);
 
   mw_import_summary summary;
-  mw_import_options options;
   options.reading.on_block = on_block;
   options.reading.context = &display;
   options.on_scanned = on_scanned;
   options.context = &display;
   options.summary = &summary;
-  options.writing.engine = what.command_engine ? mw_engine::commands : mw_engine::fast;
-  options.writing.hide_deleted = !what.include_hidden;
   if (!what.schema.empty()) options.schema_path = what.schema.c_str();
+  options.dump_fd = dump_descriptor(what);
+  if (what.dump == kStandardInput && options.dump_fd < 0) {
+    print_failure("cannot read standard input");
+    return kExitFailure;
+  }
+  const std::string name = dump_name(what);
   char err[2048] = "";
-  const int rc = mw_import_dump(what.dump.c_str(), what.wiki_dir.c_str(), on_commit, err,
+  const int rc = mw_import_dump(name.c_str(), what.wiki_dir.c_str(), on_commit, err,
                                 sizeof err, &options);
   display.finish();
   if (rc != 0) {
@@ -97,16 +126,11 @@ int run_import(const invocation &what) {
     totals.revisions = summary.revisions;
     totals.commits = display.commits();
     totals.elapsed_ms = ov_time_ms() - started;
-    totals.missing_texts = summary.missing_texts;
     totals.unresolved_users = summary.unresolved_users;
     totals.unresolved_comments = summary.unresolved_comments;
     totals.undecoded_texts = summary.undecoded_texts;
-    for (const renamed_page &r : summary.history.renamed)
-      totals.renamed.push_back({r.page_id, r.title, r.path});
-    totals.case_collisions = summary.history.case_collisions;
-    totals.hidden_revisions = summary.history.hidden_revisions;
-    totals.hidden_included = what.include_hidden;
-    std::cout << import_summary(what.dump, what.wiki_dir, totals) << std::flush;
+    fill_notes(summary.history, what, &totals);
+    std::cout << import_summary(name, what.wiki_dir, totals) << std::flush;
   }
   return kExitSuccess;
 }

@@ -9,8 +9,13 @@ int main(int argc, char **argv) {
   try {
     const parsed_command_line line = parse_command_line(argc, argv);
     if (!line.run) return line.exit_code;
-    return line.what.command == tool_command::import ? run_import(line.what)
-                                                     : run_inspect(line.what);
+    switch (line.what.command) {
+      case tool_command::import: return run_import(line.what);
+      case tool_command::authors: return run_authors(line.what);
+      case tool_command::verify: return run_verify(line.what);
+      case tool_command::inspect: break;
+    }
+    return run_inspect(line.what);
   } catch (const std::bad_alloc &) {
     print_failure("out of memory");
   } catch (const std::exception &e) {

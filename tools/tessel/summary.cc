@@ -20,6 +20,14 @@ std::string import_summary(const std::string &dump, const std::string &wiki_dir,
   s += "  commits:     " + format_count(t.commits) + "\n";
   s += "  time taken:  " + format_time_taken(t.elapsed_ms) + "\n";
   s += "  rate:        " + commits_per_second(t.commits, t.elapsed_ms) + "\n";
+  return s + summary_notes(t);
+}
+
+std::string summary_notes(const import_totals &t) {
+  std::string s;
+  if (t.pages_left_out > 0 || t.revisions_left_out > 0)
+    s += "  left out by --namespaces: " + format_count(t.pages_left_out) + " pages, " +
+         format_count(t.revisions_left_out) + " revisions\n";
   if (t.missing_texts > 0)
     s += "  texts not in the dump: " + format_count(t.missing_texts) +
          " (those revisions are committed as empty files)\n";

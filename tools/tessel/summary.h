@@ -26,9 +26,15 @@ struct import_totals {
   uint64_t case_collisions = 0;
   uint64_t hidden_revisions = 0;
   bool hidden_included = false;
+  uint64_t pages_left_out = 0;  // outside --namespaces
+  uint64_t revisions_left_out = 0;
 };
 
 // Ends in a line feed. A clean import gets pages, revisions, commits, time
 // and rate only.
 std::string import_summary(const std::string &dump, const std::string &wiki_dir,
                            const import_totals &t);
+
+// The lines of the summary about what the history lacks, leaves out or
+// shows otherwise than the dump: "" for a clean import, else whole lines.
+std::string summary_notes(const import_totals &t);
