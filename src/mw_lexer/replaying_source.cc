@@ -12,16 +12,23 @@ class replaying_dump_source final : public dump_source {
   replaying_dump_source(std::string head, std::unique_ptr<dump_source> rest)
       : head_(std::move(head)), rest_(std::move(rest)) {}
 
+  // The first block is the head and as much more as the input gives, so
+  // that the first block is not a few bytes only.
   int64_t read(void *buf, size_t n) override {
+    size_t k = 0;
     if (at_ < head_.size()) {
-      const size_t k = std::min(n, head_.size() - at_);
+      k = std::min(n, head_.size() - at_);
       memcpy(buf, head_.data() + at_, k);
       at_ += k;
-      return static_cast<int64_t>(k);
+      if (k == n) return static_cast<int64_t>(k);
     }
-    const int64_t got = rest_->read(buf, n);
-    if (got < 0) error_ = rest_->error();
-    return got;
+    const int64_t got = rest_->read(static_cast<char *>(buf) + k, n - k);
+    if (got < 0) {
+      error_ = rest_->error();
+      // The bytes delivered count; the input fails again on the next read.
+      return k != 0 ? static_cast<int64_t>(k) : -1;
+    }
+    return static_cast<int64_t>(k) + got;
   }
 
   // The head came from the same input, so the input's count has it.

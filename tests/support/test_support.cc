@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,7 +65,16 @@ std::string drain(int fd) {
 
 command_result run_command(const std::vector<std::string> &argv,
                            const std::vector<std::string> &extra_env) {
+  return run_command_with_input(argv, nullptr, extra_env);
+}
+
+command_result run_command_with_input(const std::vector<std::string> &argv,
+                                      const std::string *input,
+                                      const std::vector<std::string> &extra_env) {
   command_result result;
+  // Standard input is a pipe the test writes into while the child reads.
+  int in_pipe[2] = {-1, -1};
+  if (input != nullptr && pipe2(in_pipe, O_CLOEXEC) != 0) return result;
   // Output goes to temporary files so that neither pipe can fill and stall.
   char out_name[] = "/tmp/tessel_cmd_out_XXXXXX";
   char err_name[] = "/tmp/tessel_cmd_err_XXXXXX";
@@ -90,7 +100,10 @@ command_result run_command(const std::vector<std::string> &argv,
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (input != nullptr)
+    posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+  else
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
   posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
   pid_t pid = 0;
@@ -103,6 +116,22 @@ command_result run_command(const std::vector<std::string> &argv,
   int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   setenv("PATH", old_path.c_str(), 1);
   posix_spawn_file_actions_destroy(&actions);
+  if (input != nullptr) {
+    close(in_pipe[0]);
+    // A child that stops reading early gets EPIPE here, not this process
+    // a SIGPIPE.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    for (size_t at = 0; rc == 0 && at < input->size();) {
+      ssize_t n = write(in_pipe[1], input->data() + at, input->size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+    close(in_pipe[1]);
+    sigaction(SIGPIPE, &previous, nullptr);
+  }
   if (rc == 0) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

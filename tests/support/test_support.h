@@ -37,6 +37,12 @@ struct command_result {
 command_result run_command(const std::vector<std::string> &argv,
                            const std::vector<std::string> &extra_env = {});
 
+// The same with input written to its standard input through a pipe
+// (/dev/null when input is null).
+command_result run_command_with_input(const std::vector<std::string> &argv,
+                                      const std::string *input,
+                                      const std::vector<std::string> &extra_env = {});
+
 // Runs git -C dir args... and returns its standard output; fails the current
 // test when git exits non-zero.
 std::string git_out(const std::string &dir, const std::vector<std::string> &args,

@@ -25,7 +25,7 @@ TEST(ManPage, DocumentsEveryOptionAndCommandTheHelpLists) {
   const std::string page = man_page();
   ASSERT_FALSE(page.empty());
   std::set<std::string> options;
-  for (const char *command : {"", "inspect", "import"}) {
+  for (const char *command : {"", "inspect", "import", "authors", "verify", "help"}) {
     std::vector<std::string> args;
     if (*command != '\0') args.push_back(command);
     args.push_back("--help");
@@ -34,11 +34,14 @@ TEST(ManPage, DocumentsEveryOptionAndCommandTheHelpLists) {
     for (std::sregex_iterator it(help.begin(), help.end(), option_pattern), end; it != end; ++it)
       options.insert((*it)[2]);
   }
-  for (const char *expected : {"--help", "-h", "--version", "--progress", "--quiet", "-q"})
+  for (const char *expected : {"--help", "-h", "--version", "--progress", "--quiet", "-q",
+                               "--authors-file", "--branch", "--namespaces", "--extension",
+                               "--dry-run"})
     EXPECT_EQ(options.count(expected), 1u) << expected << " is no longer in the help";
   for (const std::string &option : options)
     EXPECT_TRUE(contains(page, as_troff(option))) << option;
-  for (const char *word : {"inspect", "import", "auto", "tty", "plain", "none"})
+  for (const char *word : {"inspect", "import", "authors", "verify", "help", "auto", "tty",
+                           "plain", "none"})
     EXPECT_TRUE(contains(page, word));
   EXPECT_TRUE(contains(page, std::string(".TH TESSEL 1 ")));
 }

@@ -183,12 +183,12 @@ parsed_command_line usage_error(const std::string &problem, const std::string &h
 
 // The options that shape the history, shared by import and verify.
 void add_history_options(CLI::App *command, invocation *what, std::string *namespaces,
-                         const char *hidden_help) {
+                         const char *branch_help, const char *hidden_help) {
   command->add_option("--namespaces", *namespaces, kNamespacesHelp)->type_name("LIST");
   command->add_option("--extension", what->extension, kExtensionHelp)
       ->capture_default_str()
       ->type_name("EXT");
-  command->add_option("--branch", what->branch, kBranchHelp)->type_name("NAME");
+  command->add_option("--branch", what->branch, branch_help)->type_name("NAME");
   command->add_flag("--include-hidden", what->include_hidden, hidden_help);
   command->add_option("--schema", what->schema, kSchemaHelp)->type_name("FILE");
 }
@@ -254,7 +254,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
       ->capture_default_str()
       ->type_name("ENGINE");
   std::string import_namespaces;
-  add_history_options(import, &result.what, &import_namespaces, kHiddenHelp);
+  add_history_options(import, &result.what, &import_namespaces, kBranchHelp, kHiddenHelp);
   import->add_option("--authors-file", result.what.authors_file,
                      "Wiki users' real names and addresses (see below)")
       ->type_name("FILE");
@@ -278,6 +278,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
   verify->add_option("WIKI_DIR", result.what.wiki_dir, "The repository to check")->required();
   std::string verify_namespaces;
   add_history_options(verify, &result.what, &verify_namespaces,
+                      "The branch to check (default: the one HEAD names)",
                       "Expect what revision deletion hid, as an import with it writes");
   verify->footer(kVerifyExamples);
 

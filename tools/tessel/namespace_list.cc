@@ -66,7 +66,7 @@ bool parse_namespace_list(const std::string &text, std::vector<int32_t> *namespa
     int32_t ns = 0;
     if (!number_of(item, &ns) && !name_of(item, &ns)) {
       *problem = item.empty() ? std::string("an empty item")
-                              : "'" + item + "', which is neither a number nor a namespace name";
+                              : "'" + item + "' is neither a number nor a namespace name";
       return false;
     }
     if (std::find(namespaces->begin(), namespaces->end(), ns) == namespaces->end())
