@@ -46,6 +46,9 @@ struct stage {
   std::string dump;
   std::function<void(filler &)> fill;
   bool hide_deleted = false;
+  // The settings of a migration (namespaces, authors, extension); null
+  // for none.
+  std::function<void(mw_export_settings &)> migration;
 };
 
 struct differential_case {
@@ -85,6 +88,7 @@ outcome import_with(const differential_case &c, mw_engine engine, const std::str
       mw_import_options options;
       options.writing.engine = engine;
       options.writing.hide_deleted = s.hide_deleted;
+      if (s.migration) s.migration(options.writing);
       rc = mw_import_dump(s.dump.c_str(), root.c_str(), record_progress, err, sizeof err,
                           &options);
     } else {
@@ -94,6 +98,7 @@ outcome import_with(const differential_case &c, mw_engine engine, const std::str
       mw_export_settings settings;
       settings.engine = engine;
       settings.hide_deleted = s.hide_deleted;
+      if (s.migration) s.migration(settings);
       rc = mw_git_export(store.get(), root.c_str(), record_progress, err, sizeof err, settings);
     }
     EXPECT_EQ(rc, 0) << err;
@@ -243,6 +248,14 @@ std::vector<differential_case> cases() {
       {"hidden fields, left out", {{"", hidden_fields, true}}},
       {"colliding titles", {{std::string(TESSEL_TEST_FIXTURES) + "/losses.sql", {}, true}}},
       {"namespaces, subpages and tricky titles", {{"", titles}}},
+      {"chosen namespaces, mapped authors, another extension",
+       {{std::string(TESSEL_SOURCE_DIR) + "/samples/smallwiki.sql", {}, false,
+         [](mw_export_settings &s) {
+           s.namespaces = {0, 12};
+           s.authors["Admin"] = {"Site Admin", "admin@example.org"};
+           s.extension = ".mediawiki";
+         }},
+        {"", titles, false, [](mw_export_settings &s) { s.namespaces = {1, 2, 100}; }}}},
       {"no revisions, odd completion time", {{"", no_revisions}}},
       {"no revisions, completion time", {{"", completed_dump_without_revisions}}},
       {"second import into the same root",

@@ -178,3 +178,40 @@ TEST(PageFilePath, NamespaceAndWorkDirectoriesNeverClashWithPages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PageFilePath, AnotherExtensionTakesTheRolesOfWiki) {
+  const struct {
+    int32_t ns;
+    std::string title;
+    std::string expected;
+  } cases[] = {
+      {0, "Main Page", "Main_Page.mediawiki"},
+      {0, "Notes.mediawiki", "Notes.mediawiki"},  // no second extension
+      {0, "Notes.wiki", "Notes.wiki.mediawiki"},
+      // A directory never takes a page file's name, for this extension.
+      {0, "A.mediawiki/B", "A.mediawiki_/B.mediawiki"},
+      {0, "A.wiki/B", "A.wiki/B.mediawiki"},
+      {1, "", "Talk/.mediawiki"},
+      // The name stays within 253 bytes, extension included.
+      {0, std::string(300, 'x'), std::string(243, 'x') + ".mediawiki"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(page_file_path(c.ns, c.title.c_str(), ".mediawiki"), c.expected) << c.title;
+  const std::string longest(kMaxExtensionSize - 1, 'e');
+  EXPECT_EQ(page_file_path(0, std::string(300, 'x').c_str(), "." + longest).size(), 253u);
+}
+
+TEST(ValidPageExtension, AcceptsFileNameEndingsOnly) {
+  for (const char *good : {".wiki", ".mediawiki", ".md", ".x", ".txt.gz", ".a-b_c+d~"})
+    EXPECT_TRUE(valid_page_extension(good)) << good;
+  const std::string too_long = "." + std::string(kMaxExtensionSize, 'e');
+  for (const std::string bad : {std::string(""), std::string("."), std::string("wiki"),
+                                std::string(".."), std::string("..."), std::string(".git"),
+                                std::string(".GIT"), std::string(".a/b"), std::string(".a b"),
+                                std::string(".a:b"), std::string(".a\nb"), too_long})
+    EXPECT_FALSE(valid_page_extension(bad)) << bad;
+}
+
+}  // namespace

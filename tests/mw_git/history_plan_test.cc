@@ -1,7 +1,9 @@
 // What the plan hands the writers, read back through a writer that keeps
 // the commits in memory: no git runs here, but git's own clean-up.
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -214,6 +216,97 @@ TEST_F(HistoryPlanTest, PagePathsAreEveryFileTheCommitsWrite) {
   EXPECT_EQ(p.page_paths(), from_commits);
   EXPECT_EQ(from_commits, (std::unordered_set<std::string>{"A.wiki", "B.wiki",
                                                           "Unknown_Page.wiki"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The settings of a migration, one at a time, against the plain plan.
+class MigrationSettingsTest : public HistoryPlanTest {
+ protected:
+  std::vector<planned_commit> plan_with(const plan_settings &settings, history_plan **kept = nullptr) {
+    plan_ = std::make_unique<history_plan>(*store_, settings);
+    if (kept != nullptr) *kept = plan_.get();
+    recording_writer w;
+    EXPECT_EQ(write_history(*plan_, w, nullptr), 0);
+    return w.commits;
+  }
+  std::unique_ptr<history_plan> plan_;
+};
+
+TEST_F(MigrationSettingsTest, NamespacesKeepTheirPagesAndRevisionsAndCountTheRest) {
+  page(1, 0, "Article");
+  page(2, 1, "Article");     // Talk
+  page(3, 12, "Quiet help");  // Help, no revision
+  page(4, 1, "Quiet talk");   // Talk, no revision
+  revision(1, 1, "20240101000000", "Ann", "a1");
+  revision(2, 2, "20240102000000", "Ann", "t1");
+  revision(3, 1, "20240103000000", "Bob", "a2");
+  revision(4, 9, "20240104000000", "Bob", "no page row");
+  revision(5, 2, "20240105000000", "Cy", "t2");
+
+  plan_settings settings;
+  settings.namespaces = {0, 12};
+  history_plan *p = nullptr;
+  const std::vector<planned_commit> commits = plan_with(settings, &p);
+  std::vector<std::string> seen;
+  for (const planned_commit &c : commits) seen.push_back(c.path + "@" + std::to_string(c.rev_id));
+  // A revision without its page row goes where its file would: namespace 0.
+  EXPECT_EQ(seen, (std::vector<std::string>{"Article.wiki@1", "Article.wiki@3",
+                                            "Unknown_Page.wiki@4", "Help/Quiet_help.wiki@0"}));
+  EXPECT_EQ(p->revision_commits(), 3u);
+  EXPECT_EQ(p->revision_of_commit(2).rev_id, 4u);
+  EXPECT_EQ(p->pages_left_out(), 2u);
+  EXPECT_EQ(p->revisions_left_out(), 2u);
+  EXPECT_EQ(p->page_paths(), (std::unordered_set<std::string>{
+                                 "Article.wiki", "Unknown_Page.wiki", "Help/Quiet_help.wiki"}));
+  EXPECT_EQ(commits.back().pages_done, 3);
+  EXPECT_EQ(commits.back().revisions_done, 3);
+
+  // Talk only: the revision without a page is not in namespace 1.
+  settings.namespaces = {1};
+  const std::vector<planned_commit> talk = plan_with(settings, &p);
+  ASSERT_EQ(talk.size(), 3u);
+  EXPECT_EQ(talk[0].path, "Talk/Article.wiki");
+  EXPECT_EQ(talk[2].path, "Talk/Quiet_talk.wiki");
+  EXPECT_EQ(p->revisions_left_out(), 3u);
+}
+
+TEST_F(MigrationSettingsTest, MappedUsersAreAuthorAndCommitterUnlessHidden) {
+  page(1, 0, "P");
+  revision(1, 1, "20240101000000", "Zoë Example", "one");
+  revision(2, 1, "20240102000000", "Zoë_Example", "underscores are another name");
+  revision(3, 1, "20240103000000", "Zoë Example", "hidden user");
+  store_->revisions[2].deleted = kDeletedUser;
+  plan_settings settings;
+  settings.hide_deleted = true;
+  // git trims what it is handed, so the plan hands it the trimmed name.
+  settings.authors["Zoë Example"] = {" Zoë Q. Example ", "zoe@example.org"};
+  const std::vector<planned_commit> c = plan_with(settings);
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_EQ(c[0].author_name, "Zoë Q. Example");
+  EXPECT_EQ(c[0].author_email, "zoe@example.org");
+  EXPECT_EQ(c[0].committer_name, "Zoë Q. Example");
+  EXPECT_EQ(c[0].committer_email, "zoe@example.org");
+  EXPECT_EQ(c[1].author_name, "Zoë_Example");
+  EXPECT_EQ(c[1].committer_email, "importer@wiki.invalid");
+  EXPECT_EQ(c[2].author_name, "(username removed)");
+  EXPECT_EQ(c[2].author_email, "usernameremoved@wiki.invalid");
+}
+
+TEST_F(MigrationSettingsTest, TheExtensionEndsEveryPathAndMarksGoBeforeIt) {
+  page(1, 0, "Ze:ta");
+  page(2, 0, "Ze ta");
+  page(3, 0, "Notes.mediawiki");
+  page(4, 0, "Notes.mediawiki/2019");
+  plan_settings settings;
+  settings.extension = ".mediawiki";
+  std::vector<std::string> paths;
+  for (const planned_commit &c : plan_with(settings)) paths.push_back(c.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"Ze_ta.mediawiki", "Ze_ta~2.mediawiki",
+                                             "Notes.mediawiki",
+                                             "Notes.mediawiki_/2019.mediawiki"}));
 }
 
 }  // namespace

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
+#include <thread>
 
 #include "mw_lexer/lexer.h"
 #include "mw_store/store.h"
@@ -158,3 +163,81 @@ TEST(CompressedDump, CutOrDamagedDataIsAReadFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes bytes into fd a few at a time, so that even the first bytes, which
+// tell the compression, arrive in pieces; then closes fd.
+std::thread trickle(int fd, std::string bytes) {
+  return std::thread([fd, bytes = std::move(bytes)] {
+    for (size_t at = 0; at < bytes.size();) {
+      const size_t piece = at < 64 ? 3 : 65536;
+      const ssize_t n = write(fd, bytes.data() + at, std::min(piece, bytes.size() - at));
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+    close(fd);
+  });
+}
+
+scan_result scan_descriptor(int fd, const TempDir &tmp) {
+  unique_store store(mw_store_create((tmp / "work").c_str()));
+  char err[2048] = "";
+  scan_result r{mw_lexer_parse_descriptor(fd, "standard input", store.get(), 1, err, sizeof err),
+                0, 0, "", err};
+  r.texts = store->rows_text;
+  r.file_size = store->file_size;
+  uint64_t len = 0;
+  if (text_buffer t = mw_store_read_text(store.get(), 7, &len)) r.text7.assign(t.get(), len);
+  return r;
+}
+
+}  // namespace
+
+// A pipe cannot be read twice: its compression is told from the first
+// bytes it delivers, which are then read as the dump's own.
+TEST(PipedDump, ReadsLikeThePlainFileWhateverTheCompression) {
+  TempDir tmp;
+  const std::string sql = sample_dump();
+  const codec plain_codec = {"plain", [](const std::string &in) { return in; }};
+  std::vector<codec> codecs(std::begin(kCodecs), std::end(kCodecs));
+  codecs.push_back(plain_codec);
+  for (const codec &c : codecs) {
+    SCOPED_TRACE(c.name);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::thread writer = trickle(ends[1], c.compress(sql));
+    const scan_result r = scan_descriptor(ends[0], tmp);
+    writer.join();
+    EXPECT_EQ(r.rc, 0) << r.message;
+    EXPECT_EQ(r.texts, 200u);
+    EXPECT_EQ(r.text7.size(), 300000u);
+    EXPECT_EQ(r.file_size, 0u);
+  }
+}
+
+// A named pipe given as the path used to be read as plain SQL whatever it
+// carried, so a compressed dump through one held no rows.
+TEST(PipedDump, ANamedPipeOfCompressedDataIsDecompressed) {
+  TempDir tmp;
+  const std::string fifo = tmp / "dump.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    if (fd >= 0) trickle(fd, gzip_bytes(sample_dump())).join();
+  });
+  const scan_result r = scan_file(fifo, tmp);
+  writer.join();
+  EXPECT_EQ(r.rc, 0) << r.message;
+  EXPECT_EQ(r.texts, 200u);
+}
+
+TEST(PipedDump, AnEmptyPipeIsAnEmptyDump) {
+  TempDir tmp;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[1]);
+  const scan_result r = scan_descriptor(ends[0], tmp);
+  EXPECT_EQ(r.rc, 0) << r.message;
+  EXPECT_EQ(r.texts, 0u);
+}
