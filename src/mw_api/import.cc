@@ -40,6 +40,14 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
     write_message(err, err_size, "%s holds no MediaWiki page or revision rows", sql_path);
     return -1;
   }
+  // A cut dump lacks rows nobody can name; its history would be wrong.
+  const std::string cut = mw_lexer_cut_message(*store);
+  if (!cut.empty()) {
+    store.reset();
+    ov_remove_created(created);
+    write_message(err, err_size, "%s", cut.c_str());
+    return -1;
+  }
   if (mw_store_flush_texts(store.get()) != 0) {
     write_message(err, err_size, "Failed to write text spool: %s",
                   store->text_path.c_str());
@@ -55,6 +63,7 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
                     summary != nullptr ? &summary->history : nullptr) != 0)
     return -1;
   if (summary != nullptr) {
+    summary->warnings = mw_lexer_ending_warnings(*store);
     summary->pages = store->pages.size();
     summary->revisions = store->revisions.size();
     summary->undecoded_texts = store->undecoded_texts;

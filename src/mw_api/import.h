@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "mw_git/git_export.h"
 #include "mw_lexer/lexer.h"
@@ -18,6 +20,7 @@ struct mw_import_summary {
   uint64_t unresolved_users = 0;     // users named by a missing actor row
   uint64_t unresolved_comments = 0;  // comments named by a missing comment row
   mw_export_report history;          // renamed pages, case collisions, hidden fields
+  std::vector<std::string> warnings;  // about how the dump ends
 };
 
 struct mw_import_options {

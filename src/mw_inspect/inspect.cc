@@ -36,7 +36,7 @@ void add_text(yyjson_mut_doc *d, yyjson_mut_val *obj, const char *key, const cha
 }  // namespace
 
 const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
-                            const char *schema_path) {
+                            const char *schema_path, std::vector<std::string> *warnings) {
   if (sql_path == nullptr) {
     write_message(err, err_size, "NULL sql_path passed");
     return "{}";
@@ -50,6 +50,7 @@ const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
       mw_lexer_read_schema(schema_path, store.get(), err, err_size) != 0)
     return "{}";
   if (mw_lexer_parse(sql_path, store.get(), 0, err, err_size) != 0) return "{}";
+  if (warnings != nullptr) *warnings = mw_lexer_ending_warnings(*store);
 
   std::unique_ptr<yyjson_mut_doc, DocFree> doc(yyjson_mut_doc_new(nullptr));
   yyjson_mut_doc *d = doc.get();

@@ -82,6 +82,16 @@ void infer_generation(mw_store_t *store) {
   copy_cut(store->mediawiki_version, sizeof store->mediawiki_version, guess);
 }
 
+// A file that ends inside a statement was cut short, by a full disk or a
+// transfer that stopped: what it lacks cannot be told from what it holds.
+void note_cut(const sql_stream_t *s, mw_store_t *store, mw_store_t::ending inside,
+              const std::string &table = "") {
+  if (s->failed || store->end != mw_store_t::ending::clean) return;
+  store->end = inside;
+  store->end_offset = stream_offset(s);
+  store->end_table = table;
+}
+
 // The scan proper. A schema file gives table definitions only: its comments
 // describe another file than the dump, and rows in it are not the dump's.
 void scan_statements(sql_stream_t *s, mw_store_t *store, int import_mode,
@@ -112,6 +122,7 @@ void scan_statements(sql_stream_t *s, mw_store_t *store, int import_mode,
       if (stream_peek_char(s) == '*') {
         ++s->pos;
         skip_block_comment(s);
+        if (s->eof) note_cut(s, store, mw_store_t::ending::in_comment);
         continue;
       }
     }
@@ -119,23 +130,35 @@ void scan_statements(sql_stream_t *s, mw_store_t *store, int import_mode,
       stream_next_char(s);
       continue;
     }
+    std::string table;
+    mw_store_t::ending inside = mw_store_t::ending::in_statement;
     if (ascii::iequals(word, "CREATE")) {
-      if (read_ident(s, word, sizeof word) != 0) continue;
+      if (read_ident(s, word, sizeof word) != 0) {
+        if (s->eof) note_cut(s, store, inside);
+        continue;
+      }
       if (ascii::iequals(word, "TABLE")) {
         parse_create_table(s, store);
       } else {
         skip_to_semicolon(s);
       }
     } else if (ascii::iequals(word, "INSERT") || ascii::iequals(word, "REPLACE")) {
-      if (!read_insert_modifiers(s, word, sizeof word)) continue;
+      if (!read_insert_modifiers(s, word, sizeof word)) {
+        if (s->eof) note_cut(s, store, inside);
+        continue;
+      }
       if (ascii::iequals(word, "INTO") && !definitions_only) {
-        parse_insert_into(s, store, import_mode);
+        parse_insert_into(s, store, import_mode, &table);
+        inside = mw_store_t::ending::in_insert;
       } else {
         skip_to_semicolon(s);
       }
     } else {
       skip_to_semicolon(s);
     }
+    // Every statement ends with its semicolon, which its reader consumes
+    // before the end of the file is even looked for.
+    if (s->eof) note_cut(s, store, inside, table);
   }
 }
 
@@ -202,5 +225,7 @@ int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, char *err,
   auto stream = open_stream(schema_path, "schema file", &size, err, err_size);
   if (!stream) return -1;
   scan_statements(stream.get(), store, 0, true);
+  // How the schema file ended says nothing of the dump read after it.
+  store->end = mw_store_t::ending::clean;
   return finish(*stream, *store, "schema file", schema_path, err, err_size);
 }

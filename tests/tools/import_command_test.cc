@@ -156,6 +156,34 @@ TEST(ImportCommand, IncludeHiddenImportsWhatRevisionDeletionHid) {
   EXPECT_EQ(testing_support::read_file(dir / "wiki/Hidden.wiki"), "SECRET TEXT");
 }
 
+// A dump cut short used to import as far as it went, with exit 0.
+TEST(ImportCommand, ACutDumpIsRefusedAndInspectionWarnsOfIt) {
+  TempDir dir;
+  const std::string whole = testing_support::read_file(sample_dump());
+  const std::string cut = whole.substr(0, whole.find("(5,'== Mount Etna") + 8);
+  testing_support::write_file(dir / "cut.sql", cut);
+  const std::string told = (dir / "cut.sql") + " ends inside an INSERT statement for table `text` at byte " +
+                           std::to_string(cut.size()) + ": the file looks cut short";
+
+  auto r = run_tool({"import", dir / "cut.sql", dir / "wiki"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tessel: " + told + "\n");
+  EXPECT_FALSE(testing_support::path_exists(dir / "wiki"));
+
+  r = run_tool({"inspect", dir / "cut.sql"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "tessel: warning: " + told + "\n");
+  EXPECT_TRUE(contains(r.out, "\"total_pages\": 6")) << r.out;
+
+  // Whole statements, but no completion line: a warning, and the import.
+  testing_support::write_file(dir / "unfinished.sql", whole.substr(0, whole.find("-- Dump completed")));
+  r = run_tool({"import", dir / "unfinished.sql", dir / "wiki"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "tessel: warning: no 'Dump completed' line: the dump may be incomplete\n");
+  EXPECT_EQ(commit_count(dir / "wiki"), 9);
+}
+
 // Random bytes, an empty file or another database's dump used to become an
 // empty repository, reported as a success.
 TEST(ImportCommand, AFileThatIsNoMediaWikiDumpIsRefusedAndLeavesNothing) {

@@ -91,6 +91,8 @@ int run_import(const invocation &what) {
     print_failure(err);
     return kExitFailure;
   }
+  if (!what.quiet)
+    for (const std::string &w : summary.warnings) print_warning(w);
   if (!what.quiet) {
     import_totals totals;
     totals.pages = summary.pages;

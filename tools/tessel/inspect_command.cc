@@ -1,14 +1,18 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "mw_inspect/inspect.h"
 #include "tessel/commands.h"
 
 int run_inspect(const invocation &what) {
   char err[2048] = "";
+  std::vector<std::string> warnings;
   const char *report = mw_inspect_dump(what.dump.c_str(), err, sizeof err,
-                                       what.schema.empty() ? nullptr : what.schema.c_str());
+                                       what.schema.empty() ? nullptr : what.schema.c_str(),
+                                       &warnings);
+  for (const std::string &w : warnings) print_warning(w);
   if (err[0] != '\0') {
     print_failure(err);
     return kExitFailure;
