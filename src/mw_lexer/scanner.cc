@@ -9,6 +9,7 @@
 #include "mw_lexer/lexer.h"
 #include "mw_lexer/reader.h"
 #include "mw_store/store.h"
+#include "platform/cancel.h"
 #include "platform/platform.h"
 
 namespace {
@@ -86,7 +87,7 @@ void infer_generation(mw_store_t *store) {
 // transfer that stopped: what it lacks cannot be told from what it holds.
 void note_cut(const sql_stream_t *s, mw_store_t *store, mw_store_t::ending inside,
               const std::string &table = "") {
-  if (s->failed || store->end != mw_store_t::ending::clean) return;
+  if (s->failed || s->interrupted || store->end != mw_store_t::ending::clean) return;
   store->end = inside;
   store->end_offset = stream_offset(s);
   store->end_table = table;
@@ -179,6 +180,10 @@ std::unique_ptr<sql_stream_t> open_stream(const char *path, const char *what,
 // be silently missing.
 int finish(const sql_stream_t &stream, const mw_store_t &store, const char *what,
            const char *path, char *err, size_t err_size) {
+  if (stream.interrupted) {
+    write_message(err, err_size, "%s", kInterruptedMessage);
+    return -1;
+  }
   if (stream.failed) {
     write_message(err, err_size, "Failed to read %s: %s (%s)", what, path,
                   stream.source->error().c_str());

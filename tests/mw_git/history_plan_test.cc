@@ -74,7 +74,7 @@ class HistoryPlanTest : public ::testing::Test {
   std::vector<planned_commit> plan() {
     history_plan p(*store_);
     recording_writer w;
-    EXPECT_EQ(write_history(p, w, nullptr), 0);
+    EXPECT_EQ(write_history(p, w, nullptr, nullptr, 0), 0);
     return w.commits;
   }
   unique_store store_{mw_store_create("")};
@@ -157,7 +157,7 @@ TEST_F(HistoryPlanTest, HiddenFieldsStayOutOnlyWhenAsked) {
     SCOPED_TRACE(hide);
     history_plan p(*store_, plan_settings{hide});
     recording_writer w;
-    ASSERT_EQ(write_history(p, w, nullptr), 0);
+    ASSERT_EQ(write_history(p, w, nullptr, nullptr, 0), 0);
     const std::vector<planned_commit> &c = w.commits;
     ASSERT_EQ(c.size(), 4u);
     EXPECT_EQ(p.hidden_revisions(), 3u);
