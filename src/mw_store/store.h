@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/failure.h"
 #include "platform/unique_fd.h"
 
 inline constexpr int kMaxColumnsPerTable = 64;
@@ -145,9 +146,10 @@ struct mw_store_t {
   // line at the end.
   bool mysqldump_header = false;
 
-  // Set when a record could not be stored (the spool cannot be written):
-  // the scan stops and reports it rather than losing the row.
-  std::string failure;
+  // Set when a record could not be stored (the spool cannot be written) or
+  // the dump cannot be read right: the scan stops and reports it rather
+  // than losing rows.
+  mw_failure failure;
 };
 
 // Creates a store. With a non-empty work_dir the directory is created (with
