@@ -4,9 +4,8 @@
 // a dump this way, so they all see the same history.
 #pragma once
 
-#include <cstddef>
-
 #include "mw_lexer/lexer.h"
+#include "platform/failure.h"
 
 struct mw_store_t;
 
@@ -17,9 +16,17 @@ struct dump_input {
   const mw_lexer_hooks *hooks = nullptr;  // progress of the scan; may be null
 };
 
-// Fills store from input. fd, when given, is closed on every path. 0; -1
-// with the message in err, and *no_rows (when non-null) set when the file
-// was read but holds no MediaWiki page or revision rows. Allocation
-// failure throws std::bad_alloc.
-int load_dump(const dump_input &input, mw_store_t *store, bool *no_rows, char *err,
-              size_t err_size);
+enum class load_outcome {
+  loaded,
+  schema_unreadable,  // the schema file could not be opened or read
+  unreadable,  // the dump could not be opened or read (or the reading was
+               // interrupted)
+  refused,     // read, but no whole MediaWiki dump: no page or revision
+               // rows, or cut short
+  failed,      // the spool could not be written
+};
+
+// Fills store from input. fd, when given, is closed on every path. On
+// anything but loaded, *failure describes it. Allocation failure throws
+// std::bad_alloc.
+load_outcome load_dump(const dump_input &input, mw_store_t *store, mw_failure *failure);

@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "mw_git/git_export.h"
 #include "mw_lexer/lexer.h"
+#include "platform/failure.h"
 #include "tessel.h"
 
 struct mw_import_summary {
@@ -18,6 +21,7 @@ struct mw_import_summary {
   uint64_t unresolved_users = 0;     // users named by a missing actor row
   uint64_t unresolved_comments = 0;  // comments named by a missing comment row
   mw_export_report history;  // renamed pages, case collisions, hidden fields, left out
+  std::vector<std::string> warnings;  // about how the dump ends
 };
 
 struct mw_import_options {
@@ -28,6 +32,9 @@ struct mw_import_options {
   void *context = nullptr;
   mw_import_summary *summary = nullptr;  // filled on success
   mw_export_settings writing;  // engine, and whether hidden fields stay out
+  // Receives the failure, with its cause, when the import fails; the
+  // message in err is the library's wording of it.
+  mw_failure *failure = nullptr;
   // A schema-only dump whose table definitions are read before the dump
   // (for a dump written without them); null for none.
   const char *schema_path = nullptr;

@@ -54,7 +54,7 @@ int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
     writer = std::make_unique<fast_writer>(target, err, err_size);
   else
     writer = std::make_unique<command_writer>(target, err, err_size);
-  return write_history(plan, *writer, progress);
+  return write_history(plan, *writer, progress, err, err_size);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ int mw_git_write_stream(mw_store_t *store, const char *branch_ref, int out_fd, c
         std::move(target),
         [out_fd](std::string_view bytes) { return write_all(out_fd, bytes.data(), bytes.size()); },
         err, err_size);
-    return write_history(plan, stream, nullptr);
+    return write_history(plan, stream, nullptr, err, err_size);
   } catch (const std::bad_alloc &) {
     write_message(err, err_size, "Out of memory writing the fast-import stream");
     return -1;

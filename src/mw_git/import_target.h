@@ -31,7 +31,8 @@ struct target_request {
 
 // Creates the root with its parents, makes it a repository when it is none
 // (git init; a bare repository stays bare), picks the branch, and, when
-// the work tree follows the branch, creates the work directory and refuses
+// the work tree follows the branch, creates the work directory (kept out of
+// git status by the repository's info/exclude) and refuses
 // a repository where a file the plan writes has changes of the owner's.
 // A branch checked out in another work tree is refused: moving it would
 // leave that work tree behind. 0, or -1 with the message in err.

@@ -4,8 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "mw_lexer/stream.h"
+#include "platform/failure.h"
 
 struct mw_store_t;
 
@@ -22,14 +25,17 @@ struct mw_lexer_hooks {
 int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
                    char *err, size_t err_size,
                    const mw_lexer_hooks *hooks = nullptr);
+// The same, with the failure as a value that keeps its cause (the system's
+// reason), for callers that word it themselves.
+int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
+                   mw_failure *failure, const mw_lexer_hooks *hooks = nullptr);
 
 // The same over an open descriptor (standard input, a pipe, a file), which
 // the reader owns from then on and closes; name stands for it in messages
 // and in the store's dump_path. A compressed stream is told by its first
 // bytes, as a file is.
 int mw_lexer_parse_descriptor(int fd, const char *name, mw_store_t *store, int import_mode,
-                              char *err, size_t err_size,
-                              const mw_lexer_hooks *hooks = nullptr);
+                              mw_failure *failure, const mw_lexer_hooks *hooks = nullptr);
 
 // Reads the CREATE TABLE statements of a schema-only dump (mysqldump
 // --no-data) at schema_path into store, before the dump itself is parsed
@@ -39,3 +45,11 @@ int mw_lexer_parse_descriptor(int fd, const char *name, mw_store_t *store, int i
 // opened or read.
 int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, char *err,
                          size_t err_size);
+int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, mw_failure *failure);
+
+// What the scan found wrong with how the dump ends, as sentences naming the
+// dump by the path it was read from: that it ends inside a statement ("the
+// file looks cut short"), or that its mysqldump header promised a "Dump
+// completed" line that never came. Empty for a dump that ends as it should.
+std::string mw_lexer_cut_message(const mw_store_t &store);
+std::vector<std::string> mw_lexer_ending_warnings(const mw_store_t &store);

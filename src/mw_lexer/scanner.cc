@@ -11,6 +11,7 @@
 #include "mw_lexer/lexer.h"
 #include "mw_lexer/reader.h"
 #include "mw_store/store.h"
+#include "platform/cancel.h"
 #include "platform/platform.h"
 
 namespace {
@@ -84,12 +85,22 @@ void infer_generation(mw_store_t *store) {
   copy_cut(store->mediawiki_version, sizeof store->mediawiki_version, guess);
 }
 
+// A file that ends inside a statement was cut short, by a full disk or a
+// transfer that stopped: what it lacks cannot be told from what it holds.
+void note_cut(const sql_stream_t *s, mw_store_t *store, mw_store_t::ending inside,
+              const std::string &table = "") {
+  if (s->failed || s->interrupted || store->end != mw_store_t::ending::clean) return;
+  store->end = inside;
+  store->end_offset = stream_offset(s);
+  store->end_table = table;
+}
+
 // The scan proper. A schema file gives table definitions only: its comments
 // describe another file than the dump, and rows in it are not the dump's.
 void scan_statements(sql_stream_t *s, mw_store_t *store, int import_mode,
                      bool definitions_only) {
   char word[kWordSize];
-  while (!s->eof && store->failure.empty()) {
+  while (!s->eof && !store->failure.failed()) {
     stream_skip_ws(s);
     int c = stream_peek_char(s);
     if (c < 0) break;
@@ -114,6 +125,7 @@ void scan_statements(sql_stream_t *s, mw_store_t *store, int import_mode,
       if (stream_peek_char(s) == '*') {
         ++s->pos;
         skip_block_comment(s);
+        if (s->eof) note_cut(s, store, mw_store_t::ending::in_comment);
         continue;
       }
     }
@@ -121,34 +133,47 @@ void scan_statements(sql_stream_t *s, mw_store_t *store, int import_mode,
       stream_next_char(s);
       continue;
     }
+    std::string table;
+    mw_store_t::ending inside = mw_store_t::ending::in_statement;
     if (ascii::iequals(word, "CREATE")) {
-      if (read_ident(s, word, sizeof word) != 0) continue;
+      if (read_ident(s, word, sizeof word) != 0) {
+        if (s->eof) note_cut(s, store, inside);
+        continue;
+      }
       if (ascii::iequals(word, "TABLE")) {
         parse_create_table(s, store);
       } else {
         skip_to_semicolon(s);
       }
     } else if (ascii::iequals(word, "INSERT") || ascii::iequals(word, "REPLACE")) {
-      if (!read_insert_modifiers(s, word, sizeof word)) continue;
+      if (!read_insert_modifiers(s, word, sizeof word)) {
+        if (s->eof) note_cut(s, store, inside);
+        continue;
+      }
       if (ascii::iequals(word, "INTO") && !definitions_only) {
-        parse_insert_into(s, store, import_mode);
+        parse_insert_into(s, store, import_mode, &table);
+        inside = mw_store_t::ending::in_insert;
       } else {
         skip_to_semicolon(s);
       }
     } else {
       skip_to_semicolon(s);
     }
+    // Every statement ends with its semicolon, which its reader consumes
+    // before the end of the file is even looked for.
+    if (s->eof) note_cut(s, store, inside, table);
   }
 }
 
 // Opens path as a stream over its bytes, decompressed; null with the
-// message written when it cannot be opened.
+// failure described when it cannot be opened.
 std::unique_ptr<sql_stream_t> open_stream(const char *path, const char *what,
-                                          uint64_t *size, char *err, size_t err_size) {
-  std::string why;
-  auto source = open_dump_source(path, size, &why);
+                                          uint64_t *size, mw_failure *failure) {
+  int error_number = 0;
+  auto source = open_dump_source(path, size, &error_number);
   if (!source) {
-    write_message(err, err_size, "Failed to open %s: %s", what, path);
+    *failure = failure_of_errno(mw_failure::kind::open_input, path, error_number);
+    failure->input = what;
     return nullptr;
   }
   return stream_open(std::move(source));
@@ -157,17 +182,24 @@ std::unique_ptr<sql_stream_t> open_stream(const char *path, const char *what,
 // A read error must not pass for the end of the file: the rest of it would
 // be silently missing.
 int finish(const sql_stream_t &stream, const mw_store_t &store, const char *what,
-           const char *path, char *err, size_t err_size) {
-  if (stream.failed) {
-    write_message(err, err_size, "Failed to read %s: %s (%s)", what, path,
-                  stream.source->error().c_str());
-    return -1;
+           const char *path, mw_failure *failure) {
+  if (stream.interrupted) {
+    *failure = failure_of_message(kInterruptedMessage);
+  } else if (stream.failed) {
+    failure->what = mw_failure::kind::read_input;
+    failure->input = what;
+    failure->subject = path;
+    failure->reason = stream.source->error();
+  } else if (store.failure.failed()) {
+    *failure = store.failure;
   }
-  if (!store.failure.empty()) {
-    write_message(err, err_size, "%s", store.failure.c_str());
-    return -1;
-  }
-  return 0;
+  return failure->failed() ? -1 : 0;
+}
+
+// The message-buffer form of a reading function.
+int worded(int rc, const mw_failure &failure, char *err, size_t err_size) {
+  if (rc != 0) write_message(err, err_size, "%s", failure.library_message().c_str());
+  return rc;
 }
 
 }  // namespace
@@ -180,55 +212,69 @@ void scan_stream(sql_stream_t *s, mw_store_t *store, int import_mode) {
 namespace {
 
 int parse_stream(std::unique_ptr<sql_stream_t> stream, const char *sql_path, mw_store_t *store,
-                 int import_mode, char *err, size_t err_size, const mw_lexer_hooks *hooks) {
+                 int import_mode, mw_failure *failure, const mw_lexer_hooks *hooks) {
   store->dump_path = sql_path;
   if (hooks != nullptr) {
     stream->on_block = hooks->on_block;
     stream->on_block_context = hooks->context;
   }
   scan_stream(stream.get(), store, import_mode);
-  return finish(*stream, *store, "SQL file", sql_path, err, err_size);
+  return finish(*stream, *store, "SQL file", sql_path, failure);
 }
 
 }  // namespace
 
 int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
-                   char *err, size_t err_size, const mw_lexer_hooks *hooks) {
+                   mw_failure *failure, const mw_lexer_hooks *hooks) {
   if (sql_path == nullptr || store == nullptr) {
-    write_message(err, err_size, "Invalid arguments");
+    *failure = failure_of_message("Invalid arguments");
     return -1;
   }
-  auto stream = open_stream(sql_path, "SQL file", &store->file_size, err, err_size);
+  auto stream = open_stream(sql_path, "SQL file", &store->file_size, failure);
   if (!stream) return -1;
-  return parse_stream(std::move(stream), sql_path, store, import_mode, err, err_size, hooks);
+  return parse_stream(std::move(stream), sql_path, store, import_mode, failure, hooks);
 }
 
 int mw_lexer_parse_descriptor(int fd, const char *name, mw_store_t *store, int import_mode,
-                              char *err, size_t err_size, const mw_lexer_hooks *hooks) {
+                              mw_failure *failure, const mw_lexer_hooks *hooks) {
   if (fd < 0 || name == nullptr || store == nullptr) {
     if (fd >= 0) close(fd);
-    write_message(err, err_size, "Invalid arguments");
+    *failure = failure_of_message("Invalid arguments");
     return -1;
   }
-  std::string why;
-  auto source = open_dump_descriptor(fd, &store->file_size, &why);
+  int error_number = 0;
+  auto source = open_dump_descriptor(fd, &store->file_size, &error_number);
   if (!source) {
-    write_message(err, err_size, "Failed to read SQL file: %s (%s)", name, why.c_str());
+    *failure = failure_of_errno(mw_failure::kind::read_input, name, error_number);
+    failure->input = "SQL file";
     return -1;
   }
-  return parse_stream(stream_open(std::move(source)), name, store, import_mode, err, err_size,
-                      hooks);
+  return parse_stream(stream_open(std::move(source)), name, store, import_mode, failure, hooks);
+}
+
+int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
+                   char *err, size_t err_size, const mw_lexer_hooks *hooks) {
+  mw_failure failure;
+  return worded(mw_lexer_parse(sql_path, store, import_mode, &failure, hooks), failure, err,
+                err_size);
+}
+
+int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, mw_failure *failure) {
+  if (schema_path == nullptr || store == nullptr) {
+    *failure = failure_of_message("Invalid arguments");
+    return -1;
+  }
+  uint64_t size = 0;
+  auto stream = open_stream(schema_path, "schema file", &size, failure);
+  if (!stream) return -1;
+  scan_statements(stream.get(), store, 0, true);
+  // How the schema file ended says nothing of the dump read after it.
+  store->end = mw_store_t::ending::clean;
+  return finish(*stream, *store, "schema file", schema_path, failure);
 }
 
 int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, char *err,
                          size_t err_size) {
-  if (schema_path == nullptr || store == nullptr) {
-    write_message(err, err_size, "Invalid arguments");
-    return -1;
-  }
-  uint64_t size = 0;
-  auto stream = open_stream(schema_path, "schema file", &size, err, err_size);
-  if (!stream) return -1;
-  scan_statements(stream.get(), store, 0, true);
-  return finish(*stream, *store, "schema file", schema_path, err, err_size);
+  mw_failure failure;
+  return worded(mw_lexer_read_schema(schema_path, store, &failure), failure, err, err_size);
 }

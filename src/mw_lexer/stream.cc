@@ -1,6 +1,7 @@
 #include "mw_lexer/stream.h"
 
 #include "mw_lexer/compressed_source.h"
+#include "platform/cancel.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,10 +12,16 @@
 
 bool stream_refill(sql_stream_t *s) {
   if (s->eof) return false;
+  if (ov_cancel_signal() != 0) {
+    s->eof = s->interrupted = true;
+    s->pos = s->len = 0;
+    return false;
+  }
   int64_t got = s->source->read(s->buf, kStreamBlock);
   if (got <= 0) {
     s->eof = true;
-    s->failed = got < 0;
+    s->interrupted = ov_cancel_signal() != 0;
+    s->failed = got < 0 && !s->interrupted;
     s->pos = s->len = 0;
     return false;
   }
@@ -64,6 +71,8 @@ class file_dump_source final : public dump_source {
         delivered_ += static_cast<uint64_t>(got);
         return got;
       }
+      // A read from a pipe may wait for ever; a request to stop ends it.
+      if (errno == EINTR && ov_cancel_signal() != 0) return 0;
       if (errno == EINTR) continue;
       error_ = strerror(errno);
       return -1;
@@ -82,45 +91,42 @@ std::unique_ptr<dump_source> memory_source(std::string bytes) {
 
 std::unique_ptr<dump_source> open_dump_source(const char *path,
                                               uint64_t *file_size,
-                                              std::string *err) {
+                                              int *error_number) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    *err = strerror(errno);
+    *error_number = errno;
     return nullptr;
   }
-  return open_dump_descriptor(fd, file_size, err);
+  return open_dump_descriptor(fd, file_size, error_number);
 }
 
 std::unique_ptr<dump_source> open_dump_descriptor(int fd, uint64_t *file_size,
-                                                  std::string *err) {
+                                                  int *error_number) {
   auto raw = std::make_unique<file_dump_source>(fd);
   struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    *err = S_ISDIR(st.st_mode) ? "is a directory" : strerror(errno);
+    *error_number = S_ISDIR(st.st_mode) ? EISDIR : errno;
     return nullptr;
   }
   uint8_t head[kCompressionMagicSize];
   if (S_ISREG(st.st_mode)) {
     *file_size = static_cast<uint64_t>(st.st_size);
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    // From where the descriptor stands: standard input may be a file
-    // partly read already.
+    // From where the descriptor stands: standard input may be a file read
+    // in part already.
     const off_t at = lseek(fd, 0, SEEK_CUR);
     ssize_t n = pread(fd, head, sizeof head, at > 0 ? at : 0);
     return decompressing_source(
         detect_compression(head, n > 0 ? static_cast<size_t>(n) : 0), std::move(raw));
   }
   // A pipe delivers its bytes once: the first ones are kept and handed on
-  // again. A pipe may deliver them a few at a time.
+  // again. It may deliver them a few at a time. A read error here shows
+  // again at the next read, where the reader reports it.
   *file_size = 0;
   size_t n = 0;
   while (n < sizeof head) {
     int64_t got = raw->read(head + n, sizeof head - n);
-    if (got < 0) {
-      *err = raw->error();
-      return nullptr;
-    }
-    if (got == 0) break;
+    if (got <= 0) break;
     n += static_cast<size_t>(got);
   }
   const compression kind = detect_compression(head, n);

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/failure.h"
 #include "platform/unique_fd.h"
 
 inline constexpr int kMaxColumnsPerTable = 64;
@@ -135,9 +136,20 @@ struct mw_store_t {
   // The dump being read, as its path was given: messages name it.
   std::string dump_path;
 
-  // Set when a record could not be stored (the spool cannot be written):
-  // the scan stops and reports it rather than losing the row.
-  std::string failure;
+  // How the dump ended. A file that ends inside a statement (or a comment)
+  // was cut short: its later rows are missing.
+  enum class ending { clean, in_insert, in_statement, in_comment };
+  ending end = ending::clean;
+  uint64_t end_offset = 0;  // bytes of the dump (decompressed) read in all
+  std::string end_table;    // the INSERT's table when end is in_insert
+  // A mysqldump header line was read, which promises a "Dump completed"
+  // line at the end.
+  bool mysqldump_header = false;
+
+  // Set when a record could not be stored (the spool cannot be written) or
+  // the dump cannot be read right: the scan stops and reports it rather
+  // than losing rows.
+  mw_failure failure;
 };
 
 // Creates a store. With a non-empty work_dir the directory is created (with

@@ -137,7 +137,7 @@ int verify_history(mw_store_t &store, const char *root, const verify_settings &s
 
   history_plan plan(store, settings.planning);
   final_files planned;
-  if (write_history(plan, planned, nullptr) != 0) return -1;
+  if (write_history(plan, planned, nullptr, err, err_size) != 0) return -1;
   if (check_files(store, root, planned, settings, result, err, err_size) != 0) return -1;
   return check_revisions(root, plan, settings, result, err, err_size);
 }

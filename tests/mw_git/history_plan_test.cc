@@ -76,7 +76,7 @@ class HistoryPlanTest : public ::testing::Test {
   std::vector<planned_commit> plan() {
     history_plan p(*store_);
     recording_writer w;
-    EXPECT_EQ(write_history(p, w, nullptr), 0);
+    EXPECT_EQ(write_history(p, w, nullptr, nullptr, 0), 0);
     return w.commits;
   }
   unique_store store_{mw_store_create("")};
@@ -161,7 +161,7 @@ TEST_F(HistoryPlanTest, HiddenFieldsStayOutOnlyWhenAsked) {
     settings.hide_deleted = hide;
     history_plan p(*store_, settings);
     recording_writer w;
-    ASSERT_EQ(write_history(p, w, nullptr), 0);
+    ASSERT_EQ(write_history(p, w, nullptr, nullptr, 0), 0);
     const std::vector<planned_commit> &c = w.commits;
     ASSERT_EQ(c.size(), 4u);
     EXPECT_EQ(p.hidden_revisions(), 3u);
@@ -229,7 +229,7 @@ class MigrationSettingsTest : public HistoryPlanTest {
     plan_ = std::make_unique<history_plan>(*store_, settings);
     if (kept != nullptr) *kept = plan_.get();
     recording_writer w;
-    EXPECT_EQ(write_history(*plan_, w, nullptr), 0);
+    EXPECT_EQ(write_history(*plan_, w, nullptr, nullptr, 0), 0);
     return w.commits;
   }
   std::unique_ptr<history_plan> plan_;

@@ -6,6 +6,7 @@
 
 #include "support/dump_shapes.h"
 #include "support/test_support.h"
+#include "tessel.h"
 #include "tools/tool_runs.h"
 
 namespace {
@@ -94,12 +95,36 @@ TEST(ImportCommand, PlainProgressIsWholeLinesWithoutTerminalControls) {
   EXPECT_TRUE(contains(r.out, "Imported "));
 }
 
-TEST(ImportCommand, MissingDumpFailsWithTheLibrarysMessageAndNoSummary) {
+struct failure_case {
+  std::vector<std::string> args;  // after "import"; D stands for the test's directory
+  std::string message;            // after "tessel: "
+};
+
+// Each failure names its subject and the system's reason.
+TEST(ImportCommand, FailuresSayWhatFailedAndWhy) {
   TempDir dir;
-  const auto r = run_tool({"import", dir / "missing.sql", dir / "wiki"});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "tessel: Failed to open SQL file: " + (dir / "missing.sql") + "\n");
+  testing_support::write_file(dir / "file", "");
+  const std::string d = dir.path();
+  const failure_case cases[] = {
+      {{d + "/missing.sql", d + "/wiki"},
+       "Cannot open " + d + "/missing.sql: No such file or directory"},
+      {{d, d + "/wiki"}, d + " is a directory"},
+      {{sample_dump(), d + "/file/wiki"},
+       "Cannot create " + d + "/file/wiki/.tessel_tmp: Not a directory"},
+      {{"--schema", d + "/none.sql", sample_dump(), d + "/wiki"},
+       "Cannot open " + d + "/none.sql: No such file or directory"},
+  };
+  for (const failure_case &c : cases) {
+    std::vector<std::string> args = {"import"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = run_tool(args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");  // no summary
+    EXPECT_EQ(r.err, "tessel: " + c.message + "\n");
+  }
+  // The library keeps its own wording.
+  EXPECT_EQ(tessel_import_file((d + "/missing.sql").c_str(), (d + "/wiki").c_str(), nullptr), -1);
+  EXPECT_EQ(std::string(tessel_last_error()), "Failed to open SQL file: " + d + "/missing.sql");
 }
 
 std::string fixture(const std::string &name) {
@@ -156,6 +181,34 @@ TEST(ImportCommand, IncludeHiddenImportsWhatRevisionDeletionHid) {
   EXPECT_EQ(testing_support::read_file(dir / "wiki/Hidden.wiki"), "SECRET TEXT");
 }
 
+// A dump cut short used to import as far as it went, with exit 0.
+TEST(ImportCommand, ACutDumpIsRefusedAndInspectionWarnsOfIt) {
+  TempDir dir;
+  const std::string whole = testing_support::read_file(sample_dump());
+  const std::string cut = whole.substr(0, whole.find("(5,'== Mount Etna") + 8);
+  testing_support::write_file(dir / "cut.sql", cut);
+  const std::string told = (dir / "cut.sql") + " ends inside an INSERT statement for table `text` at byte " +
+                           std::to_string(cut.size()) + ": the file looks cut short";
+
+  auto r = run_tool({"import", dir / "cut.sql", dir / "wiki"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tessel: " + told + "\n");
+  EXPECT_FALSE(testing_support::path_exists(dir / "wiki"));
+
+  r = run_tool({"inspect", dir / "cut.sql"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "tessel: warning: " + told + "\n");
+  EXPECT_TRUE(contains(r.out, "\"total_pages\": 6")) << r.out;
+
+  // Whole statements, but no completion line: a warning, and the import.
+  testing_support::write_file(dir / "unfinished.sql", whole.substr(0, whole.find("-- Dump completed")));
+  r = run_tool({"import", dir / "unfinished.sql", dir / "wiki"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "tessel: warning: no 'Dump completed' line: the dump may be incomplete\n");
+  EXPECT_EQ(commit_count(dir / "wiki"), 9);
+}
+
 // Random bytes, an empty file or another database's dump used to become an
 // empty repository, reported as a success.
 TEST(ImportCommand, AFileThatIsNoMediaWikiDumpIsRefusedAndLeavesNothing) {
@@ -205,7 +258,7 @@ TEST(ImportCommand, DataOnlyDumpNeedsItsSchemaWhenItsRowsFitNoKnownLayout) {
 
   r = run_tool({"import", "--schema", dir / "none.sql", dir / "data.sql", dir / "wiki2"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "tessel: Failed to open schema file: " + (dir / "none.sql") + "\n");
+  EXPECT_EQ(r.err, "tessel: Cannot open " + (dir / "none.sql") + ": No such file or directory\n");
 }
 
 }  // namespace

@@ -14,3 +14,6 @@ int run_dry_run(const invocation &what, const mw_export_settings &settings);
 
 // "tessel: <message>" and a line feed on standard error.
 void print_failure(const std::string &message);
+
+// "tessel: warning: <message>" and a line feed on standard error.
+void print_warning(const std::string &message);

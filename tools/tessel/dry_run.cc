@@ -88,7 +88,11 @@ int run_dry_run(const invocation &what, const mw_export_settings &settings) {
   mw_export_report report;
   report_plan(plan, &report);
   commit_counter counter;
-  if (write_history(plan, counter, nullptr) != 0) return kExitFailure;
+  char err[256] = "";
+  if (write_history(plan, counter, nullptr, err, sizeof err) != 0) {
+    print_failure(err);
+    return kExitFailure;
+  }
 
   import_totals totals;
   totals.unresolved_users = dump.store->unresolved_users;

@@ -5,6 +5,8 @@
 
 #include "mw_api/dump_loading.h"
 #include "mw_git/git_steps.h"
+#include "platform/cancel.h"
+#include "tessel/interruption.h"
 #include "tessel/authors_file.h"
 
 std::string dump_name(const invocation &what) {
@@ -52,9 +54,15 @@ bool read_dump_to_scratch(const invocation &what, const mw_lexer_hooks *hooks, s
   }
   input.schema_path = what.schema.empty() ? nullptr : what.schema.c_str();
   input.hooks = hooks;
-  char err[2048] = "";
-  if (load_dump(input, out->store.get(), nullptr, err, sizeof err) != 0) {
-    *problem = err;
+  mw_failure failure;
+  load_outcome loaded;
+  {
+    // Ctrl-C stops the reading, so that the scratch directory goes too.
+    interruption_handlers handlers;
+    loaded = load_dump(input, out->store.get(), &failure);
+  }
+  if (loaded != load_outcome::loaded) {
+    *problem = ov_cancel_signal() != 0 ? std::string("interrupted") : failure.user_message();
     return false;
   }
   return true;

@@ -5,10 +5,14 @@
 #include <string>
 
 #include "mw_api/import.h"
+#include "platform/cancel.h"
 #include "platform/platform.h"
 #include "tessel/commands.h"
+#include "tessel/display_text.h"
 #include "tessel/history_options.h"
 #include "tessel/import_reporting.h"
+#include "tessel/interruption.h"
+#include "tessel/progress_text.h"
 #include "tessel/progress_display.h"
 #include "tessel/summary.h"
 #include "tessel/terminal.h"
@@ -66,6 +70,16 @@ uint64_t size_to_read(const invocation &what) {
   return static_cast<uint64_t>(st.st_size);
 }
 
+// The last line of an interrupted import says what the repository holds.
+void report_interruption(const invocation &what, const progress_display &display) {
+  const std::string wiki = printable_text(what.wiki_dir);
+  if (!what.command_engine || display.revisions_done() == 0)
+    print_failure("interrupted: " + wiki + " is unchanged");
+  else
+    print_failure("interrupted after " + format_count(display.revisions_done()) + " of " +
+                  format_count(display.revisions_total()) + " revisions");
+}
+
 }  // namespace
 
 void fill_notes(const mw_export_report &history, const invocation &what, import_totals *totals) {
@@ -105,6 +119,8 @@ int run_import(const invocation &what) {
   options.on_scanned = on_scanned;
   options.context = &display;
   options.summary = &summary;
+  mw_failure failure;
+  options.failure = &failure;
   if (!what.schema.empty()) options.schema_path = what.schema.c_str();
   options.dump_fd = dump_descriptor(what);
   if (what.dump == kStandardInput && options.dump_fd < 0) {
@@ -113,13 +129,23 @@ int run_import(const invocation &what) {
   }
   const std::string name = dump_name(what);
   char err[2048] = "";
-  const int rc = mw_import_dump(name.c_str(), what.wiki_dir.c_str(), on_commit, err,
-                                sizeof err, &options);
+  int rc;
+  {
+    interruption_handlers handlers;
+    rc = mw_import_dump(name.c_str(), what.wiki_dir.c_str(), on_commit, err, sizeof err,
+                        &options);
+  }
   display.finish();
+  if (rc != 0 && ov_cancel_signal() != 0) {
+    report_interruption(what, display);
+    return interrupted_exit_status(ov_cancel_signal());
+  }
   if (rc != 0) {
-    print_failure(err);
+    print_failure(failure.failed() ? failure.user_message() : std::string(err));
     return kExitFailure;
   }
+  if (!what.quiet)
+    for (const std::string &w : summary.warnings) print_warning(w);
   if (!what.quiet) {
     import_totals totals;
     totals.pages = summary.pages;
