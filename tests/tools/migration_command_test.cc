@@ -161,6 +161,25 @@ TEST(BranchOption, TheCommandEngineRefusesABranchItCannotCheckOut) {
   EXPECT_FALSE(path_exists(dir / "new"));
 }
 
+// Moving a branch another work tree has checked out would leave that work
+// tree behind its own branch.
+TEST(BranchOption, ABranchCheckedOutInAnotherWorkTreeIsRefused) {
+  TempDir dir;
+  const std::string repo = dir / "repo";
+  git_out(dir.path(), {"init", "-q", repo});
+  make_commit(repo, "README.md", "the owner's\n");
+  git_out(repo, {"worktree", "add", "-q", "-b", "wiki", dir / "other"});
+  const std::string before = head_of(repo, "wiki");
+  const auto r = run_tool({"import", "-q", "--branch", "wiki", sample_dump(), repo});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(contains(r.err, "branch wiki: it is checked out in " + (dir / "other")));
+  EXPECT_EQ(head_of(repo, "wiki"), before);
+  // From that work tree it is the checked-out branch, and is written.
+  const auto there = run_tool({"import", "-q", "--branch", "wiki", sample_dump(), dir / "other"});
+  EXPECT_EQ(there.exit_code, 0) << there.err;
+  EXPECT_TRUE(path_exists(dir / "other/Main_Page.wiki"));
+}
+
 TEST(BareRepository, IsWrittenWithoutAWorkTreeAndGivesTheSameCommits) {
   TempDir dir;
   git_out(dir.path(), {"init", "-q", "--bare", dir / "wiki.git"});

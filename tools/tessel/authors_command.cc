@@ -33,7 +33,7 @@ int run_authors(const invocation &what) {
   for (const auto &[user, revisions] : users) {
     const std::string line = authors_line(user, revisions);
     if (line.empty()) {
-      print_failure("the user name '" + printable_text(user) +
+      print_warning("the user name '" + printable_text(user) +
                     "' cannot be written in an authors file; its revisions keep their identity");
       continue;
     }

@@ -181,7 +181,9 @@ parsed_command_line usage_error(const std::string &problem, const std::string &h
   return result;
 }
 
-// The options that shape the history, shared by import and verify.
+// The options that shape the history, shared by import and verify, so that
+// verify plans the very history the import wrote. A page layout option
+// belongs here too, beside --extension.
 void add_history_options(CLI::App *command, invocation *what, std::string *namespaces,
                          const char *branch_help, const char *hidden_help) {
   command->add_option("--namespaces", *namespaces, kNamespacesHelp)->type_name("LIST");
