@@ -49,7 +49,7 @@ struct stage {
   bool hide_deleted = false;
   // The settings of a migration (namespaces, authors, extension); null
   // for none.
-  std::function<void(mw_export_settings &)> migration;
+  std::function<void(mw_export_settings &)> migration = nullptr;
 };
 
 struct differential_case {
