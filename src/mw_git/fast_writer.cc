@@ -5,6 +5,12 @@
 #include "mw_store/store.h"
 #include "platform/platform.h"
 
+namespace {
+
+constexpr char kTreeDeltaDepth[] = "--depth=1000";
+
+}  // namespace
+
 int fast_writer::begin(history_plan &plan) {
   store_ = &plan.store();
   const char *root = target_.root;
@@ -25,7 +31,11 @@ int fast_writer::begin(history_plan &plan) {
       std::string("GIT_COMMITTER_NAME=") + kImporterName,
       std::string("GIT_COMMITTER_EMAIL=") + kImporterEmail,
   };
-  if (fast_import_.start(git_args_in(root, {"fast-import", "--quiet"}), env, err_,
+  // fast-import deltifies each tree only against its previous version and
+  // stores one whole every --depth versions; with the default of 50, the
+  // whole copies of a large directory's tree make most of the pack. Longer
+  // chains cost little to read and a later git gc shortens them.
+  if (fast_import_.start(git_args_in(root, {"fast-import", "--quiet", kTreeDeltaDepth}), env, err_,
                          err_size_) != 0)
     return -1;
   stream_ = std::make_unique<fast_import_stream>(
