@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "mw_git/git_export.h"
 #include "mw_lexer/lexer.h"
 #include "tessel.h"
 
@@ -22,6 +23,7 @@ struct mw_import_options {
   void (*on_scanned)(void *context, uint64_t revisions, uint64_t pages) = nullptr;
   void *context = nullptr;
   mw_import_summary *summary = nullptr;  // filled on success
+  mw_engine engine = mw_engine::commands;
 };
 
 int mw_import_dump(const char *sql_path, const char *wiki_root_dir,

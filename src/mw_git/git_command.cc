@@ -3,14 +3,16 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <string_view>
+#include <utility>
 
-#include "platform/unique_fd.h"
 #include "platform/platform.h"
 
 extern char **environ;
@@ -34,23 +36,78 @@ constexpr std::string_view kDroppedVariables[] = {
     "GIT_LITERAL_PATHSPECS", "GIT_TERMINAL_PROMPT", "GIT_ATTR_NOSYSTEM",
 };
 
-bool dropped(std::string_view entry) {
-  std::string_view name = entry.substr(0, entry.find('='));
+std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+bool dropped(std::string_view entry, const std::vector<std::string> &own) {
+  std::string_view name = name_of(entry);
   for (std::string_view d : kDroppedVariables)
     if (name == d) return true;
+  for (const std::string &o : own)
+    if (name == name_of(o)) return true;
   return false;
 }
 
+// The child's environment; points into environ and into own.
+std::vector<char *> child_environment(const std::vector<std::string> &own) {
+  std::vector<char *> envp;
+  for (char **e = environ; *e != nullptr; ++e)
+    if (!dropped(*e, own)) envp.push_back(*e);
+  for (const std::string &o : own) envp.push_back(const_cast<char *>(o.c_str()));
+  envp.push_back(kLiteralPathspecs);
+  envp.push_back(kNoPrompt);
+  envp.push_back(kNoSystemAttributes);
+  envp.push_back(nullptr);
+  return envp;
+}
+
+std::vector<char *> argument_vector(const std::vector<std::string> &args) {
+  std::vector<char *> argv;
+  argv.reserve(args.size() + 2);
+  argv.push_back(const_cast<char *>("git"));
+  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
 // The word naming the command, after the -C and -c options that lead.
-const char *subcommand_of(const std::vector<std::string> &args) {
+std::string subcommand_of(const std::vector<std::string> &args) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-C" || args[i] == "-c") {
       ++i;
       continue;
     }
-    if (args[i].empty() || args[i][0] != '-') return args[i].c_str();
+    if (args[i].empty() || args[i][0] != '-') return args[i];
   }
   return "";
+}
+
+// An anonymous file in memory: what a child writes there needs no reader
+// while it runs, so no pipe can fill up and block it.
+int memory_file(unique_fd *out) {
+  int fd = memfd_create("tessel-git", MFD_CLOEXEC);
+  if (fd < 0) return errno;
+  out->reset(fd);
+  return 0;
+}
+
+// Reads what a child left in a memory file, from its start; at most limit
+// bytes when limit is non-zero.
+int read_back(int fd, std::string *out, size_t limit = 0) {
+  out->clear();
+  if (lseek(fd, 0, SEEK_SET) < 0) return errno;
+  char buf[65536];
+  for (;;) {
+    size_t want = sizeof buf;
+    if (limit != 0) {
+      if (out->size() >= limit) return 0;
+      want = std::min(want, limit - out->size());
+    }
+    ssize_t n = read(fd, buf, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    out->append(buf, static_cast<size_t>(n));
+  }
 }
 
 class spawn_actions {
@@ -61,13 +118,16 @@ class spawn_actions {
   }
   spawn_actions(const spawn_actions &) = delete;
   spawn_actions &operator=(const spawn_actions &) = delete;
+  // Descriptors 0, 1 and 2 of the child: fd, or /dev/null where it is -1.
   // 0 or an error number.
-  int prepare(int stderr_fd) {
+  int prepare(int in_fd, int out_fd, int err_fd) {
     if (!ok_) return ENOMEM;
-    int rc = posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+    int rc = in_fd >= 0 ? posix_spawn_file_actions_adddup2(&actions_, in_fd, 0)
+                        : posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
     if (rc == 0)
-      rc = posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
-    if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions_, stderr_fd, 2);
+      rc = out_fd >= 0 ? posix_spawn_file_actions_adddup2(&actions_, out_fd, 1)
+                       : posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
+    if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions_, err_fd, 2);
     return rc;
   }
   const posix_spawn_file_actions_t *get() const { return &actions_; }
@@ -105,133 +165,153 @@ class spawn_attributes {
   bool ok_ = false;
 };
 
-// A started child that is always waited for, so none is left a zombie.
-class child_process {
- public:
-  explicit child_process(pid_t pid) : pid_(pid) {}
-  ~child_process() {
-    int status;
-    wait(&status);
+// Starts git with the given descriptors; 0 or an error number.
+int spawn_git(const std::vector<std::string> &args, const std::vector<std::string> &env,
+              int in_fd, int out_fd, int err_fd, pid_t *pid) {
+  std::vector<char *> argv = argument_vector(args);
+  std::vector<char *> envp = child_environment(env);
+  spawn_actions actions;
+  spawn_attributes attributes;
+  int rc = actions.prepare(in_fd, out_fd, err_fd);
+  if (rc == 0) rc = attributes.prepare();
+  if (rc == 0)
+    rc = posix_spawnp(pid, "git", actions.get(), attributes.get(), argv.data(), envp.data());
+  return rc;
+}
+
+// 0, or an error number when the child cannot be waited for.
+int wait_for(pid_t pid, int *status) {
+  while (waitpid(pid, status, 0) < 0)
+    if (errno != EINTR) return errno;
+  return 0;
+}
+
+// The line that says what went wrong: the first "fatal:" or "error:" line,
+// else the first that is not empty and not a hint (a warning may come before
+// the error), else the first that is not empty.
+std::string_view first_error_line(std::string_view text) {
+  std::string_view any, other;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    if (line.starts_with("fatal:") || line.starts_with("error:")) return line;
+    if (other.empty() && !line.starts_with("hint:")) other = line;
+    if (any.empty()) any = line;
   }
-  child_process(const child_process &) = delete;
-  child_process &operator=(const child_process &) = delete;
-  // 0, or an error number when the child cannot be waited for.
-  int wait(int *status) {
-    if (pid_ <= 0) return ECHILD;
-    pid_t pid = std::exchange(pid_, -1);
-    while (waitpid(pid, status, 0) < 0)
-      if (errno != EINTR) return errno;
-    return 0;
-  }
+  return other.empty() ? any : other;
+}
 
- private:
-  pid_t pid_;
-};
+constexpr size_t kErrorHead = 4096;
 
-// Keeps the start of git's error output and drains the rest, so that git
-// never blocks on a full pipe.
-class error_head {
- public:
-  void read_all(int fd) {
-    char scratch[4096];
-    for (;;) {
-      char *to = len_ < sizeof buf_ - 1 ? buf_ + len_ : scratch;
-      size_t room = len_ < sizeof buf_ - 1 ? sizeof buf_ - 1 - len_ : sizeof scratch;
-      ssize_t n = read(fd, to, room);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      if (to != scratch) len_ += static_cast<size_t>(n);
-    }
-    buf_[len_] = '\0';
-  }
-
-  // The line that says what went wrong: the first "fatal:" or "error:"
-  // line, else the first that is not empty and not a hint (a warning may
-  // come before the error), else the first that is not empty.
-  std::string_view first_line() const {
-    std::string_view any, other;
-    std::string_view text(buf_, len_);
-    while (!text.empty()) {
-      size_t end = text.find('\n');
-      std::string_view line = text.substr(0, end);
-      text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (line.empty()) continue;
-      if (line.starts_with("fatal:") || line.starts_with("error:")) return line;
-      if (other.empty() && !line.starts_with("hint:")) other = line;
-      if (any.empty()) any = line;
-    }
-    return other.empty() ? any : other;
-  }
-
- private:
-  char buf_[2048];
-  size_t len_ = 0;
-};
-
-void describe_failure(int status, const error_head &head, const char *subcommand,
-                      char *err, size_t err_size) {
-  std::string_view line = head.first_line();
+// Judges a finished child by its status and its standard error.
+int judge(int status, int errors_fd, const std::string &subcommand, char *err,
+          size_t err_size) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
+  std::string head;
+  read_back(errors_fd, &head, kErrorHead);
+  std::string_view line = first_error_line(head);
   if (!line.empty())
-    write_message(err, err_size, "git %s failed: %.*s", subcommand,
+    write_message(err, err_size, "git %s failed: %.*s", subcommand.c_str(),
                   static_cast<int>(line.size()), line.data());
   else if (WIFSIGNALED(status))
-    write_message(err, err_size, "git %s failed: killed by signal %d", subcommand,
+    write_message(err, err_size, "git %s failed: killed by signal %d", subcommand.c_str(),
                   WTERMSIG(status));
   else
-    write_message(err, err_size, "git %s failed: exit status %d", subcommand,
+    write_message(err, err_size, "git %s failed: exit status %d", subcommand.c_str(),
                   WEXITSTATUS(status));
+  return -1;
 }
 
 }  // namespace
 
-int run_git(const std::vector<std::string> &args, char *err, size_t err_size) {
-  std::vector<char *> argv;
-  argv.reserve(args.size() + 2);
-  argv.push_back(const_cast<char *>("git"));
-  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-  argv.push_back(nullptr);
-
-  std::vector<char *> envp;
-  for (char **e = environ; *e != nullptr; ++e)
-    if (!dropped(*e)) envp.push_back(*e);
-  envp.push_back(kLiteralPathspecs);
-  envp.push_back(kNoPrompt);
-  envp.push_back(kNoSystemAttributes);
-  envp.push_back(nullptr);
-
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    write_message(err, err_size, "Failed to run git: %s", strerror(errno));
-    return -1;
+int run_git(const git_invocation &what, char *err, size_t err_size) {
+  unique_fd in, out, errors;
+  int rc = memory_file(&errors);
+  if (rc == 0 && what.output != nullptr) rc = memory_file(&out);
+  if (rc == 0 && what.input != nullptr) {
+    rc = memory_file(&in);
+    if (rc == 0) rc = write_all(in.get(), what.input->data(), what.input->size());
+    if (rc == 0 && lseek(in.get(), 0, SEEK_SET) < 0) rc = errno;
   }
-  unique_fd read_end(fds[0]);
-  unique_fd write_end(fds[1]);
-  spawn_actions actions;
-  spawn_attributes attributes;
-  int rc = actions.prepare(write_end.get());
-  if (rc == 0) rc = attributes.prepare();
-  pid_t pid = 0;
-  if (rc == 0)
-    rc = posix_spawnp(&pid, "git", actions.get(), attributes.get(), argv.data(),
-                      envp.data());
-  write_end.reset();  // else the read below never sees the end
+  pid_t pid = -1;
+  if (rc == 0) rc = spawn_git(what.args, what.env, in.get(), out.get(), errors.get(), &pid);
   if (rc != 0) {
     write_message(err, err_size, "Failed to run git: %s", strerror(rc));
     return -1;
   }
-
-  child_process child(pid);
-  error_head head;
-  head.read_all(read_end.get());
   int status = 0;
-  rc = child.wait(&status);
+  const std::string subcommand = subcommand_of(what.args);
+  rc = wait_for(pid, &status);
   if (rc != 0) {
-    write_message(err, err_size, "git %s failed: cannot wait for it: %s",
-                  subcommand_of(args), strerror(rc));
+    write_message(err, err_size, "git %s failed: cannot wait for it: %s", subcommand.c_str(),
+                  strerror(rc));
     return -1;
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
-  describe_failure(status, head, subcommand_of(args), err, err_size);
-  return -1;
+  if (judge(status, errors.get(), subcommand, err, err_size) != 0) return -1;
+  if (what.output != nullptr && (rc = read_back(out.get(), what.output)) != 0) {
+    write_message(err, err_size, "git %s failed: cannot read its output: %s",
+                  subcommand.c_str(), strerror(rc));
+    return -1;
+  }
+  return 0;
+}
+
+int run_git(const std::vector<std::string> &args, char *err, size_t err_size) {
+  git_invocation what;
+  what.args = args;
+  return run_git(what, err, err_size);
+}
+
+git_stream_process::~git_stream_process() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  int status;
+  wait_for(pid_, &status);
+}
+
+int git_stream_process::start(const std::vector<std::string> &args,
+                              const std::vector<std::string> &env, char *err,
+                              size_t err_size) {
+  subcommand_ = subcommand_of(args);
+  // A socket rather than a pipe: send can refuse to raise SIGPIPE, which
+  // would otherwise kill a host that has not ignored it.
+  int ends[2];
+  int rc = 0;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) rc = errno;
+  unique_fd ours(rc == 0 ? ends[0] : -1), theirs(rc == 0 ? ends[1] : -1);
+  if (rc == 0) rc = memory_file(&errors_);
+  if (rc == 0) rc = spawn_git(args, env, theirs.get(), -1, errors_.get(), &pid_);
+  if (rc != 0) {
+    pid_ = -1;
+    write_message(err, err_size, "Failed to run git: %s", strerror(rc));
+    return -1;
+  }
+  shutdown(ours.get(), SHUT_RD);
+  input_ = std::move(ours);
+  return 0;
+}
+
+int git_stream_process::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = send(input_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+int git_stream_process::finish(char *err, size_t err_size) {
+  input_.reset();
+  int status = 0;
+  int rc = wait_for(std::exchange(pid_, -1), &status);
+  if (rc != 0) {
+    write_message(err, err_size, "git %s failed: cannot wait for it: %s", subcommand_.c_str(),
+                  strerror(rc));
+    return -1;
+  }
+  return judge(status, errors_.get(), subcommand_, err, err_size);
 }

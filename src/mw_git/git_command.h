@@ -1,19 +1,62 @@
-// Running one git command as a child process, without a shell.
+// Running git as a child process, without a shell.
+//
+// Every git started here is found in PATH and gets an argument vector. It
+// sees this process's environment with GIT_LITERAL_PATHSPECS=1,
+// GIT_TERMINAL_PROMPT=0 and GIT_ATTR_NOSYSTEM=1 added, without the variables
+// that would point it at another repository or change how pathspecs are
+// read, and with the caller's own entries in place of those of the same
+// names. Its standard error is kept for the message of a failure.
+//
+// Failures are -1 with a message in err (see write_message): "git
+// <subcommand> failed: <git's first error line>" (or its exit status or
+// signal), or "Failed to run git: <reason>" when it could not be started.
+// Allocation failure throws std::bad_alloc, never while a child runs.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// Runs git (found in PATH) with args as its arguments after "git", and
-// waits for it to end. Its standard input and output are /dev/null; its
-// standard error is read for the message. It sees this process's
-// environment with GIT_LITERAL_PATHSPECS=1 and GIT_TERMINAL_PROMPT=0 added,
-// and without the variables that would point it at another repository or
-// change how pathspecs are read.
-//
-// Returns 0 when git exits with status 0. Otherwise -1 with a message in err
-// (see write_message): "git <subcommand> failed: <first line of its error
-// output>", or "Failed to run git: <reason>" when it could not be started.
-// Allocation failure throws std::bad_alloc, never while a child runs.
+#include "platform/unique_fd.h"
+
+struct git_invocation {
+  std::vector<std::string> args;  // what follows "git"
+  std::vector<std::string> env;   // "NAME=value" entries for this child only
+  const std::string *input = nullptr;  // standard input; /dev/null when null
+  std::string *output = nullptr;       // standard output; discarded when null
+};
+
+// Runs git and waits for it. 0 when it exits with status 0.
+int run_git(const git_invocation &what, char *err, size_t err_size);
 int run_git(const std::vector<std::string> &args, char *err, size_t err_size);
+
+// A git that reads a stream this process writes, such as fast-import. The
+// child is always waited for; destroying a started process without finish
+// kills it first.
+class git_stream_process {
+ public:
+  git_stream_process() = default;
+  ~git_stream_process();
+  git_stream_process(const git_stream_process &) = delete;
+  git_stream_process &operator=(const git_stream_process &) = delete;
+
+  // Starts git with args and env (as in git_invocation); its standard
+  // output is discarded. 0 or -1.
+  int start(const std::vector<std::string> &args, const std::vector<std::string> &env,
+            char *err, size_t err_size);
+  // Writes bytes to its standard input: 0, or an errno value (EPIPE when
+  // git has gone). Never raises SIGPIPE.
+  int write(std::string_view bytes);
+  // Closes its standard input, waits, and judges its exit. 0 or -1.
+  int finish(char *err, size_t err_size);
+  pid_t pid() const { return pid_; }
+
+ private:
+  unique_fd input_;
+  unique_fd errors_;
+  pid_t pid_ = -1;
+  std::string subcommand_;
+};

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/ascii.h"
 
@@ -22,15 +23,48 @@ bool read_field(const char *ts, size_t at, size_t n, int *value) {
   return true;
 }
 
-bool git_accepts(const char *ts) {
-  if (ts == nullptr || strnlen(ts, kTimestampLen) < kTimestampLen) return false;
+struct date_fields {
   int year, month, day, hour, minute, second;
-  if (!read_field(ts, 0, 4, &year) || !read_field(ts, 4, 2, &month) ||
-      !read_field(ts, 6, 2, &day) || !read_field(ts, 8, 2, &hour) ||
-      !read_field(ts, 10, 2, &minute) || !read_field(ts, 12, 2, &second))
-    return false;
-  return year >= 1970 && year <= 2099 && month >= 1 && month <= 12 &&
-         day >= 1 && day <= 31 && hour <= 23 && minute <= 59 && second <= 59;
+};
+
+bool in_git_range(const date_fields &f) {
+  return f.year >= 1970 && f.year <= 2099 && f.month >= 1 && f.month <= 12 &&
+         f.day >= 1 && f.day <= 31 && f.hour <= 23 && f.minute <= 59 && f.second <= 59;
+}
+
+// Reads YYYYMMDDHHMMSS; the offsets say where each field starts, so the
+// same reader takes mysqldump's "YYYY-MM-DD HH:MM:SS".
+bool read_date(const char *ts, const size_t (&at)[6], date_fields *f) {
+  return read_field(ts, at[0], 4, &f->year) && read_field(ts, at[1], 2, &f->month) &&
+         read_field(ts, at[2], 2, &f->day) && read_field(ts, at[3], 2, &f->hour) &&
+         read_field(ts, at[4], 2, &f->minute) && read_field(ts, at[5], 2, &f->second) &&
+         in_git_range(*f);
+}
+
+constexpr size_t kMediaWikiOffsets[6] = {0, 4, 6, 8, 10, 12};
+constexpr size_t kDumpTimeOffsets[6] = {0, 5, 8, 11, 14, 17};
+constexpr size_t kDumpTimeLen = 19;
+
+bool git_accepts(const char *ts, date_fields *f) {
+  if (ts == nullptr || strnlen(ts, kTimestampLen) < kTimestampLen) return false;
+  return read_date(ts, kMediaWikiOffsets, f);
+}
+
+// Days before the first of the month, counted from 1970-01-01; the day of
+// the month is added on linearly, as git does, so "02-30" is March's first
+// or second.
+int64_t days_since_epoch(int year, int month, int day) {
+  static constexpr int kDaysBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  int64_t days = static_cast<int64_t>(year - 1970) * 365 + (year - 1969) / 4 +
+                 kDaysBefore[month - 1] + (day - 1);
+  bool leap = year % 4 == 0;  // exact for 1970-2099
+  if (leap && month > 2) ++days;
+  return days;
+}
+
+int64_t seconds_of(const date_fields &f) {
+  return days_since_epoch(f.year, f.month, f.day) * 86400 + f.hour * 3600 +
+         f.minute * 60 + f.second;
 }
 
 // The bytes git trims from both ends of a name (ident.c calls them crud).
@@ -46,7 +80,8 @@ bool kept_in_email(unsigned char c) {
 
 void format_git_date(const char *timestamp, char *out, size_t out_size) {
   if (out == nullptr || out_size == 0) return;
-  if (!git_accepts(timestamp)) {
+  date_fields f;
+  if (!git_accepts(timestamp, &f)) {
     snprintf(out, out_size, "%s", kFallbackGitDate);
     return;
   }
@@ -67,11 +102,38 @@ void format_author_email(const char *user, char *out, size_t out_size) {
 
 std::string git_author_name(const char *user) {
   if (user == nullptr) return kDefaultAuthorName;
-  size_t begin = 0, end = strlen(user);
-  while (begin < end && trimmed_by_git(static_cast<unsigned char>(user[begin]))) ++begin;
-  while (end > begin && trimmed_by_git(static_cast<unsigned char>(user[end - 1]))) --end;
-  std::string name;
-  for (size_t i = begin; i < end; ++i)
-    if (user[i] != '<' && user[i] != '>' && user[i] != '\n') name += user[i];
+  std::string name = git_recorded_ident(user);
   return name.empty() ? std::string(kDefaultAuthorName) : name;
+}
+
+int64_t git_date_seconds(const char *timestamp) {
+  date_fields f;
+  return git_accepts(timestamp, &f) ? seconds_of(f) : kFallbackGitSeconds;
+}
+
+int64_t dump_time_seconds(const char *text) {
+  date_fields f;
+  if (text == nullptr || strnlen(text, kDumpTimeLen) < kDumpTimeLen) return -1;
+  if (text[4] != '-' || text[7] != '-' || text[13] != ':' || text[16] != ':') return -1;
+  return read_date(text, kDumpTimeOffsets, &f) ? seconds_of(f) : -1;
+}
+
+void format_git_seconds(int64_t seconds, char *out, size_t out_size) {
+  if (out == nullptr || out_size == 0) return;
+  time_t t = static_cast<time_t>(seconds);
+  struct tm tm {};
+  gmtime_r(&t, &tm);
+  snprintf(out, out_size, "%04d-%02d-%02dT%02d:%02d:%02d+0000", tm.tm_year + 1900,
+           tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+std::string git_recorded_ident(const std::string &text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && trimmed_by_git(static_cast<unsigned char>(text[begin]))) ++begin;
+  while (end > begin && trimmed_by_git(static_cast<unsigned char>(text[end - 1]))) --end;
+  std::string kept;
+  kept.reserve(end - begin);
+  for (size_t i = begin; i < end; ++i)
+    if (text[i] != '<' && text[i] != '>' && text[i] != '\n') kept += text[i];
+  return kept;
 }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
-// The repository's own identity, used for whatever a commit is not told.
+// The importer's own identity: author and committer of the commits that no
+// wiki user made, and committer address of every revision commit.
 inline constexpr char kImporterName[] = "MediaWiki Importer";
 inline constexpr char kImporterEmail[] = "importer@wiki.invalid";
 // The pseudo-domain of every author address; ".invalid" can never resolve.
@@ -13,6 +15,9 @@ inline constexpr char kAuthorEmailDomain[] = "wiki.invalid";
 inline constexpr char kDefaultAuthorName[] = "MediaWiki User";
 // Date of a revision whose timestamp git could not take.
 inline constexpr char kFallbackGitDate[] = "2020-01-01T00:00:00+0000";
+
+// kFallbackGitDate as seconds since the epoch.
+inline constexpr int64_t kFallbackGitSeconds = 1577836800;
 
 // Buffer sizes the export uses.
 inline constexpr size_t kGitDateSize = 32;
@@ -38,3 +43,24 @@ void format_author_email(const char *user, char *out, size_t out_size);
 // keeps it from refusing a name it would empty. Allocation failure throws
 // std::bad_alloc.
 std::string git_author_name(const char *user);
+
+// The MediaWiki timestamp as seconds since the epoch (UTC), by the rules of
+// format_git_date: what git records for that date text, kFallbackGitSeconds
+// for a timestamp git could not take. A day past the end of its month runs
+// on into the next, as in git's own reading.
+int64_t git_date_seconds(const char *timestamp);
+
+// The completion time of a dump, "YYYY-MM-DD HH:MM:SS" as mysqldump writes
+// it (taken as UTC), in seconds since the epoch; -1 when text is not such a
+// time between 1970 and 2099.
+int64_t dump_time_seconds(const char *text);
+
+// Writes seconds since the epoch as "YYYY-MM-DDTHH:MM:SS+0000". Cut to
+// out_size - 1 bytes; a null out or zero out_size writes nothing.
+void format_git_seconds(int64_t seconds, char *out, size_t out_size);
+
+// An identity text as git records it: bytes up to 0x20 and
+// . , : ; < > " \ ' trimmed from both ends, '<', '>' and '\n' dropped. git
+// does this to the names and addresses it is handed; fast-import records
+// what it is given, so both engines are handed the result.
+std::string git_recorded_ident(const std::string &text);

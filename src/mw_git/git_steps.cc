@@ -1,10 +1,11 @@
 #include "mw_git/git_steps.h"
 
-#include <initializer_list>
-#include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "mw_git/git_command.h"
 #include "mw_git/git_identity.h"
+#include "mw_git/history_plan.h"
 
 namespace {
 
@@ -20,47 +21,79 @@ constexpr const char *kOverrides[] = {
     "gc.autoDetach=false",
 };
 
-int git_in(const char *root, std::initializer_list<std::string> command,
-           char *err, size_t err_size) {
+std::string trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> git_args_in(const char *root, std::vector<std::string> command) {
   std::vector<std::string> args = {"-C", root};
   for (const char *setting : kOverrides) {
     args.emplace_back("-c");
     args.emplace_back(setting);
   }
-  args.insert(args.end(), command);
-  return run_git(args, err, err_size);
+  args.insert(args.end(), std::make_move_iterator(command.begin()),
+              std::make_move_iterator(command.end()));
+  return args;
 }
 
-// Whitespace clean-up is git's default for a message not edited; naming it
-// keeps a user's commit.cleanup=strip from eating lines that start with '#'.
-int commit_with(const char *root, const char *message_option, const std::string &value,
-                char *err, size_t err_size) {
-  return git_in(root,
-                {"commit", "--allow-empty", "--no-verify", "--cleanup=whitespace",
-                 message_option, value},
-                err, err_size);
+int git_init_unless_repository(const char *root, int root_fd, char *err, size_t err_size) {
+  struct stat st;
+  if (fstatat(root_fd, ".git", &st, AT_SYMLINK_NOFOLLOW) == 0) return 0;
+  return run_git(git_args_in(root, {"init"}), err, err_size);
 }
 
-}  // namespace
-
-int git_prepare_repository(const char *root, char *err, size_t err_size) {
-  if (git_in(root, {"init"}, err, err_size) != 0) return -1;
-  if (git_in(root, {"config", "user.name", kImporterName}, err, err_size) != 0)
-    return -1;
-  return git_in(root, {"config", "user.email", kImporterEmail}, err, err_size);
+int git_add_file(const char *root, const std::string &path, char *err, size_t err_size) {
+  return run_git(git_args_in(root, {"add", "-f", "--", path}), err, err_size);
 }
 
-int git_add_file(const char *root, const std::string &path, char *err,
-                 size_t err_size) {
-  return git_in(root, {"add", "-f", "--", path}, err, err_size);
+int git_commit_planned(const char *root, const planned_commit &commit,
+                       const char *message_path, char *err, size_t err_size) {
+  char date[kGitDateSize];
+  format_git_seconds(commit.date, date, sizeof date);
+  git_invocation what;
+  // --only takes the path from the work tree and leaves whatever else the
+  // owner has staged out of the commit, and staged.
+  what.args = git_args_in(root, {"commit", "--allow-empty", "--no-verify",
+                                 "--cleanup=verbatim", "-F", message_path, "--only", "--",
+                                 commit.path});
+  what.env = {
+      "GIT_AUTHOR_NAME=" + commit.author_name,
+      "GIT_AUTHOR_EMAIL=" + commit.author_email,
+      std::string("GIT_AUTHOR_DATE=") + date,
+      "GIT_COMMITTER_NAME=" + commit.committer_name,
+      "GIT_COMMITTER_EMAIL=" + commit.committer_email,
+      std::string("GIT_COMMITTER_DATE=") + date,
+  };
+  return run_git(what, err, err_size);
 }
 
-int git_commit_from_file(const char *root, const char *message_path, char *err,
-                         size_t err_size) {
-  return commit_with(root, "-F", message_path, err, err_size);
+int git_current_branch(const char *root, std::string *ref, char *err, size_t err_size) {
+  git_invocation what;
+  std::string out;
+  what.args = git_args_in(root, {"symbolic-ref", "-q", "HEAD"});
+  what.output = &out;
+  // Exit status 1 without a message: HEAD is detached.
+  char ignored[16];
+  if (run_git(what, ignored, sizeof ignored) != 0) {
+    what.args = git_args_in(root, {"rev-parse", "--git-dir"});
+    if (run_git(what, err, err_size) != 0) return -1;
+    ref->clear();
+    return 0;
+  }
+  *ref = trimmed(out);
+  return 0;
 }
 
-int git_commit_with_message(const char *root, const std::string &message,
-                            char *err, size_t err_size) {
-  return commit_with(root, "-m", message, err, err_size);
+int git_resolve_ref(const char *root, const std::string &ref, std::string *id, char *err,
+                    size_t err_size) {
+  git_invocation what;
+  std::string out;
+  what.args = git_args_in(root, {"for-each-ref", "--format=%(objectname)", ref});
+  what.output = &out;
+  if (run_git(what, err, err_size) != 0) return -1;
+  *id = trimmed(out.substr(0, out.find('\n')));
+  return 0;
 }

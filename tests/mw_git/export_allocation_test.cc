@@ -67,8 +67,6 @@ TEST_F(ExportTest, EveryFailedAllocationEndsTheExportCleanly) {
     messages.insert(err_);
   }
   EXPECT_EQ(messages.count("Out of memory during the git export"), 1u);
-  // The one allocation that records a committed page has its own message.
-  EXPECT_EQ(messages.count("Out of memory recording page 1 as committed"), 1u);
 }
 
 }  // namespace

@@ -78,15 +78,13 @@ TEST_F(ExportTest, EveryTitleReachesGitLiterallyAndStaysInTheRoot) {
   std::vector<std::string> subjects = log("%an|%B");
   ASSERT_EQ(subjects.size(), cases.size() + 1);
   EXPECT_EQ(subjects[0], "$(touch pwned3) `id`|'; rm -rf \"$HOME\" #\n");
-  EXPECT_EQ(subjects.back(),
-            "$(touch pwned3) `id`|Initialize quiet $(touch pwned4) \"x\"\n");
+  EXPECT_EQ(subjects.back(), "MediaWiki Importer|Initialize quiet $(touch pwned4) \"x\"\n");
   // Nothing ran, nothing landed beside the root, the repository is intact.
   EXPECT_EQ(entries_of(tmp_.path()), std::set<std::string>{"wiki"});
   for (const char *f : {"pwned", "pwned2", "pwned3", "pwned4"}) {
     EXPECT_FALSE(path_exists(root_ + "/" + f)) << f;
     EXPECT_FALSE(path_exists(f)) << f;
   }
-  EXPECT_EQ(git({"config", "user.name"}), "MediaWiki Importer\n");
 }
 
 // A host started from a git hook carries GIT_DIR and friends; they must not
@@ -119,11 +117,14 @@ struct PlantCase {
 // stalls on it: it stops and names the path.
 TEST_F(ExportTest, NeverWritesThroughAPlantedLink) {
   const PlantCase cases[] = {
-      {Plant::kFileLink, 0, "Foo", "/Foo.wiki: Too many levels of symbolic links"},
+      // git sees a link at a page's path as an untracked file.
+      {Plant::kFileLink, 0, "Foo",
+       "/Foo.wiki is not tracked, and the import would overwrite it; move or remove it first"},
       {Plant::kMessageLink, 0, "Foo",
        "/.tessel_tmp/commit_msg.txt: Too many levels of symbolic links"},
       {Plant::kDirectoryLink, 1, "Foo", "/Talk/Foo.wiki: Not a directory"},
       {Plant::kSubdirectoryLink, 1, "Foo/Bar", "/Talk/Foo/Bar.wiki: Not a directory"},
+      // git does not list a FIFO; the write itself refuses it.
       {Plant::kFifo, 0, "Foo", "/Foo.wiki: No such device or address"},
   };
   int n = 0;
@@ -159,7 +160,8 @@ TEST_F(ExportTest, NeverWritesThroughAPlantedLink) {
         break;
     }
     EXPECT_EQ(export_to(root), -1);
-    EXPECT_EQ(std::string(err_), "Cannot write " + root + c.error);
+    const std::string prefix = c.error.find(" is not tracked") != std::string::npos ? "" : "Cannot write ";
+    EXPECT_EQ(std::string(err_), prefix + root + c.error);
     EXPECT_EQ(entries_of(outside),
               (std::set<std::string>{"Bar.wiki", "Foo.wiki", "commit_msg.txt"}));
     for (const char *f : {"/Foo.wiki", "/Bar.wiki", "/commit_msg.txt"})

@@ -54,9 +54,9 @@ TEST_F(ExportTest, InitializesPagesNoRevisionTouched) {
   EXPECT_EQ(log("%s|%an|%aI"),
             (std::vector<std::string>{
                 "edit|Ann|2024-01-01T00:00:00+00:00",
-                // The second pass takes the identity the first one left.
-                "Initialize Quiet one|Ann|2024-01-01T00:00:00+00:00",
-                "Initialize Quiet two|Ann|2024-01-01T00:00:00+00:00"}));
+                // The importer made them, on the day of the last revision.
+                "Initialize Quiet one|MediaWiki Importer|2024-01-01T00:00:00+00:00",
+                "Initialize Quiet two|MediaWiki Importer|2024-01-01T00:00:00+00:00"}));
   EXPECT_EQ(git({"ls-files"}), "Quiet_one.wiki\nTalk/Quiet_two.wiki\nTouched.wiki\n");
   EXPECT_EQ(blob("HEAD", "Quiet_one.wiki"), "");
   EXPECT_EQ(progress_calls(), (std::vector<ProgressCall>{
@@ -148,7 +148,6 @@ TEST_F(ExportTest, SecondExportAddsItsCommitsAfterTheFirst) {
   EXPECT_EQ(log("%s"),
             (std::vector<std::string>{"first import", "second import", "Initialize Q"}));
   EXPECT_EQ(blob("HEAD", "P.wiki"), "new");
-  EXPECT_EQ(git({"config", "user.email"}), "importer@wiki.invalid\n");
 }
 
 TEST_F(ExportTest, CleansUpTheMessageFileAndKeepsTheWorkDirectory) {

@@ -48,10 +48,24 @@ constexpr const char *kImportExamples =
     "  --progress=plain  a line every few seconds, for logs\n"
     "  --progress=none   nothing\n"
     "\n"
+    "The history is written through one git fast-import, which moves the\n"
+    "branch only once git has taken all of it; each revision commit gets a\n"
+    "note on refs/notes/tessel with its revision and page ids (git log\n"
+    "--notes=tessel). --engine=commands records the same commits with git add\n"
+    "and git commit per revision instead: much slower, and without notes.\n"
+    "A file the import would overwrite that has changes not committed, or\n"
+    "that git does not track, stops it before the first commit; what else\n"
+    "you have staged stays staged and out of the import's commits.\n"
+    "\n"
     "Examples:\n"
     "  tessel import wiki.sql wiki/\n"
     "  tessel import --progress=plain wiki.sql wiki/ 2> import.log\n"
     "  tessel import -q wiki.sql wiki/ && git -C wiki/ log --stat";
+
+const std::map<std::string, bool> kEngineChoices = {
+    {"fast", false},
+    {"commands", true},
+};
 
 const std::map<std::string, progress_choice> kProgressChoices = {
     {"auto", progress_choice::automatic},
@@ -96,6 +110,11 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
       ->check(CLI::IsMember(kProgressChoices))
       ->capture_default_str()
       ->type_name("WHEN");
+  std::string engine = "fast";
+  import->add_option("--engine", engine, "fast or commands (see below)")
+      ->check(CLI::IsMember(kEngineChoices))
+      ->capture_default_str()
+      ->type_name("ENGINE");
   import->add_flag("-q,--quiet", result.what.quiet,
                    "Print nothing but errors (no progress, no summary)");
   import->footer(kImportExamples);
@@ -114,6 +133,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
   }
   result.what.command = app.got_subcommand(import) ? tool_command::import : tool_command::inspect;
   result.what.progress = kProgressChoices.at(progress);
+  result.what.command_engine = kEngineChoices.at(engine);
   result.run = true;
   return result;
 }

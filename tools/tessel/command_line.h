@@ -22,6 +22,7 @@ struct invocation {
   std::string wiki_dir;  // import only
   progress_choice progress = progress_choice::automatic;
   bool quiet = false;  // no progress and no summary: errors only
+  bool command_engine = false;  // import with git add and git commit per revision
 };
 
 struct parsed_command_line {

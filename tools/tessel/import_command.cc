@@ -80,6 +80,7 @@ int run_import(const invocation &what) {
   options.on_scanned = on_scanned;
   options.context = &display;
   options.summary = &summary;
+  options.engine = what.command_engine ? mw_engine::commands : mw_engine::fast;
   char err[2048] = "";
   const int rc = mw_import_dump(what.dump.c_str(), what.wiki_dir.c_str(), on_commit, err,
                                 sizeof err, &options);

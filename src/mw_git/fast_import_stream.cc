@@ -1,0 +1,201 @@
+#include "mw_git/fast_import_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "mw_git/git_identity.h"
+#include "mw_store/store.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The stream is handed on in pieces of about this size.
+constexpr size_t kFlushAt = 1 << 20;
+
+constexpr char kNotesMessage[] = "Notes of the revisions tessel imported\n";
+
+bool needs_quoting(std::string_view path) {
+  if (!path.empty() && path.front() == '"') return true;
+  for (unsigned char c : path)
+    if (c < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string fast_import_path(std::string_view path) {
+  if (!needs_quoting(path)) return std::string(path);
+  std::string quoted = "\"";
+  for (unsigned char c : path) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      char octal[5];
+      snprintf(octal, sizeof octal, "\\%03o", c);
+      quoted += octal;
+    } else {
+      quoted += static_cast<char>(c);
+    }
+  }
+  quoted += '"';
+  return quoted;
+}
+
+fast_import_stream::fast_import_stream(stream_target target, stream_sink sink, char *err,
+                                       size_t err_size)
+    : target_(std::move(target)), sink_(std::move(sink)), err_(err), err_size_(err_size) {}
+
+int fast_import_stream::fail_sink(int error) {
+  sink_error_ = error;
+  write_message(err_, err_size_, "Cannot write the fast-import stream: %s", strerror(error));
+  return -1;
+}
+
+int fast_import_stream::flush() {
+  if (buffer_.empty()) return 0;
+  int rc = sink_(buffer_);
+  buffer_.clear();
+  return rc == 0 ? 0 : fail_sink(rc);
+}
+
+int fast_import_stream::put(std::string_view bytes) {
+  buffer_.append(bytes);
+  return buffer_.size() >= kFlushAt ? flush() : 0;
+}
+
+void fast_import_stream::data(std::string_view bytes) {
+  buffer_ += "data ";
+  buffer_ += std::to_string(bytes.size());
+  buffer_ += '\n';
+  buffer_.append(bytes);
+  buffer_ += '\n';
+}
+
+void fast_import_stream::ident(const char *role, const std::string &name,
+                               const std::string &email, int64_t date) {
+  buffer_ += role;
+  buffer_ += ' ';
+  buffer_ += name;
+  buffer_ += " <";
+  buffer_ += email;
+  buffer_ += "> ";
+  buffer_ += std::to_string(date);
+  buffer_ += " +0000\n";
+}
+
+uint64_t fast_import_stream::commit_mark(size_t commit_index) const {
+  return plan_->revision_commits() + 2 + commit_index;
+}
+
+int fast_import_stream::begin(history_plan &plan) {
+  plan_ = &plan;
+  const std::vector<mw_revision_t> &revisions = plan.store().revisions;
+  by_page_.resize(revisions.size());
+  for (size_t i = 0; i < revisions.size(); ++i) by_page_[i] = static_cast<uint32_t>(i);
+  std::stable_sort(by_page_.begin(), by_page_.end(), [&](uint32_t a, uint32_t b) {
+    return revisions[a].page_id < revisions[b].page_id;
+  });
+  text_sent_.assign(revisions.size(), false);
+  buffer_.reserve(kFlushAt + 65536);
+  return put("feature done\n");
+}
+
+int fast_import_stream::send_blob(uint64_t mark, const char *bytes, uint64_t len) {
+  buffer_ += "blob\nmark :";
+  buffer_ += std::to_string(mark);
+  buffer_ += "\ndata ";
+  buffer_ += std::to_string(len);
+  buffer_ += '\n';
+  // A large text goes straight to the sink rather than through the buffer.
+  if (len >= kFlushAt) {
+    if (flush() != 0) return -1;
+    int rc = sink_(std::string_view(bytes, len));
+    if (rc != 0) return fail_sink(rc);
+  } else if (len != 0) {
+    buffer_.append(bytes, len);
+  }
+  return put("\n");
+}
+
+// Sends the texts of every revision of the commit's page, in commit order,
+// the first time one of them is needed.
+int fast_import_stream::send_page_texts(const planned_commit &commit) {
+  if (text_sent_[commit.revision_index]) return 0;
+  mw_store_t &store = plan_->store();
+  const std::vector<mw_revision_t> &revisions = store.revisions;
+  const uint32_t page = commit.page_id;
+  auto it = std::lower_bound(by_page_.begin(), by_page_.end(), page,
+                             [&](uint32_t index, uint32_t id) {
+                               return revisions[index].page_id < id;
+                             });
+  for (; it != by_page_.end() && revisions[*it].page_id == page; ++it) {
+    uint64_t len = 0;
+    text_buffer text = mw_store_read_revision_text(&store, revisions[*it], &len);
+    if (send_blob(*it + 1, text.get(), text ? len : 0) != 0) return -1;
+    text_sent_[*it] = true;
+  }
+  return 0;
+}
+
+int fast_import_stream::write(const planned_commit &commit) {
+  const size_t index = commits_written_++;
+  uint64_t blob_mark;
+  if (commit.revision != nullptr) {
+    if (send_page_texts(commit) != 0) return -1;
+    blob_mark = commit.revision_index + 1;
+  } else {
+    blob_mark = plan_->revision_commits() + 1;
+    if (!empty_blob_sent_) {
+      if (send_blob(blob_mark, nullptr, 0) != 0) return -1;
+      empty_blob_sent_ = true;
+    }
+  }
+  buffer_ += "commit ";
+  buffer_ += target_.branch_ref;
+  buffer_ += "\nmark :";
+  buffer_ += std::to_string(commit_mark(index));
+  buffer_ += '\n';
+  ident("author", commit.author_name, commit.author_email, commit.date);
+  ident("committer", commit.committer_name, commit.committer_email, commit.date);
+  data(commit.message);
+  if (index == 0 && !target_.parent.empty()) {
+    buffer_ += "from ";
+    buffer_ += target_.parent;
+    buffer_ += '\n';
+  }
+  buffer_ += "M 100644 :";
+  buffer_ += std::to_string(blob_mark);
+  buffer_ += ' ';
+  buffer_ += fast_import_path(commit.path);
+  return put("\n\n");
+}
+
+int fast_import_stream::finish() {
+  const std::vector<mw_revision_t> &revisions = plan_->store().revisions;
+  if (!revisions.empty()) {
+    buffer_ += "commit ";
+    buffer_ += kNotesRef;
+    buffer_ += '\n';
+    ident("committer", kImporterName, kImporterEmail, plan_->closing_date());
+    data(kNotesMessage);
+    if (!target_.notes_parent.empty()) {
+      buffer_ += "from ";
+      buffer_ += target_.notes_parent;
+      buffer_ += '\n';
+    }
+    // Revision commits come first in the plan, so the i-th revision's
+    // commit has the i-th commit mark.
+    for (size_t i = 0; i < revisions.size(); ++i) {
+      buffer_ += "N inline :";
+      buffer_ += std::to_string(commit_mark(i));
+      buffer_ += '\n';
+      data("mediawiki-revision: " + std::to_string(revisions[i].rev_id) +
+           "\nmediawiki-page: " + std::to_string(revisions[i].page_id) + "\n");
+      if (put("") != 0) return -1;
+    }
+    buffer_ += '\n';
+  }
+  buffer_ += "done\n";
+  return flush();
+}

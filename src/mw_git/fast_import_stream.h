@@ -1,0 +1,67 @@
+// Writes a planned history as a git fast-import stream: each page's texts
+// one after another (fast-import deltifies a blob only against the one it
+// received just before), then the commits that refer to them by mark, then
+// one note per revision commit on refs/notes/tessel, then "done".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mw_git/commit_writer.h"
+
+inline constexpr char kNotesRef[] = "refs/notes/tessel";
+
+// Where the stream goes: 0, or an errno value.
+using stream_sink = std::function<int(std::string_view bytes)>;
+
+struct stream_target {
+  std::string branch_ref;   // "refs/heads/main"
+  std::string parent;       // commit id the first commit continues; "" for none
+  std::string notes_parent; // current commit of the notes ref; "" for none
+};
+
+class fast_import_stream final : public commit_writer {
+ public:
+  // err is where a failure is described (see write_message).
+  fast_import_stream(stream_target target, stream_sink sink, char *err, size_t err_size);
+
+  int begin(history_plan &plan) override;
+  int write(const planned_commit &commit) override;
+  // Writes the notes and "done" and hands every byte to the sink.
+  int finish() override;
+
+  // The errno of the sink's failure, or 0 when the failure was another.
+  int sink_error() const { return sink_error_; }
+
+ private:
+  int put(std::string_view bytes);
+  int flush();
+  int send_page_texts(const planned_commit &commit);
+  int send_blob(uint64_t mark, const char *bytes, uint64_t len);
+  void data(std::string_view bytes);
+  void ident(const char *role, const std::string &name, const std::string &email,
+             int64_t date);
+  uint64_t commit_mark(size_t commit_index) const;
+  int fail_sink(int error);
+
+  stream_target target_;
+  stream_sink sink_;
+  char *err_;
+  size_t err_size_;
+  int sink_error_ = 0;
+  history_plan *plan_ = nullptr;
+  std::string buffer_;
+  // The revisions in commit order, regrouped page by page.
+  std::vector<uint32_t> by_page_;
+  std::vector<bool> text_sent_;  // by commit index of the revision
+  bool empty_blob_sent_ = false;
+  size_t commits_written_ = 0;
+};
+
+// The path as a fast-import command takes it: as it is, or C-quoted when
+// it holds a byte that would end or change the command.
+std::string fast_import_path(std::string_view path);

@@ -1,0 +1,40 @@
+// Records a planned history through one git fast-import: the whole stream
+// first, the branch moved by fast-import only once it has taken all of it,
+// then the work tree and the index brought to the new head for the page
+// files the import wrote.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "mw_git/commit_writer.h"
+#include "mw_git/fast_import_stream.h"
+#include "mw_git/git_command.h"
+#include "mw_git/import_target.h"
+
+class fast_writer final : public commit_writer {
+ public:
+  // target is prepared and outlives the writer; err receives a failure.
+  fast_writer(const import_target &target, char *err, size_t err_size)
+      : target_(target), err_(err), err_size_(err_size) {}
+
+  int begin(history_plan &plan) override;
+  int write(const planned_commit &commit) override;
+  int finish() override;
+
+ private:
+  int stream_failed();
+  int check_out_page_files();
+
+  const import_target &target_;
+  char *err_;
+  size_t err_size_;
+  mw_store_t *store_ = nullptr;
+  git_stream_process fast_import_;
+  std::unique_ptr<fast_import_stream> stream_;
+  // Each page file's content at the new head: the revision whose text it
+  // holds, or null for an empty file.
+  std::unordered_map<std::string, const mw_revision_t *> final_texts_;
+};
