@@ -114,8 +114,15 @@ int64_t git_date_seconds(const char *timestamp) {
 int64_t dump_time_seconds(const char *text) {
   date_fields f;
   if (text == nullptr || strnlen(text, kDumpTimeLen) < kDumpTimeLen) return -1;
-  if (text[4] != '-' || text[7] != '-' || text[13] != ':' || text[16] != ':') return -1;
-  return read_date(text, kDumpTimeOffsets, &f) ? seconds_of(f) : -1;
+  if (text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+      text[16] != ':')
+    return -1;
+  // mysqldump pads the hour with a blank: "2015-11-22  7:02:45".
+  char padded[kDumpTimeLen + 1];
+  memcpy(padded, text, kDumpTimeLen);
+  padded[kDumpTimeLen] = '\0';
+  if (padded[11] == ' ') padded[11] = '0';
+  return read_date(padded, kDumpTimeOffsets, &f) ? seconds_of(f) : -1;
 }
 
 void format_git_seconds(int64_t seconds, char *out, size_t out_size) {

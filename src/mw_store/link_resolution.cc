@@ -30,6 +30,7 @@ void mw_store_resolve_links(mw_store_t *store) {
       uint32_t actor = linked_id(rev.actor_id, store->rev_actor_links, rev.rev_id);
       const std::string *name = actor ? find_in(store->actor_names, actor) : nullptr;
       if (name != nullptr && !name->empty()) rev.user = *name;
+      if (actor != 0 && name == nullptr) ++store->unresolved_users;
     }
     // A content row whose address is not "tt:N" keeps its text in an
     // external store, outside the dump: counted like other texts that
@@ -46,6 +47,7 @@ void mw_store_resolve_links(mw_store_t *store) {
       uint32_t id = linked_id(rev.comment_id, store->rev_comment_links, rev.rev_id);
       const std::string *text = id ? find_in(store->comment_texts, id) : nullptr;
       if (text != nullptr) rev.comment = *text;
+      if (id != 0 && text == nullptr) ++store->unresolved_comments;
     }
   }
 }

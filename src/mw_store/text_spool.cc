@@ -72,25 +72,22 @@ bool text_id_of_address(const std::string &address, uint32_t *id) {
 
 }  // namespace
 
-text_buffer mw_store_read_text(mw_store_t *store, uint32_t id,
-                               uint64_t *out_len) {
-  if (out_len != nullptr) *out_len = 0;
-  if (!readable(store)) return nullptr;
+namespace {
+
+// The spool entry of the text filed under id, or, failing that, of the
+// content id of the first slot of revision id.
+const mw_text_ref_t *locate_text(const mw_store_t *store, uint32_t id) {
   const mw_text_ref_t *ref = find_text(store, id);
   if (ref == nullptr) {
     auto slot = store->slot_index.find(id);
     if (slot != store->slot_index.end())
       ref = find_text(store, store->slots[slot->second].content_id);
   }
-  return read_entry(store, ref, out_len);
+  return ref;
 }
 
-text_buffer mw_store_read_revision_text(mw_store_t *store,
-                                        const mw_revision_t &rev,
-                                        uint64_t *out_len) {
-  if (!rev.text_via_slot) return mw_store_read_text(store, rev.text_id, out_len);
-  if (out_len != nullptr) *out_len = 0;
-  if (!readable(store)) return nullptr;
+const mw_text_ref_t *locate_revision_text(const mw_store_t *store, const mw_revision_t &rev) {
+  if (!rev.text_via_slot) return locate_text(store, rev.text_id);
   auto slot = store->slot_index.find(rev.rev_id);
   if (slot == store->slot_index.end()) return nullptr;
   uint32_t text_id = store->slots[slot->second].content_id;
@@ -100,7 +97,28 @@ text_buffer mw_store_read_revision_text(mw_store_t *store,
         !text_id_of_address(content->second, &text_id))
       return nullptr;
   }
-  return read_entry(store, find_text(store, text_id), out_len);
+  return find_text(store, text_id);
+}
+
+}  // namespace
+
+text_buffer mw_store_read_text(mw_store_t *store, uint32_t id,
+                               uint64_t *out_len) {
+  if (out_len != nullptr) *out_len = 0;
+  if (!readable(store)) return nullptr;
+  return read_entry(store, locate_text(store, id), out_len);
+}
+
+text_buffer mw_store_read_revision_text(mw_store_t *store,
+                                        const mw_revision_t &rev,
+                                        uint64_t *out_len) {
+  if (out_len != nullptr) *out_len = 0;
+  if (!readable(store)) return nullptr;
+  return read_entry(store, locate_revision_text(store, rev), out_len);
+}
+
+bool mw_store_has_revision_text(const mw_store_t *store, const mw_revision_t &rev) {
+  return readable(store) && locate_revision_text(store, rev) != nullptr;
 }
 
 int mw_store_flush_texts(mw_store_t *store) {

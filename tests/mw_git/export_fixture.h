@@ -90,9 +90,12 @@ class ExportTest : public ::testing::Test {
     ASSERT_EQ(mw_store_add_text(store_.get(), rev_id, text.data(), text.size()), 0);
   }
 
-  int export_to(const std::string &root, mw_progress_fn progress = record_progress) {
+  int export_to(const std::string &root, mw_progress_fn progress = record_progress,
+                mw_engine engine = mw_engine::commands) {
     err_[0] = '\0';
-    return mw_git_export(store_.get(), root.c_str(), progress, err_, sizeof err_);
+    mw_export_settings settings;
+    settings.engine = engine;
+    return mw_git_export(store_.get(), root.c_str(), progress, err_, sizeof err_, settings);
   }
   int export_all() { return export_to(root_); }
 

@@ -51,6 +51,7 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
       {{"import", "a.sql"}, "WIKI_DIR is required", "tessel import --help"},
       {{"import", "--progress=sometimes", "a.sql", "w"}, "sometimes", "tessel import --help"},
       {{"import", "--bogus", "a.sql", "w"}, "--bogus", "tessel import --help"},
+      {{"import", "--engine=git", "a.sql", "w"}, "git", "tessel import --help"},
   };
   for (const usage_case &c : cases) {
     const std::string shown = c.args.empty() ? "(none)" : c.args[0];

@@ -1,0 +1,217 @@
+// What the plan hands the writers, read back through a writer that keeps
+// the commits in memory: no git runs here, but git's own clean-up.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "mw_git/commit_writer.h"
+#include "mw_git/git_command.h"
+#include "mw_git/history_plan.h"
+#include "mw_git/message_cleanup.h"
+#include "mw_store/store.h"
+#include "platform/platform.h"
+#include "support/test_support.h"
+
+namespace {
+
+class recording_writer final : public commit_writer {
+ public:
+  int begin(history_plan &) override { return 0; }
+  int write(const planned_commit &c) override {
+    commits.push_back(c);
+    return 0;
+  }
+  int finish() override { return 0; }
+  std::vector<planned_commit> commits;
+};
+
+// git's own clean-up of a message, as git commit applies it.
+std::string git_stripspace(const std::string &message) {
+  git_invocation what;
+  std::string out;
+  what.args = {"stripspace"};
+  what.input = &message;
+  what.output = &out;
+  char err[512];
+  EXPECT_EQ(run_git(what, err, sizeof err), 0) << err;
+  return out;
+}
+
+TEST(MessageCleanup, MatchesGitOnEveryKindOfWhiteSpace) {
+  const std::string messages[] = {
+      "",
+      "plain",
+      "plain\n",
+      "   ",
+      "\n\n\n",
+      "trailing   \t ",
+      "\n\n  \nleading blank lines",
+      "runs\n\n\n\nof\n \n\t\nblank lines\n\n\n",
+      "crlf\r\nlines\r\n\r\n\r\nend\r",
+      "\v vertical tab and form feed \f",
+      "  indented\n    kept\n",
+      "# hash lines stay\n#too",
+      "\xc3\xbc non-ASCII \xa0",
+      "no final line feed",
+  };
+  for (const std::string &m : messages) {
+    SCOPED_TRACE(m);
+    EXPECT_EQ(git_cleanup_message(m), git_stripspace(m));
+  }
+}
+
+class HistoryPlanTest : public ::testing::Test {
+ protected:
+  void page(uint32_t id, int32_t ns, const char *title) {
+    ASSERT_EQ(mw_store_add_page(store_.get(), id, ns, title, 0), 0);
+  }
+  void revision(uint32_t id, uint32_t page_id, const char *ts, const char *user,
+                const char *comment) {
+    ASSERT_EQ(mw_store_add_revision(store_.get(), id, page_id, id, ts, user, comment), 0);
+  }
+  std::vector<planned_commit> plan() {
+    history_plan p(*store_);
+    recording_writer w;
+    EXPECT_EQ(write_history(p, w, nullptr, nullptr, 0), 0);
+    return w.commits;
+  }
+  unique_store store_{mw_store_create("")};
+};
+
+TEST_F(HistoryPlanTest, RevisionsCarryTheirUserDateAndCleanedMessage) {
+  page(1, 1, "Foo bar");
+  revision(2, 1, "20240102030405", " .Ann. ", "  fixed typo  \n\n\nand more \n");
+  revision(1, 1, "20240102030405", ".bob", "");
+  const std::vector<planned_commit> commits = plan();
+  ASSERT_EQ(commits.size(), 2u);
+
+  const planned_commit &first = commits[0];  // equal dates: lower id first
+  EXPECT_EQ(first.rev_id, 1u);
+  EXPECT_EQ(first.path, "Talk/Foo_bar.wiki");
+  EXPECT_EQ(first.author_name, "bob");
+  // git trims the leading dot of an address too.
+  EXPECT_EQ(first.author_email, "bob@wiki.invalid");
+  EXPECT_EQ(first.committer_name, "bob");
+  EXPECT_EQ(first.committer_email, "importer@wiki.invalid");
+  EXPECT_EQ(first.date, 1704164645);
+  EXPECT_EQ(first.message, "Foo bar (revision 1)\n");
+
+  const planned_commit &second = commits[1];
+  EXPECT_EQ(second.author_name, "Ann");
+  EXPECT_EQ(second.message, "  fixed typo\n\nand more\n");
+  EXPECT_EQ(second.pages_done, 1);
+  EXPECT_EQ(second.revisions_done, 2);
+}
+
+TEST_F(HistoryPlanTest, InitializeCommitsAreTheImportersDatedByTheHistory) {
+  struct dated_case {
+    const char *name;
+    const char *last_revision;   // null: no revision
+    const char *dump_completed;  // the dump's footer
+    int64_t date;
+  };
+  const dated_case cases[] = {
+      {"after the last revision", "20240301120000", "2025-01-01 00:00:00", 1709294400},
+      {"revision with a bad date", "2024x301120000", "2025-01-01 00:00:00", 1577836800},
+      {"no revision: the dump's completion", nullptr, "2023-06-07 08:09:10", 1686125350},
+      {"blank-padded hour", nullptr, "2015-11-22  7:02:45", 1448175765},
+      {"no revision, no completion time", nullptr, "", 1577836800},
+      {"no revision, completion unreadable", nullptr, "yesterday", 1577836800},
+  };
+  for (const dated_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    store_.reset(mw_store_create(""));
+    copy_cut(store_->dump_timestamp, sizeof store_->dump_timestamp, c.dump_completed);
+    page(1, 0, "Edited");
+    page(2, 0, "Quiet\n\nTitle  ");
+    if (c.last_revision != nullptr) {
+      revision(1, 1, "20200101000000", "Ann", "first");
+      revision(2, 1, c.last_revision, "Bob", "last");
+    }
+    const std::vector<planned_commit> commits = plan();
+    const planned_commit &init = commits.back();
+    EXPECT_EQ(init.revision, nullptr);
+    EXPECT_EQ(init.author_name, "MediaWiki Importer");
+    EXPECT_EQ(init.author_email, "importer@wiki.invalid");
+    EXPECT_EQ(init.committer_name, "MediaWiki Importer");
+    EXPECT_EQ(init.committer_email, "importer@wiki.invalid");
+    EXPECT_EQ(init.date, c.date);
+    EXPECT_EQ(init.message, "Initialize Quiet\n\nTitle\n");
+    EXPECT_EQ(init.rev_id, 0u);
+  }
+}
+
+TEST_F(HistoryPlanTest, HiddenFieldsStayOutOnlyWhenAsked) {
+  page(1, 0, "P");
+  revision(1, 1, "20240101000000", "Ann", "one");
+  revision(2, 1, "20240102000000", "Bob", "two");
+  revision(3, 1, "20240103000000", "Cy", "three");
+  revision(4, 1, "20240104000000", "Di", "four");
+  store_->revisions[0].deleted = kDeletedText;                    // nothing before it
+  store_->revisions[2].deleted = kDeletedText | kDeletedComment;  // keeps two's text
+  store_->revisions[3].deleted = kDeletedUser;
+
+  for (bool hide : {false, true}) {
+    SCOPED_TRACE(hide);
+    history_plan p(*store_, plan_settings{hide});
+    recording_writer w;
+    ASSERT_EQ(write_history(p, w, nullptr, nullptr, 0), 0);
+    const std::vector<planned_commit> &c = w.commits;
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_EQ(p.hidden_revisions(), 3u);
+    EXPECT_EQ(c[0].text_from, hide ? nullptr : c[0].revision);
+    EXPECT_EQ(c[1].text_from, c[1].revision);
+    EXPECT_EQ(c[2].text_from, hide ? c[1].revision : c[2].revision);
+    EXPECT_EQ(c[2].text_index, hide ? 1u : 2u);
+    EXPECT_EQ(c[2].message, hide ? "(edit summary removed)\n" : "three\n");
+    EXPECT_EQ(c[2].author_name, "Cy");
+    EXPECT_EQ(c[3].author_name, hide ? "(username removed)" : "Di");
+    EXPECT_EQ(c[3].author_email, hide ? "usernameremoved@wiki.invalid" : "Di@wiki.invalid");
+    EXPECT_EQ(c[3].message, "four\n");
+    EXPECT_EQ(c[3].text_from, c[3].revision);
+  }
+}
+
+// Titles the file names cannot tell apart keep a file each; the page of
+// the lowest id keeps the name, and no new name takes another page's.
+TEST_F(HistoryPlanTest, PagesSharingAFileNameGetNamesOfTheirOwn) {
+  page(7, 0, "Ze:ta");
+  page(3, 0, "Ze ta");
+  page(9, 0, "Ze_ta~7");  // the name page 7 would otherwise get
+  page(4, 1, "Ze?ta");
+  page(5, 1, "Ze*ta");
+  page(3, 0, "Ze|ta");  // a second record of page 3: not a page of its own
+  revision(1, 7, "20240101000000", "Ann", "seven");
+  const std::vector<planned_commit> commits = plan();
+  std::map<std::string, std::string> path_of;  // title -> path
+  for (const planned_commit &c : commits) path_of[c.title] = c.path;
+  EXPECT_EQ(path_of["Ze ta"], "Ze_ta.wiki");
+  EXPECT_EQ(path_of["Ze:ta"], "Ze_ta~7~7.wiki");
+  EXPECT_EQ(path_of["Ze_ta~7"], "Ze_ta~7.wiki");
+  EXPECT_EQ(path_of["Ze?ta"], "Talk/Ze_ta.wiki");
+  EXPECT_EQ(path_of["Ze*ta"], "Talk/Ze_ta~5.wiki");
+  history_plan again(*store_);
+  ASSERT_EQ(again.renamed_pages().size(), 2u);
+  EXPECT_EQ(again.renamed_pages()[0].path, "Talk/Ze_ta~5.wiki");
+  EXPECT_EQ(again.renamed_pages()[1].path, "Ze_ta~7~7.wiki");
+  EXPECT_EQ(again.case_collisions(), 0u);
+}
+
+TEST_F(HistoryPlanTest, PagePathsAreEveryFileTheCommitsWrite) {
+  page(1, 0, "A");
+  page(2, 0, "B");
+  page(1, 0, "Shadowed");  // its id is taken by A, which a revision touches
+  revision(1, 1, "20240101000000", "Ann", "a");
+  revision(2, 7, "20240101000000", "Ann", "orphan");
+  history_plan p(*store_);
+  std::unordered_set<std::string> from_commits;
+  planned_commit c;
+  while (p.next(c)) from_commits.insert(c.path);
+  EXPECT_EQ(p.page_paths(), from_commits);
+  EXPECT_EQ(from_commits, (std::unordered_set<std::string>{"A.wiki", "B.wiki",
+                                                          "Unknown_Page.wiki"}));
+}
+
+}  // namespace
