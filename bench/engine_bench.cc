@@ -39,7 +39,7 @@ ChildReport time_import(const std::string &dump, const std::string &root, mw_eng
   return run_in_child([&](ChildReport &report) {
     mw_import_summary summary;
     mw_import_options options;
-    options.engine = engine;
+    options.writing.engine = engine;
     options.summary = &summary;
     int rc = mw_import_dump(dump.c_str(), root.c_str(), nullptr, report.message,
                             sizeof report.message, &options);
