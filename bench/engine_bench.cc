@@ -25,6 +25,7 @@
 #include "child_run.h"
 #include "floor_stream.h"
 #include "mw_api/import.h"
+#include "mw_git/fast_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -57,7 +58,8 @@ double time_floor(const std::string &stream_path, const std::string &repo) {
   if (time_command({"git", "-C", repo, "init", "-q"}) < 0) return -1;
   // As the fast engine runs it; the identity only names the reflog entries.
   return time_command({"git", "-C", repo, "-c", "user.name=Floor", "-c",
-                       "user.email=floor@wiki.invalid", "fast-import", "--quiet"},
+                       "user.email=floor@wiki.invalid", "fast-import", "--quiet",
+                       kFastImportDepth},
                       stream_path);
 }
 

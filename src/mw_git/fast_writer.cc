@@ -5,12 +5,6 @@
 #include "mw_store/store.h"
 #include "platform/platform.h"
 
-namespace {
-
-constexpr char kTreeDeltaDepth[] = "--depth=1000";
-
-}  // namespace
-
 int fast_writer::begin(history_plan &plan) {
   store_ = &plan.store();
   const char *root = target_.root;
@@ -31,13 +25,9 @@ int fast_writer::begin(history_plan &plan) {
       std::string("GIT_COMMITTER_NAME=") + kImporterName,
       std::string("GIT_COMMITTER_EMAIL=") + kImporterEmail,
   };
-  // fast-import deltifies each tree only against its previous version and
-  // stores one whole every --depth versions; with the default of 50, the
-  // whole copies of a large directory's tree make most of the pack. Longer
-  // chains cost little to read and a later git gc shortens them.
-  if (fast_import_.start(git_args_in(root, {"fast-import", "--quiet", kTreeDeltaDepth}), env, err_,
-                         err_size_) != 0)
-    return -1;
+  const std::vector<std::string> args =
+      git_args_in(root, {"fast-import", "--quiet", kFastImportDepth});
+  if (fast_import_.start(args, env, err_, err_size_) != 0) return -1;
   stream_ = std::make_unique<fast_import_stream>(
       std::move(where), [this](std::string_view bytes) { return fast_import_.write(bytes); },
       err_, err_size_);
