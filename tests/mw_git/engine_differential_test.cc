@@ -14,7 +14,7 @@
 
 #include "export_fixture.h"
 #include "mw_api/import.h"
-#include "mw_git/git_command.h"
+#include "git_stripspace.h"
 #include "platform/platform.h"
 
 namespace {
@@ -85,18 +85,6 @@ std::vector<std::string> recorded_messages(const std::string &root) {
     messages.push_back(object.substr(object.find("\n\n") + 2));
   }
   return messages;
-}
-
-// What git stripspace, git commit's own clean-up, makes of text.
-std::string stripped(const std::string &text) {
-  git_invocation what;
-  std::string out;
-  what.args = {"stripspace"};
-  what.input = &text;
-  what.output = &out;
-  char err[256];
-  EXPECT_EQ(run_git(what, err, sizeof err), 0) << err;
-  return out;
 }
 
 outcome import_with(const differential_case &c, mw_engine engine, const std::string &root) {
@@ -315,7 +303,7 @@ TEST_F(EngineDifferential, BothEnginesRecordTheSameHistory) {
     EXPECT_EQ(fast.progress, by_commands.progress);
     // Both record the plan's messages as they are; git itself would leave
     // each unchanged, or the plan's clean-up is not git's.
-    for (const std::string &m : recorded_messages(base + "-fast")) EXPECT_EQ(stripped(m), m);
+    for (const std::string &m : recorded_messages(base + "-fast")) EXPECT_EQ(git_stripspace(m), m);
   }
 }
 
