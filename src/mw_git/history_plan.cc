@@ -125,15 +125,16 @@ bool history_plan::next_revision(planned_commit &out) {
   }
   out.author_name = hide && (rev.deleted & kDeletedUser) != 0
                         ? std::string(kHiddenUser)
-                        : git_author_name(rev.user.c_str());
+                        : git_utf8_fixup(git_author_name(rev.user.c_str()));
   char email[kAuthorEmailSize];
   format_author_email(out.author_name.c_str(), email, sizeof email);
   out.author_email = git_recorded_ident(email);
   out.committer_name = out.author_name;
   out.committer_email = kImporterEmail;
   out.date = git_date_seconds(rev.timestamp);
-  out.message = hide && (rev.deleted & kDeletedComment) != 0 ? std::string(kHiddenComment)
-                                                            : revision_message(rev, title);
+  out.message = hide && (rev.deleted & kDeletedComment) != 0
+                    ? std::string(kHiddenComment)
+                    : git_utf8_fixup(revision_message(rev, title));
   out.page_id = rev.page_id;
   out.rev_id = rev.rev_id;
   out.title = title;
@@ -161,7 +162,7 @@ bool history_plan::next_untouched(planned_commit &out) {
     out.committer_name = kImporterName;
     out.committer_email = kImporterEmail;
     out.date = closing_date_;
-    out.message = git_cleanup_message(std::string("Initialize ") + page.title);
+    out.message = git_utf8_fixup(git_cleanup_message(std::string("Initialize ") + page.title));
     out.page_id = page.page_id;
     out.rev_id = 0;
     out.title = page.title;
