@@ -165,13 +165,15 @@ bool history_plan::next_revision(planned_commit &out) {
   const bool user_hidden = hide && (rev.deleted & kDeletedUser) != 0;
   auto mapped = user_hidden ? settings_.authors.end() : settings_.authors.find(rev.user);
   if (mapped != settings_.authors.end()) {
-    // git trims what it is handed; both engines are handed what it keeps.
-    out.author_name = git_recorded_ident(mapped->second.name);
-    out.author_email = git_recorded_ident(mapped->second.email);
+    // git trims what it is handed, and reads bytes that are not UTF-8 as
+    // Latin-1; both engines are handed what it keeps.
+    out.author_name = git_utf8_fixup(git_recorded_ident(mapped->second.name));
+    out.author_email = git_utf8_fixup(git_recorded_ident(mapped->second.email));
     out.committer_name = out.author_name;
     out.committer_email = out.author_email;
   } else {
-    out.author_name = user_hidden ? std::string(kHiddenUser) : git_author_name(rev.user.c_str());
+    out.author_name = user_hidden ? std::string(kHiddenUser)
+                                  : git_utf8_fixup(git_author_name(rev.user.c_str()));
     char email[kAuthorEmailSize];
     format_author_email(out.author_name.c_str(), email, sizeof email);
     out.author_email = git_recorded_ident(email);
@@ -179,8 +181,9 @@ bool history_plan::next_revision(planned_commit &out) {
     out.committer_email = kImporterEmail;
   }
   out.date = git_date_seconds(rev.timestamp);
-  out.message = hide && (rev.deleted & kDeletedComment) != 0 ? std::string(kHiddenComment)
-                                                            : revision_message(rev, title);
+  out.message = hide && (rev.deleted & kDeletedComment) != 0
+                    ? std::string(kHiddenComment)
+                    : git_utf8_fixup(revision_message(rev, title));
   out.page_id = rev.page_id;
   out.rev_id = rev.rev_id;
   out.title = title;
@@ -208,7 +211,7 @@ bool history_plan::next_untouched(planned_commit &out) {
     out.committer_name = kImporterName;
     out.committer_email = kImporterEmail;
     out.date = closing_date_;
-    out.message = git_cleanup_message(std::string("Initialize ") + page.title);
+    out.message = git_utf8_fixup(git_cleanup_message(std::string("Initialize ") + page.title));
     out.page_id = page.page_id;
     out.rev_id = 0;
     out.title = page.title;
