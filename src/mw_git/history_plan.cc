@@ -103,31 +103,49 @@ bool history_plan::hides_text(const mw_revision_t &rev) const {
 // Titles that differ only in bytes the file names replace ("Ze:ta", "Ze ta")
 // would write one file and interleave two histories. The page of the lowest
 // id keeps the name; each other gets "~ID" before ".wiki", repeated until
-// the name is taken by no page at all.
+// the name is taken by no page at all. Records of one id share their file;
+// the revisions of pages the dump lacks keep the Unknown_Page file.
 void history_plan::give_colliding_pages_names_of_their_own() {
   std::vector<const mw_page_t *> pages;
-  std::unordered_set<uint32_t> seen;
+  pages.reserve(store_.pages.size());
   for (const mw_page_t &page : store_.pages)
-    if (includes(page) && seen.insert(page.page_id).second)
-      pages.push_back(&page);  // first record of an id
-  std::sort(pages.begin(), pages.end(),
-            [](const mw_page_t *a, const mw_page_t *b) { return a->page_id < b->page_id; });
+    if (includes(page)) pages.push_back(&page);
+  std::stable_sort(pages.begin(), pages.end(), [](const mw_page_t *a, const mw_page_t *b) {
+    return a->page_id < b->page_id;
+  });
 
-  std::unordered_set<std::string> taken;
+  constexpr uint64_t kNoPage = uint64_t{1} << 32;  // owner of the Unknown_Page file
+  std::unordered_map<std::string, uint64_t> owner;  // path -> page id
+  for (size_t i = 0; i < revision_commits(); ++i)
+    if (mw_store_get_page(&store_, revision_of_commit(i).page_id) == nullptr) {
+      owner.emplace(unknown_page_path(), kNoPage);
+      break;
+    }
   std::vector<std::pair<const mw_page_t *, std::string>> colliding;
   for (const mw_page_t *page : pages) {
     std::string path = page_file_path(page->namespace_id, page->title, settings_.extension);
-    if (!taken.insert(path).second) colliding.emplace_back(page, std::move(path));
+    auto [at, added] = owner.emplace(path, page->page_id);
+    if (!added && at->second != page->page_id) colliding.emplace_back(page, std::move(path));
   }
   for (auto &[page, path] : colliding) {
     std::string own = with_mark(path, page->page_id, settings_.extension);
-    while (!taken.insert(own).second) own = with_mark(own, page->page_id, settings_.extension);
+    while (!owner.emplace(own, page->page_id).second)
+      own = with_mark(own, page->page_id, settings_.extension);
     own_paths_[page] = own;
     renamed_.push_back({page->page_id, page->namespace_id, page->title, std::move(own)});
   }
 
+  // Every path and every directory on the way, once, by its letters
+  // folded: a case-insensitive file system holds one of each.
+  std::unordered_set<std::string> names;
+  for (const auto &entry : owner) {
+    const std::string &path = entry.first;
+    names.insert(path);
+    for (size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1))
+      names.insert(path.substr(0, at));
+  }
   std::unordered_map<std::string, uint64_t> folded;
-  for (const std::string &path : taken) ++folded[ascii_lower(path)];
+  for (const std::string &name : names) ++folded[ascii_lower(name)];
   for (const auto &entry : folded) case_collisions_ += entry.second - 1;
 }
 
