@@ -96,8 +96,10 @@ int fast_import_stream::begin(history_plan &plan) {
   const std::vector<mw_revision_t> &revisions = plan.store().revisions;
   by_page_.resize(revisions.size());
   for (size_t i = 0; i < revisions.size(); ++i) by_page_[i] = static_cast<uint32_t>(i);
-  std::stable_sort(by_page_.begin(), by_page_.end(), [&](uint32_t a, uint32_t b) {
-    return revisions[a].page_id < revisions[b].page_id;
+  std::sort(by_page_.begin(), by_page_.end(), [&](uint32_t a, uint32_t b) {
+    return revisions[a].page_id != revisions[b].page_id
+               ? revisions[a].page_id < revisions[b].page_id
+               : a < b;
   });
   text_sent_.assign(revisions.size(), false);
   buffer_.reserve(kFlushAt + 65536);

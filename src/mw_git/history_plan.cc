@@ -110,8 +110,9 @@ void history_plan::give_colliding_pages_names_of_their_own() {
   pages.reserve(store_.pages.size());
   for (const mw_page_t &page : store_.pages)
     if (includes(page)) pages.push_back(&page);
-  std::stable_sort(pages.begin(), pages.end(), [](const mw_page_t *a, const mw_page_t *b) {
-    return a->page_id < b->page_id;
+  // By id, and records of one id in the order they came (their addresses).
+  std::sort(pages.begin(), pages.end(), [](const mw_page_t *a, const mw_page_t *b) {
+    return a->page_id != b->page_id ? a->page_id < b->page_id : a < b;
   });
 
   constexpr uint64_t kNoPage = uint64_t{1} << 32;  // owner of the Unknown_Page file
