@@ -147,8 +147,10 @@ int fast_import_stream::send_page_texts(const planned_commit &commit) {
 
 int fast_import_stream::write(const planned_commit &commit) {
   const size_t index = commits_written_++;
-  uint64_t blob_mark;
-  if (commit.text_from != nullptr) {
+  uint64_t blob_mark = 0;
+  if (!commit.writes_file) {
+    // No file change: the commit's tree is its parent's.
+  } else if (commit.text_from != nullptr) {
     if (send_page_texts(commit) != 0) return -1;
     blob_mark = commit.text_index + 1;
   } else {
@@ -171,11 +173,14 @@ int fast_import_stream::write(const planned_commit &commit) {
     buffer_ += target_.parent;
     buffer_ += '\n';
   }
-  buffer_ += "M 100644 :";
-  buffer_ += std::to_string(blob_mark);
-  buffer_ += ' ';
-  buffer_ += fast_import_path(commit.path);
-  return put("\n\n");
+  if (commit.writes_file) {
+    buffer_ += "M 100644 :";
+    buffer_ += std::to_string(blob_mark);
+    buffer_ += ' ';
+    buffer_ += fast_import_path(commit.path);
+    buffer_ += '\n';
+  }
+  return put("\n");
 }
 
 int fast_import_stream::finish() {

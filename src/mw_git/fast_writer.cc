@@ -87,7 +87,7 @@ int fast_writer::stream_failed() {
 }
 
 int fast_writer::write(const planned_commit &commit) {
-  if (target_.checked_out) final_texts_[commit.path] = commit.text_from;
+  if (target_.checked_out && commit.writes_file) final_texts_[commit.path] = commit.text_from;
   return stream_->write(commit) != 0 ? stream_failed() : 0;
 }
 

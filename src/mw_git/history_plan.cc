@@ -171,11 +171,14 @@ bool history_plan::next_revision(planned_commit &out) {
 
   out.path = page != nullptr ? path_of(*page) : unknown_page_path();
   out.revision = &rev;
+  out.writes_file = true;
   if (hides_text(rev)) {
-    // The file stays as the page's last shown revision left it.
+    // The file stays as the page's last shown revision left it, or as it
+    // was before this history when none has been shown yet.
     auto shown = shown_text_.find(rev.page_id);
-    out.text_from = shown != shown_text_.end() ? &store_.revisions[shown->second] : nullptr;
-    out.text_index = shown != shown_text_.end() ? shown->second : 0;
+    out.writes_file = shown != shown_text_.end();
+    out.text_from = out.writes_file ? &store_.revisions[shown->second] : nullptr;
+    out.text_index = out.writes_file ? shown->second : 0;
   } else {
     out.text_from = &rev;
     out.text_index = index;
@@ -225,6 +228,7 @@ bool history_plan::next_untouched(planned_commit &out) {
     out.revision = nullptr;
     out.text_from = nullptr;
     out.text_index = 0;
+    out.writes_file = true;
     out.author_name = kImporterName;
     out.author_email = kImporterEmail;
     out.committer_name = kImporterName;

@@ -28,6 +28,8 @@ class final_files final : public commit_writer {
  public:
   int begin(history_plan &) override { return 0; }
   int write(const planned_commit &commit) override {
+    // A commit that leaves the file as it was says nothing of its content.
+    if (!commit.writes_file) return 0;
     planned_file &file = files[commit.path];
     file.text_from = commit.text_from;
     file.title = commit.title;

@@ -35,7 +35,9 @@ struct verify_result {
 // Plans the store's history with settings.planning, exactly as an import
 // would, and checks the repository at root: every page file at the head of
 // the branch, with the text the plan leaves in it (the page's latest
-// revision, or its latest shown one); and, when refs/notes/tessel exists,
+// revision, or its latest shown one; a file no commit of the plan writes,
+// because every text of its page is hidden, is not looked at); and, when
+// refs/notes/tessel exists,
 // a noted commit on the branch for every revision. Files the plan does not
 // write are not looked at. A branch without commits counts as holding no
 // file. 0 with *result filled (matching or not); -1 with the message in err
