@@ -16,9 +16,7 @@ constexpr char kUnknownPage[] = "Unknown_Page";
 // gives way to the title and revision. A comment ends at its first NUL,
 // which git does not take in a message either.
 std::string revision_message(const mw_revision_t &rev, const char *title) {
-  const std::string &comment = rev.comment;
-  std::string message =
-      git_cleanup_message(std::string_view(comment.c_str(), strlen(comment.c_str())));
+  std::string message = git_cleanup_message(rev.comment.view());
   if (!message.empty()) return message;
   return git_cleanup_message(std::string(title) + " (revision " +
                              std::to_string(rev.rev_id) + ")");

@@ -192,20 +192,19 @@ void map_categorylink(mw_store_t *store, const row_view &row) {
                             name ? name : "");
 }
 
-// id -> text tables of the newer schemas; the first row of an id wins.
-void map_id_text(std::unordered_map<uint32_t, std::string> &into,
+// id -> text and id -> id tables of the newer schemas.
+void map_id_text(mw_store_t *store, int (*add)(mw_store_t *, uint32_t, const char *),
                  const row_view &row, const char *id_column, int id_fallback,
                  const char *text_column, int text_fallback) {
   std::string scratch;
   const char *text = row.text_at(row.index(text_column, text_fallback), scratch);
-  into.try_emplace(row.unsigned_at(row.index(id_column, id_fallback), 0),
-                   text ? text : "");
+  add(store, row.unsigned_at(row.index(id_column, id_fallback), 0), text ? text : "");
 }
 
-void map_id_link(std::unordered_map<uint32_t, uint32_t> &into, const row_view &row,
-                 const char *from_column, const char *to_column) {
-  into.try_emplace(row.unsigned_at(row.index(from_column, 0), 0),
-                   row.unsigned_at(row.index(to_column, 1), 0));
+void map_id_link(mw_store_t *store, int (*add)(mw_store_t *, uint32_t, uint32_t),
+                 const row_view &row, const char *from_column, const char *to_column) {
+  add(store, row.unsigned_at(row.index(from_column, 0), 0),
+      row.unsigned_at(row.index(to_column, 1), 0));
 }
 
 }  // namespace
@@ -237,21 +236,21 @@ void dispatch_row(mw_store_t *store, mw_table kind, int import_mode,
     case mw_table::slots: map_slot(store, row); break;
     case mw_table::categorylinks: map_categorylink(store, row); break;
     case mw_table::actor:
-      map_id_text(store->actor_names, row, "actor_id", 0, "actor_name", 2);
+      map_id_text(store, mw_store_add_actor, row, "actor_id", 0, "actor_name", 2);
       break;
     case mw_table::comment:
-      map_id_text(store->comment_texts, row, "comment_id", 0, "comment_text", 2);
+      map_id_text(store, mw_store_add_comment, row, "comment_id", 0, "comment_text", 2);
       break;
     case mw_table::content:
       store->has_content_table = true;
-      map_id_text(store->content_addresses, row, "content_id", 0,
+      map_id_text(store, mw_store_add_content, row, "content_id", 0,
                   "content_address", 4);
       break;
     case mw_table::revision_actor_temp:
-      map_id_link(store->rev_actor_links, row, "revactor_rev", "revactor_actor");
+      map_id_link(store, mw_store_add_revision_actor, row, "revactor_rev", "revactor_actor");
       break;
     case mw_table::revision_comment_temp:
-      map_id_link(store->rev_comment_links, row, "revcomment_rev",
+      map_id_link(store, mw_store_add_revision_comment, row, "revcomment_rev",
                   "revcomment_comment_id");
       break;
   }

@@ -135,7 +135,8 @@ TEST_F(RowMapping, NamedColumnsAreReadWhereverTheyStand) {
   EXPECT_EQ(store->categorylinks[0].page_id, 7u);
   EXPECT_STREQ(store->categorylinks[0].category, "Help");
   EXPECT_EQ(text_of(70), "Body");
-  EXPECT_EQ(store->actor_names[3], "Listed");
+  ASSERT_NE(store->actor_names.find(3), nullptr);
+  EXPECT_STREQ(*store->actor_names.find(3), "Listed");
 }
 
 TEST_F(RowMapping, ColumnMissingFromAKnownSchemaTakesTheDefault) {

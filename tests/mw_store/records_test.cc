@@ -86,7 +86,7 @@ TEST(Records, RevisionsSortByTimestampTextThenIdKeepingDuplicatesInOrder) {
     mw_store_add_revision(store.get(), id, 1, id, ts, "U", comment);
   mw_store_sort_revisions(store.get());
   std::vector<std::string> order;
-  for (const auto &rev : store->revisions) order.push_back(rev.comment);
+  for (const auto &rev : store->revisions) order.emplace_back(rev.comment);
   EXPECT_EQ(order, (std::vector<std::string>{"no timestamp", "new year's eve", "new year",
                                              "same second", "dup first", "dup second"}));
   EXPECT_LT(rev_compare(store->revisions[1], store->revisions[2]), 0);
