@@ -36,8 +36,14 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
   if (options != nullptr && options->on_scanned != nullptr)
     options->on_scanned(options->context, store->revisions.size(),
                         store->pages.size());
-  const mw_engine engine = options != nullptr ? options->engine : mw_engine::commands;
-  if (mw_git_export(store.get(), wiki_root_dir, progress, err, err_size, engine) != 0)
+  mw_export_settings settings;
+  if (options != nullptr) {
+    settings.engine = options->engine;
+    settings.layout = options->layout;
+    settings.on_fullest_directory = options->on_fullest_directory;
+    settings.context = options->context;
+  }
+  if (mw_git_export(store.get(), wiki_root_dir, progress, err, err_size, settings) != 0)
     return -1;
   if (options != nullptr && options->summary != nullptr) {
     options->summary->pages = store->pages.size();

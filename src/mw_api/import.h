@@ -24,6 +24,11 @@ struct mw_import_options {
   void *context = nullptr;
   mw_import_summary *summary = nullptr;  // filled on success
   mw_engine engine = mw_engine::commands;
+  page_layout layout = page_layout::flat;
+  // Called once before the repository is touched, with the directory that
+  // will hold the most page files ("" for the root) and their number.
+  void (*on_fullest_directory)(void *context, const char *directory,
+                               uint64_t page_files) = nullptr;
 };
 
 int mw_import_dump(const char *sql_path, const char *wiki_root_dir,

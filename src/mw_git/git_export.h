@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
+#include "mw_git/git_names.h"
 #include "tessel.h"
 
 struct mw_store_t;
@@ -10,6 +12,17 @@ struct mw_store_t;
 // How the commits reach git: git add and git commit per revision, or one
 // git fast-import stream. Both record the same commits.
 enum class mw_engine { commands, fast };
+
+struct mw_export_settings {
+  mw_engine engine = mw_engine::commands;
+  page_layout layout = page_layout::flat;
+  // Called once before the repository is touched, when the history has
+  // page files, with the directory that will hold the most of them
+  // directly ("" for the root) and their number.
+  void (*on_fullest_directory)(void *context, const char *directory,
+                               uint64_t page_files) = nullptr;
+  void *context = nullptr;
+};
 
 // Makes wiki_root_dir (with its parents) a git repository unless it is one
 // and records in it, on its current branch, one commit per revision in the
@@ -40,6 +53,9 @@ enum class mw_engine { commands, fast };
 // memory exhausted) with the message in err (see write_message). Never
 // throws.
 int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress,
+                  char *err, size_t err_size, const mw_export_settings &settings);
+// The same with the settings' defaults but for the engine.
+int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress,
                   char *err, size_t err_size, mw_engine engine = mw_engine::commands);
 
 // Writes the fast-import stream of the store's whole history, as the fast
@@ -47,4 +63,4 @@ int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn p
 // to out_fd (texts, commits, notes, "done"). The store is filled and its
 // links resolved. 0, or -1 with a message in err. Never throws.
 int mw_git_write_stream(mw_store_t *store, const char *branch_ref, int out_fd, char *err,
-                        size_t err_size);
+                        size_t err_size, page_layout layout = page_layout::flat);

@@ -1,5 +1,6 @@
 #include "mw_git/history_plan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -30,9 +31,22 @@ int64_t closing_date_of(const mw_store_t &store) {
 
 }  // namespace
 
-history_plan::history_plan(mw_store_t &store) : store_(store), closing_date_(0) {
+history_plan::history_plan(mw_store_t &store, page_layout layout)
+    : store_(store), layout_(layout), closing_date_(0) {
   mw_store_sort_revisions(&store_);
   closing_date_ = closing_date_of(store_);
+  touched_ids_.reserve(store_.revisions.size());
+  for (const mw_revision_t &rev : store_.revisions) touched_ids_.push_back(rev.page_id);
+  std::sort(touched_ids_.begin(), touched_ids_.end());
+  touched_ids_.erase(std::unique(touched_ids_.begin(), touched_ids_.end()), touched_ids_.end());
+  touched_ids_.shrink_to_fit();
+  written_.assign(touched_ids_.size(), false);
+}
+
+size_t history_plan::touched_position(uint32_t page_id) const {
+  auto it = std::lower_bound(touched_ids_.begin(), touched_ids_.end(), page_id);
+  if (it == touched_ids_.end() || *it != page_id) return static_cast<size_t>(-1);
+  return static_cast<size_t>(it - touched_ids_.begin());
 }
 
 size_t history_plan::revision_commits() const { return store_.revisions.size(); }
@@ -48,7 +62,7 @@ bool history_plan::next_revision(planned_commit &out) {
   const mw_page_t *page = mw_store_get_page(&store_, rev.page_id);
   const char *title = page != nullptr ? page->title : kUnknownPage;
 
-  out.path = page_file_path(page != nullptr ? page->namespace_id : 0, title);
+  out.path = page_file_path(page != nullptr ? page->namespace_id : 0, title, layout_);
   out.revision = &rev;
   out.revision_index = index;
   out.author_name = git_author_name(rev.user.c_str());
@@ -63,11 +77,14 @@ bool history_plan::next_revision(planned_commit &out) {
   out.rev_id = rev.rev_id;
   out.title = title;
 
-  touched_.insert(rev.page_id);
-  out.pages_done = static_cast<int>(touched_.size());
-  out.revisions_done = ++revisions_done_;
+  const size_t touched = touched_position(rev.page_id);
+  if (!written_[touched]) {
+    written_[touched] = true;
+    ++pages_done_;
+  }
+  out.pages_done = pages_done_;
   // The untouched pages count on from the pages the revisions touched.
-  pages_done_ = out.pages_done;
+  out.revisions_done = ++revisions_done_;
   return true;
 }
 
@@ -76,8 +93,8 @@ bool history_plan::next_untouched(planned_commit &out) {
     const mw_page_t &page = store_.pages[next_page_++];
     // Later pages are tested against the revisions' pages only, so two
     // untouched pages sharing an id each get their commit.
-    if (touched_.count(page.page_id) != 0) continue;
-    out.path = page_file_path(page.namespace_id, page.title);
+    if (touched_position(page.page_id) != static_cast<size_t>(-1)) continue;
+    out.path = page_file_path(page.namespace_id, page.title, layout_);
     out.revision = nullptr;
     out.revision_index = 0;
     out.author_name = kImporterName;
@@ -98,15 +115,13 @@ bool history_plan::next_untouched(planned_commit &out) {
 
 std::unordered_set<std::string> history_plan::page_paths() const {
   std::unordered_set<std::string> paths;
-  std::unordered_set<uint32_t> touched;
-  for (const mw_revision_t &rev : store_.revisions) {
-    if (!touched.insert(rev.page_id).second) continue;
-    const mw_page_t *page = mw_store_get_page(&store_, rev.page_id);
-    paths.insert(page != nullptr ? page_file_path(page->namespace_id, page->title)
-                                 : page_file_path(0, kUnknownPage));
+  for (uint32_t page_id : touched_ids_) {
+    const mw_page_t *page = mw_store_get_page(&store_, page_id);
+    paths.insert(page != nullptr ? page_file_path(page->namespace_id, page->title, layout_)
+                                 : page_file_path(0, kUnknownPage, layout_));
   }
   for (const mw_page_t &page : store_.pages)
-    if (touched.count(page.page_id) == 0)
-      paths.insert(page_file_path(page.namespace_id, page.title));
+    if (touched_position(page.page_id) == static_cast<size_t>(-1))
+      paths.insert(page_file_path(page.namespace_id, page.title, layout_));
   return paths;
 }

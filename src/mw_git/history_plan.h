@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
+
+#include "mw_git/git_names.h"
 
 struct mw_store_t;
 struct mw_revision_t;
@@ -37,10 +40,11 @@ struct planned_commit {
 // Walks the commits of a store's history: one per revision, in the order
 // of mw_store_sort_revisions (which the constructor applies to the store),
 // then one "Initialize" commit per page that no revision touched, in page
-// order. The store must outlive the plan and not change while it is used.
+// order. Page files are placed by `layout`. The store must outlive the plan
+// and not change while it is used. Allocation failure throws std::bad_alloc.
 class history_plan {
  public:
-  explicit history_plan(mw_store_t &store);
+  explicit history_plan(mw_store_t &store, page_layout layout = page_layout::flat);
   history_plan(const history_plan &) = delete;
   history_plan &operator=(const history_plan &) = delete;
 
@@ -49,6 +53,7 @@ class history_plan {
   bool next(planned_commit &out);
 
   mw_store_t &store() const { return store_; }
+  page_layout layout() const { return layout_; }
   size_t revision_commits() const;
 
   // The path of every page file the plan writes, each once, in no
@@ -62,12 +67,18 @@ class history_plan {
  private:
   bool next_revision(planned_commit &out);
   bool next_untouched(planned_commit &out);
+  // Position of a page id in touched_ids_, or npos when no revision has it.
+  size_t touched_position(uint32_t page_id) const;
 
   mw_store_t &store_;
+  page_layout layout_;
   int64_t closing_date_;
   size_t next_revision_ = 0;
   size_t next_page_ = 0;
   int revisions_done_ = 0;
   int pages_done_ = 0;
-  std::unordered_set<uint32_t> touched_;  // pages a revision commit wrote
+  // The page ids of the revisions, sorted, each once; and which of them a
+  // revision commit has written so far.
+  std::vector<uint32_t> touched_ids_;
+  std::vector<bool> written_;
 };

@@ -11,8 +11,8 @@
 #include "mw_git/nofollow_files.h"
 #include "platform/platform.h"
 
-int prepare_import_target(const char *root, const history_plan &plan, import_target *target,
-                          char *err, size_t err_size) {
+int prepare_import_target(const char *root, const std::unordered_set<std::string> &page_paths,
+                          import_target *target, char *err, size_t err_size) {
   target->root = root;
   ov_mkdir_p(root);
   int fd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -28,7 +28,7 @@ int prepare_import_target(const char *root, const history_plan &plan, import_tar
     return -1;
   }
   if (git_init_unless_repository(root, fd, err, err_size) != 0) return -1;
-  return refuse_local_changes(root, plan.page_paths(), err, err_size);
+  return refuse_local_changes(root, page_paths, err, err_size);
 }
 
 int write_page_file(const import_target &target, const std::string &path, const char *bytes,
