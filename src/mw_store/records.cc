@@ -20,7 +20,7 @@ std::string_view cut(const char *text, size_t limit) {
 // Appends a record and notes it in its index; if the index cannot take it
 // the record goes again, so the two never disagree.
 template <typename Record>
-void append_indexed(std::vector<Record> &records, id_index &index, const Record &record,
+void append_indexed(growable_array<Record> &records, id_index &index, const Record &record,
                     uint32_t id) {
   records.push_back(record);
   try {
@@ -70,8 +70,12 @@ int mw_store_add_categorylink(mw_store_t *store, uint32_t page_id,
                               const char *category) {
   if (store == nullptr || category == nullptr) return -1;
   store->categorylinks.push_back(
-      {page_id, store->names.intern(cut(category, kMaxTitleBytes))});
+      {page_id, store->names.intern_number(cut(category, kMaxTitleBytes))});
   return 0;
+}
+
+const char *mw_store_category(const mw_store_t *store, const mw_categorylink_t &link) {
+  return store->names.text(link.category);
 }
 
 const mw_page_t *mw_store_get_page(const mw_store_t *store, uint32_t page_id) {

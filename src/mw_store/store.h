@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "mw_store/growable_array.h"
 #include "mw_store/id_index.h"
 #include "mw_store/text_arena.h"
 #include "platform/unique_fd.h"
@@ -64,7 +65,7 @@ struct mw_slot_t {
 
 struct mw_categorylink_t {
   uint32_t page_id;
-  const char *category;  // cut to kMaxTitleBytes; valid with the store
+  uint32_t category;  // the name's number in the store's pool of names
 };
 
 struct mw_text_ref_t {
@@ -98,8 +99,8 @@ struct mw_store_t {
   text_arena strings;  // titles and comments
   text_pool names;     // user and category names, each once
 
-  std::vector<mw_page_t> pages;
-  std::vector<mw_revision_t> revisions;
+  growable_array<mw_page_t> pages;
+  growable_array<mw_revision_t> revisions;
   std::string text_path;  // set once a spool has been created
   unique_file text_file;
   unique_fd spool_dir;    // work_dir, opened without following a link
@@ -109,9 +110,9 @@ struct mw_store_t {
   // back there first (a stream must not turn from reading to writing
   // without a seek).
   bool spool_position_moved = false;
-  std::vector<mw_text_ref_t> texts;
-  std::vector<mw_slot_t> slots;
-  std::vector<mw_categorylink_t> categorylinks;
+  growable_array<mw_text_ref_t> texts;
+  growable_array<mw_slot_t> slots;
+  growable_array<mw_categorylink_t> categorylinks;
 
   char generator[128] = {};
   char mediawiki_version[64] = {};
@@ -184,6 +185,9 @@ int mw_store_add_categorylink(mw_store_t *store, uint32_t page_id,
 
 // The first page added with page_id, or null. Valid until the next add.
 const mw_page_t *mw_store_get_page(const mw_store_t *store, uint32_t page_id);
+// The name of a link's category, cut to kMaxTitleBytes; valid with the
+// store.
+const char *mw_store_category(const mw_store_t *store, const mw_categorylink_t &link);
 // The first slot added for rev_id, or null. Valid until the next add.
 const mw_slot_t *mw_store_get_slot(const mw_store_t *store, uint32_t rev_id);
 

@@ -32,6 +32,20 @@ const char *text_pool::intern(std::string_view text) {
   return copy;
 }
 
+uint32_t text_pool::intern_number(std::string_view text) {
+  const char *copy = intern(text);
+  auto [it, added] = numbers_.try_emplace(copy, static_cast<uint32_t>(numbered_.size()));
+  if (added) {
+    try {
+      numbered_.push_back(copy);
+    } catch (...) {
+      numbers_.erase(it);
+      throw;
+    }
+  }
+  return it->second;
+}
+
 std::ostream &operator<<(std::ostream &out, stored_text text) {
   return out << text.view();
 }

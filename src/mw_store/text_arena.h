@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -43,11 +45,18 @@ class text_pool {
   // The pool's copy of text, made at the first request. Valid as long as
   // the pool. Allocation failure throws std::bad_alloc.
   const char *intern(std::string_view text);
+  // The same, as a number: texts are numbered from 0 in the order of
+  // their first request. A record of many copies keeps 4 bytes, not 8.
+  uint32_t intern_number(std::string_view text);
+  // The text of a number intern_number gave; valid as long as the pool.
+  const char *text(uint32_t number) const { return numbered_[number]; }
   size_t size() const { return known_.size(); }
 
  private:
   text_arena arena_;
   std::unordered_set<std::string_view> known_;  // views into arena_
+  std::vector<const char *> numbered_;          // only those asked by number
+  std::unordered_map<const char *, uint32_t> numbers_;
 };
 
 // A NUL-terminated text a store record points to, in the store's arena or

@@ -19,7 +19,7 @@ TEST(Records, FixedFieldsAreCutAndRevisionTextsDefaulted) {
   EXPECT_EQ(store->pages[0].namespace_id, -2);
   EXPECT_EQ(store->pages[0].latest_rev_id, 9u);
   ASSERT_EQ(mw_store_add_categorylink(store.get(), 1, category.c_str()), 0);
-  EXPECT_EQ(std::string(store->categorylinks[0].category), category.substr(0, 255));
+  EXPECT_EQ(std::string(mw_store_category(store.get(), store->categorylinks[0])), category.substr(0, 255));
 
   const struct {
     const char *timestamp, *user, *comment;
