@@ -64,8 +64,8 @@ int measure(bool read_only, page_layout layout, const std::string &dump,
     mw_import_summary summary;
     mw_import_options options;
     options.summary = &summary;
-    options.engine = mw_engine::fast;
-    options.layout = layout;
+    options.writing.engine = mw_engine::fast;
+    options.writing.layout = layout;
     options.on_scanned = note_reading_peak;
     if (mw_import_dump(dump.c_str(), repo.c_str(), nullptr, err, sizeof err, &options) != 0) {
       fprintf(stderr, "import of %s failed: %s\n", dump.c_str(), err);

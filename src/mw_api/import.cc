@@ -1,10 +1,79 @@
 #include "mw_api/import.h"
 
 #include <string>
+#include <vector>
 
 #include "mw_git/git_export.h"
 #include "mw_store/store.h"
+#include "platform/cancel.h"
 #include "platform/platform.h"
+
+namespace {
+
+// The directories an import made for itself. A dump refused for what it
+// holds, or an interrupted import, leaves nothing behind; one that could not
+// be read leaves its empty work directory, as it always has.
+class made_directories {
+ public:
+  explicit made_directories(const std::string &path) {
+    ov_mkdir_p_recorded(path.c_str(), &made_);
+  }
+  ~made_directories() {
+    if (!kept_) ov_remove_created(made_);
+  }
+  made_directories(const made_directories &) = delete;
+  made_directories &operator=(const made_directories &) = delete;
+  void keep() { kept_ = true; }
+
+ private:
+  std::vector<std::string> made_;
+  bool kept_ = false;
+};
+
+// Reads the dump (after the schema file, when given) into store and checks
+// that it is a whole MediaWiki dump. 0, or -1 with the message in err.
+int read_dump(const char *sql_path, mw_store_t *store, const mw_import_options *options,
+              made_directories *made, char *err, size_t err_size) {
+  const mw_lexer_hooks *hooks = options ? &options->reading : nullptr;
+  if (options != nullptr && options->schema_path != nullptr &&
+      mw_lexer_read_schema(options->schema_path, store, err, err_size) != 0)
+    return -1;
+  if (mw_lexer_parse(sql_path, store, 1, err, err_size, hooks) != 0) {
+    if (ov_cancel_signal() == 0) made->keep();
+    return -1;
+  }
+  // Random bytes, an empty file or another database's dump: nothing of it
+  // should become a repository.
+  if (store->rows_page == 0 && store->rows_revision == 0) {
+    write_message(err, err_size, "%s holds no MediaWiki page or revision rows", sql_path);
+    return -1;
+  }
+  // A cut dump lacks rows nobody can name; its history would be wrong.
+  const std::string cut = mw_lexer_cut_message(*store);
+  if (!cut.empty()) {
+    write_message(err, err_size, "%s", cut.c_str());
+    return -1;
+  }
+  if (mw_store_flush_texts(store) != 0) {
+    write_message(err, err_size, "Failed to write text spool: %s", store->text_path.c_str());
+    return -1;
+  }
+  mw_store_resolve_links(store);
+  return 0;
+}
+
+void summarise(mw_store_t *store, mw_import_summary *summary) {
+  summary->warnings = mw_lexer_ending_warnings(*store);
+  summary->pages = store->pages.size();
+  summary->revisions = store->revisions.size();
+  summary->undecoded_texts = store->undecoded_texts;
+  summary->unresolved_users = store->unresolved_users;
+  summary->unresolved_comments = store->unresolved_comments;
+  for (const mw_revision_t &rev : store->revisions)
+    if (!mw_store_has_revision_text(store, rev)) ++summary->missing_texts;
+}
+
+}  // namespace
 
 int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
                    mw_progress_fn progress, char *err, size_t err_size,
@@ -18,37 +87,23 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
     return -1;
   }
   const std::string work_dir = std::string(wiki_root_dir) + kPathSep + ".tessel_tmp";
-  ov_mkdir_p(work_dir.c_str());
+  made_directories made(work_dir);
+  // Declared after the directories: the spool in them goes first.
   unique_store store(mw_store_create(work_dir.c_str()));
   if (!store) {
     write_message(err, err_size, "Failed to initialize import store");
     return -1;
   }
-  const mw_lexer_hooks *hooks = options ? &options->reading : nullptr;
-  if (mw_lexer_parse(sql_path, store.get(), 1, err, err_size, hooks) != 0)
-    return -1;
-  if (mw_store_flush_texts(store.get()) != 0) {
-    write_message(err, err_size, "Failed to write text spool: %s",
-                  store->text_path.c_str());
-    return -1;
-  }
-  mw_store_resolve_links(store.get());
+  if (read_dump(sql_path, store.get(), options, &made, err, err_size) != 0) return -1;
   if (options != nullptr && options->on_scanned != nullptr)
-    options->on_scanned(options->context, store->revisions.size(),
-                        store->pages.size());
-  mw_export_settings settings;
-  if (options != nullptr) {
-    settings.engine = options->engine;
-    settings.layout = options->layout;
-    settings.on_fullest_directory = options->on_fullest_directory;
-    settings.context = options->context;
-  }
-  if (mw_git_export(store.get(), wiki_root_dir, progress, err, err_size, settings) != 0)
+    options->on_scanned(options->context, store->revisions.size(), store->pages.size());
+
+  made.keep();
+  mw_import_summary *summary = options != nullptr ? options->summary : nullptr;
+  const mw_export_settings writing = options != nullptr ? options->writing : mw_export_settings{};
+  if (mw_git_export(store.get(), wiki_root_dir, progress, err, err_size, writing,
+                    summary != nullptr ? &summary->history : nullptr) != 0)
     return -1;
-  if (options != nullptr && options->summary != nullptr) {
-    options->summary->pages = store->pages.size();
-    options->summary->revisions = store->revisions.size();
-    options->summary->undecoded_texts = store->undecoded_texts;
-  }
+  if (summary != nullptr) summarise(store.get(), summary);
   return 0;
 }

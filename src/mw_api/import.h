@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "mw_git/git_export.h"
 #include "mw_lexer/lexer.h"
@@ -14,6 +16,11 @@ struct mw_import_summary {
   uint64_t pages = 0;
   uint64_t revisions = 0;
   uint64_t undecoded_texts = 0;
+  uint64_t missing_texts = 0;        // revisions whose text the dump lacks
+  uint64_t unresolved_users = 0;     // users named by a missing actor row
+  uint64_t unresolved_comments = 0;  // comments named by a missing comment row
+  mw_export_report history;          // renamed pages, case collisions, hidden fields
+  std::vector<std::string> warnings;  // about how the dump ends
 };
 
 struct mw_import_options {
@@ -23,12 +30,10 @@ struct mw_import_options {
   void (*on_scanned)(void *context, uint64_t revisions, uint64_t pages) = nullptr;
   void *context = nullptr;
   mw_import_summary *summary = nullptr;  // filled on success
-  mw_engine engine = mw_engine::commands;
-  page_layout layout = page_layout::flat;
-  // Called once before the repository is touched, with the directory that
-  // will hold the most page files ("" for the root) and their number.
-  void (*on_fullest_directory)(void *context, const char *directory,
-                               uint64_t page_files) = nullptr;
+  mw_export_settings writing;  // engine, and whether hidden fields stay out
+  // A schema-only dump whose table definitions are read before the dump
+  // (for a dump written without them); null for none.
+  const char *schema_path = nullptr;
 };
 
 int mw_import_dump(const char *sql_path, const char *wiki_root_dir,

@@ -61,7 +61,8 @@ int command_writer::write(const planned_commit &commit) {
   const char *root = target_.root;
   uint64_t len = 0;
   text_buffer text;
-  if (commit.revision != nullptr) text = mw_store_read_revision_text(store_, *commit.revision, &len);
+  if (commit.text_from != nullptr)
+    text = mw_store_read_revision_text(store_, *commit.text_from, &len);
   int rc = write_page_file(target_, commit.path, text.get(), text ? len : 0, err_, err_size_);
   text.reset();  // one text in memory at a time
   if (rc != 0 || git_add_file(root, commit.path, err_, err_size_) != 0) return -1;

@@ -1,11 +1,27 @@
 #include "mw_git/commit_writer.h"
 
-int write_history(history_plan &plan, commit_writer &writer, mw_progress_fn progress) {
+#include "platform/cancel.h"
+#include "platform/platform.h"
+
+namespace {
+
+int interrupted(char *err, size_t err_size) {
+  write_message(err, err_size, "%s", kInterruptedMessage);
+  return -1;
+}
+
+}  // namespace
+
+int write_history(history_plan &plan, commit_writer &writer, mw_progress_fn progress,
+                  char *err, size_t err_size) {
+  if (ov_cancel_signal() != 0) return interrupted(err, err_size);
   if (writer.begin(plan) != 0) return -1;
   planned_commit commit;
   while (plan.next(commit)) {
+    if (ov_cancel_signal() != 0) return interrupted(err, err_size);
     if (writer.write(commit) != 0) return -1;
     if (progress != nullptr) progress(commit.pages_done, commit.revisions_done, commit.title);
   }
+  if (ov_cancel_signal() != 0) return interrupted(err, err_size);
   return writer.finish();
 }

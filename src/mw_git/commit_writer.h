@@ -21,5 +21,8 @@ class commit_writer {
 
 // Hands every commit of plan to writer, in order, and calls progress (when
 // non-null) after each one it took. Stops at the first -1 and returns it;
-// the writer has the message. Allocation failure throws std::bad_alloc.
-int write_history(history_plan &plan, commit_writer &writer, mw_progress_fn progress);
+// the writer has the message. A request to cancel (platform/cancel.h) stops
+// it before the next commit, with kInterruptedMessage in err. Allocation
+// failure throws std::bad_alloc.
+int write_history(history_plan &plan, commit_writer &writer, mw_progress_fn progress,
+                  char *err, size_t err_size);

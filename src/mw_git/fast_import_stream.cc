@@ -119,17 +119,19 @@ int fast_import_stream::send_blob(uint64_t mark, const char *bytes, uint64_t len
 }
 
 // Sends the texts of every revision of the commit's page, in commit order,
-// the first time one of them is needed.
+// the first time one of them is needed. A text the history hides is never
+// sent: fast-import would keep it in the pack even unreferenced.
 int fast_import_stream::send_page_texts(const planned_commit &commit) {
-  if (text_sent_[commit.revision_index]) return 0;
+  if (text_sent_[commit.text_index]) return 0;
   mw_store_t &store = plan_->store();
   const auto &revisions = store.revisions;
-  const uint32_t page = commit.page_id;
+  const uint32_t page = commit.text_from->page_id;
   auto it = std::lower_bound(by_page_.begin(), by_page_.end(), page,
                              [&](uint32_t index, uint32_t id) {
                                return revisions[index].page_id < id;
                              });
   for (; it != by_page_.end() && revisions[*it].page_id == page; ++it) {
+    if (plan_->hides_text(revisions[*it])) continue;
     uint64_t len = 0;
     text_buffer text = mw_store_read_revision_text(&store, revisions[*it], &len);
     if (send_blob(*it + 1, text.get(), text ? len : 0) != 0) return -1;
@@ -141,9 +143,9 @@ int fast_import_stream::send_page_texts(const planned_commit &commit) {
 int fast_import_stream::write(const planned_commit &commit) {
   const size_t index = commits_written_++;
   uint64_t blob_mark;
-  if (commit.revision != nullptr) {
+  if (commit.text_from != nullptr) {
     if (send_page_texts(commit) != 0) return -1;
-    blob_mark = commit.revision_index + 1;
+    blob_mark = commit.text_index + 1;
   } else {
     blob_mark = plan_->revision_commits() + 1;
     if (!empty_blob_sent_) {

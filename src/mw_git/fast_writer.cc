@@ -44,7 +44,7 @@ int fast_writer::stream_failed() {
 }
 
 int fast_writer::write(const planned_commit &commit) {
-  final_texts_[commit.path] = commit.revision;
+  final_texts_[commit.path] = commit.text_from;
   return stream_->write(commit) != 0 ? stream_failed() : 0;
 }
 

@@ -146,6 +146,9 @@ class spawn_attributes {
   spawn_attributes(const spawn_attributes &) = delete;
   spawn_attributes &operator=(const spawn_attributes &) = delete;
   // The host may block signals or ignore SIGPIPE; git should start clean.
+  // Each git gets a process group of its own, so that a Ctrl-C at the
+  // terminal reaches only this process, which stops between two git
+  // commands instead of killing one half-way through its work.
   int prepare() {
     if (!ok_) return ENOMEM;
     sigset_t none, pipe;
@@ -154,8 +157,10 @@ class spawn_attributes {
     sigaddset(&pipe, SIGPIPE);
     int rc = posix_spawnattr_setsigmask(&attr_, &none);
     if (rc == 0) rc = posix_spawnattr_setsigdefault(&attr_, &pipe);
+    if (rc == 0) rc = posix_spawnattr_setpgroup(&attr_, 0);
     if (rc == 0)
-      rc = posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+      rc = posix_spawnattr_setflags(
+          &attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     return rc;
   }
   const posix_spawnattr_t *get() const { return &attr_; }

@@ -25,9 +25,18 @@ int refuse_unavailable_layout(page_layout layout, char *err, size_t err_size) {
 }
 
 int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
-                   const mw_export_settings &settings, char *err, size_t err_size) {
+                   const mw_export_settings &settings, mw_export_report *report, char *err,
+                   size_t err_size) {
   if (refuse_unavailable_layout(settings.layout, err, err_size) != 0) return -1;
-  history_plan plan(store, settings.layout);
+  plan_settings planning;
+  planning.hide_deleted = settings.hide_deleted;
+  planning.layout = settings.layout;
+  history_plan plan(store, planning);
+  if (report != nullptr) {
+    report->renamed = plan.renamed_pages();
+    report->case_collisions = plan.case_collisions();
+    report->hidden_revisions = plan.hidden_revisions();
+  }
   const std::unordered_set<std::string> paths = plan.page_paths();
   if (settings.on_fullest_directory != nullptr && !paths.empty()) {
     const fullest_directory fullest = find_fullest_directory(paths);
@@ -40,20 +49,14 @@ int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
     writer = std::make_unique<fast_writer>(target, err, err_size);
   else
     writer = std::make_unique<command_writer>(target, err, err_size);
-  return write_history(plan, *writer, progress);
+  return write_history(plan, *writer, progress, err, err_size);
 }
 
 }  // namespace
 
 int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress,
-                  char *err, size_t err_size, mw_engine engine) {
-  mw_export_settings settings;
-  settings.engine = engine;
-  return mw_git_export(store, wiki_root_dir, progress, err, err_size, settings);
-}
-
-int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress,
-                  char *err, size_t err_size, const mw_export_settings &settings) {
+                  char *err, size_t err_size, const mw_export_settings &settings,
+                  mw_export_report *report) {
   if (store == nullptr || wiki_root_dir == nullptr) {
     write_message(err, err_size, "Invalid parameters to mw_git_export");
     return -1;
@@ -61,7 +64,7 @@ int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn p
   // An empty root is the current directory, for the files as for git.
   const char *root = wiki_root_dir[0] != '\0' ? wiki_root_dir : ".";
   try {
-    return export_history(*store, root, progress, settings, err, err_size);
+    return export_history(*store, root, progress, settings, report, err, err_size);
   } catch (const std::bad_alloc &) {
     write_message(err, err_size, "Out of memory during the git export");
     return -1;
@@ -76,14 +79,16 @@ int mw_git_write_stream(mw_store_t *store, const char *branch_ref, int out_fd, c
   }
   if (refuse_unavailable_layout(layout, err, err_size) != 0) return -1;
   try {
-    history_plan plan(*store, layout);
+    plan_settings planning;
+    planning.layout = layout;
+    history_plan plan(*store, planning);
     stream_target target;
     target.branch_ref = branch_ref;
     fast_import_stream stream(
         std::move(target),
         [out_fd](std::string_view bytes) { return write_all(out_fd, bytes.data(), bytes.size()); },
         err, err_size);
-    return write_history(plan, stream, nullptr);
+    return write_history(plan, stream, nullptr, err, err_size);
   } catch (const std::bad_alloc &) {
     write_message(err, err_size, "Out of memory writing the fast-import stream");
     return -1;

@@ -3,8 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-#include "mw_git/git_names.h"
+#include "mw_git/history_plan.h"
 #include "tessel.h"
 
 struct mw_store_t;
@@ -15,6 +16,10 @@ enum class mw_engine { commands, fast };
 
 struct mw_export_settings {
   mw_engine engine = mw_engine::commands;
+  // Leave out what revision deletion hid: a hidden text leaves the page's
+  // file as it was, a hidden comment becomes "(edit summary removed)", a
+  // hidden user "(username removed)".
+  bool hide_deleted = false;
   page_layout layout = page_layout::flat;
   // Called once before the repository is touched, when the history has
   // page files, with the directory that will hold the most of them
@@ -24,12 +29,20 @@ struct mw_export_settings {
   void *context = nullptr;
 };
 
+// What an export had to do that its caller should hear of.
+struct mw_export_report {
+  std::vector<renamed_page> renamed;  // pages whose file name was taken
+  uint64_t case_collisions = 0;       // paths that differ only in case
+  uint64_t hidden_revisions = 0;      // revisions with hidden fields
+};
+
 // Makes wiki_root_dir (with its parents) a git repository unless it is one
 // and records in it, on its current branch, one commit per revision in the
 // order of mw_store_sort_revisions (which sorts the store's revisions in
 // place): the revision's text becomes the whole content of its page's file,
 // its user the author and committer name, its timestamp (UTC) both dates,
-// its comment the message. Then every page that no revision touched gets an
+// its comment the message; a page whose file name another page of a lower
+// id already has gets "~ID" before ".wiki". Then every page that no revision touched gets an
 // empty file and a commit "Initialize <title>" by the importer, dated like
 // the last revision. progress, when non-null, is called after every commit.
 //
@@ -52,11 +65,10 @@ struct mw_export_settings {
 // be written, a git command that cannot be run or fails, local changes,
 // memory exhausted) with the message in err (see write_message). Never
 // throws.
+// report, when non-null, is filled once the history is planned.
 int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress,
-                  char *err, size_t err_size, const mw_export_settings &settings);
-// The same with the settings' defaults but for the engine.
-int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress,
-                  char *err, size_t err_size, mw_engine engine = mw_engine::commands);
+                  char *err, size_t err_size, const mw_export_settings &settings = {},
+                  mw_export_report *report = nullptr);
 
 // Writes the fast-import stream of the store's whole history, as the fast
 // engine would for a repository whose branch branch_ref has no commit yet,

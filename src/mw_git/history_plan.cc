@@ -8,10 +8,14 @@
 #include "mw_git/git_names.h"
 #include "mw_git/message_cleanup.h"
 #include "mw_store/store.h"
+#include "platform/ascii.h"
 
 namespace {
 
 constexpr char kUnknownPage[] = "Unknown_Page";
+constexpr char kHiddenUser[] = "(username removed)";
+constexpr char kHiddenComment[] = "(edit summary removed)\n";
+constexpr std::string_view kExtension = ".wiki";
 
 // git refuses a message it cleans to nothing, so an empty or blank comment
 // gives way to the title and revision. A comment ends at its first NUL,
@@ -29,18 +33,32 @@ int64_t closing_date_of(const mw_store_t &store) {
   return completed >= 0 ? completed : kFallbackGitSeconds;
 }
 
+// "dir/Name.wiki" -> "dir/Name~ID.wiki"; every page path ends in ".wiki".
+std::string with_mark(const std::string &path, uint32_t page_id) {
+  const size_t cut = path.size() - kExtension.size();
+  return path.substr(0, cut) + "~" + std::to_string(page_id) + path.substr(cut);
+}
+
+std::string ascii_lower(std::string s) {
+  for (char &c : s) c = static_cast<char>(ascii::to_lower(static_cast<unsigned char>(c)));
+  return s;
+}
+
 }  // namespace
 
-history_plan::history_plan(mw_store_t &store, page_layout layout)
-    : store_(store), layout_(layout), closing_date_(0) {
+history_plan::history_plan(mw_store_t &store, plan_settings settings)
+    : store_(store), settings_(settings), closing_date_(0) {
   mw_store_sort_revisions(&store_);
   closing_date_ = closing_date_of(store_);
+  for (const mw_revision_t &rev : store_.revisions)
+    if ((rev.deleted & (kDeletedText | kDeletedComment | kDeletedUser)) != 0) ++hidden_revisions_;
   touched_ids_.reserve(store_.revisions.size());
   for (const mw_revision_t &rev : store_.revisions) touched_ids_.push_back(rev.page_id);
   std::sort(touched_ids_.begin(), touched_ids_.end());
   touched_ids_.erase(std::unique(touched_ids_.begin(), touched_ids_.end()), touched_ids_.end());
   touched_ids_.shrink_to_fit();
   written_.assign(touched_ids_.size(), false);
+  give_colliding_pages_names_of_their_own();
 }
 
 size_t history_plan::touched_position(uint32_t page_id) const {
@@ -50,6 +68,46 @@ size_t history_plan::touched_position(uint32_t page_id) const {
 }
 
 size_t history_plan::revision_commits() const { return store_.revisions.size(); }
+
+bool history_plan::hides_text(const mw_revision_t &rev) const {
+  return settings_.hide_deleted && (rev.deleted & kDeletedText) != 0;
+}
+
+// Titles that differ only in bytes the file names replace ("Ze:ta", "Ze ta")
+// would write one file and interleave two histories. The page of the lowest
+// id keeps the name; each other gets "~ID" before ".wiki", repeated until
+// the name is taken by no page at all.
+void history_plan::give_colliding_pages_names_of_their_own() {
+  std::vector<const mw_page_t *> pages;
+  std::unordered_set<uint32_t> seen;
+  for (const mw_page_t &page : store_.pages)
+    if (seen.insert(page.page_id).second) pages.push_back(&page);  // first record of an id
+  std::sort(pages.begin(), pages.end(),
+            [](const mw_page_t *a, const mw_page_t *b) { return a->page_id < b->page_id; });
+
+  std::unordered_set<std::string> taken;
+  std::vector<std::pair<const mw_page_t *, std::string>> colliding;
+  for (const mw_page_t *page : pages) {
+    std::string path = page_file_path(page->namespace_id, page->title, settings_.layout);
+    if (!taken.insert(path).second) colliding.emplace_back(page, std::move(path));
+  }
+  for (auto &[page, path] : colliding) {
+    std::string own = with_mark(path, page->page_id);
+    while (!taken.insert(own).second) own = with_mark(own, page->page_id);
+    own_paths_[page] = own;
+    renamed_.push_back({page->page_id, page->namespace_id, page->title, std::move(own)});
+  }
+
+  std::unordered_map<std::string, uint64_t> folded;
+  for (const std::string &path : taken) ++folded[ascii_lower(path)];
+  for (const auto &entry : folded) case_collisions_ += entry.second - 1;
+}
+
+std::string history_plan::path_of(const mw_page_t &page) const {
+  auto own = own_paths_.find(&page);
+  return own != own_paths_.end() ? own->second
+                                 : page_file_path(page.namespace_id, page.title, settings_.layout);
+}
 
 bool history_plan::next(planned_commit &out) {
   return next_revision(out) || next_untouched(out);
@@ -61,18 +119,32 @@ bool history_plan::next_revision(planned_commit &out) {
   const mw_revision_t &rev = store_.revisions[index];
   const mw_page_t *page = mw_store_get_page(&store_, rev.page_id);
   const char *title = page != nullptr ? page->title : kUnknownPage;
+  const bool hide = settings_.hide_deleted;
 
-  out.path = page_file_path(page != nullptr ? page->namespace_id : 0, title, layout_);
+  out.path = page != nullptr ? path_of(*page)
+                             : page_file_path(0, kUnknownPage, settings_.layout);
   out.revision = &rev;
-  out.revision_index = index;
-  out.author_name = git_author_name(rev.user.c_str());
+  if (hides_text(rev)) {
+    // The file stays as the page's last shown revision left it.
+    auto shown = shown_text_.find(rev.page_id);
+    out.text_from = shown != shown_text_.end() ? &store_.revisions[shown->second] : nullptr;
+    out.text_index = shown != shown_text_.end() ? shown->second : 0;
+  } else {
+    out.text_from = &rev;
+    out.text_index = index;
+    shown_text_[rev.page_id] = index;
+  }
+  out.author_name = hide && (rev.deleted & kDeletedUser) != 0
+                        ? std::string(kHiddenUser)
+                        : git_author_name(rev.user.c_str());
   char email[kAuthorEmailSize];
   format_author_email(out.author_name.c_str(), email, sizeof email);
   out.author_email = git_recorded_ident(email);
   out.committer_name = out.author_name;
   out.committer_email = kImporterEmail;
   out.date = git_date_seconds(rev.timestamp);
-  out.message = revision_message(rev, title);
+  out.message = hide && (rev.deleted & kDeletedComment) != 0 ? std::string(kHiddenComment)
+                                                            : revision_message(rev, title);
   out.page_id = rev.page_id;
   out.rev_id = rev.rev_id;
   out.title = title;
@@ -80,10 +152,9 @@ bool history_plan::next_revision(planned_commit &out) {
   const size_t touched = touched_position(rev.page_id);
   if (!written_[touched]) {
     written_[touched] = true;
-    ++pages_done_;
+    ++pages_done_;  // the untouched pages count on from these
   }
   out.pages_done = pages_done_;
-  // The untouched pages count on from the pages the revisions touched.
   out.revisions_done = ++revisions_done_;
   return true;
 }
@@ -94,9 +165,10 @@ bool history_plan::next_untouched(planned_commit &out) {
     // Later pages are tested against the revisions' pages only, so two
     // untouched pages sharing an id each get their commit.
     if (touched_position(page.page_id) != static_cast<size_t>(-1)) continue;
-    out.path = page_file_path(page.namespace_id, page.title, layout_);
+    out.path = path_of(page);
     out.revision = nullptr;
-    out.revision_index = 0;
+    out.text_from = nullptr;
+    out.text_index = 0;
     out.author_name = kImporterName;
     out.author_email = kImporterEmail;
     out.committer_name = kImporterName;
@@ -117,11 +189,11 @@ std::unordered_set<std::string> history_plan::page_paths() const {
   std::unordered_set<std::string> paths;
   for (uint32_t page_id : touched_ids_) {
     const mw_page_t *page = mw_store_get_page(&store_, page_id);
-    paths.insert(page != nullptr ? page_file_path(page->namespace_id, page->title, layout_)
-                                 : page_file_path(0, kUnknownPage, layout_));
+    paths.insert(page != nullptr ? path_of(*page)
+                                 : page_file_path(0, kUnknownPage, settings_.layout));
   }
   for (const mw_page_t &page : store_.pages)
     if (touched_position(page.page_id) == static_cast<size_t>(-1))
-      paths.insert(page_file_path(page.namespace_id, page.title, layout_));
+      paths.insert(path_of(page));
   return paths;
 }

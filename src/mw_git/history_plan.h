@@ -6,23 +6,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "mw_git/git_names.h"
 
 struct mw_store_t;
+struct mw_page_t;
 struct mw_revision_t;
 
 struct planned_commit {
   // The page file, relative to the root, '/' between its parts.
   std::string path;
-  // Whose text the file holds afterwards: a revision of the store, or null
-  // for an "Initialize" commit, whose file is empty.
+  // The revision this commit records; null for an "Initialize" commit.
   const mw_revision_t *revision = nullptr;
-  // Position of that revision in the store's sorted revisions (its commit
-  // index); meaningless without a revision.
-  size_t revision_index = 0;
+  // Whose text the file holds afterwards (the revision itself, or an
+  // earlier one of its page when its own text is hidden); null: the file
+  // is empty. text_index is its position in the store's sorted revisions.
+  const mw_revision_t *text_from = nullptr;
+  size_t text_index = 0;
   std::string author_name;
   std::string author_email;
   std::string committer_name;
@@ -37,41 +40,70 @@ struct planned_commit {
   int revisions_done = 0;
 };
 
+struct plan_settings {
+  // Leave out what revision deletion hid: a hidden text keeps the page's
+  // previous text, a hidden comment or user gives a fixed placeholder.
+  bool hide_deleted = false;
+  // How page files are spread over directories.
+  page_layout layout = page_layout::flat;
+};
+
+// A page that shares its file name with a page of a lower id and so was
+// given a name of its own.
+struct renamed_page {
+  uint32_t page_id;
+  int32_t namespace_id;
+  std::string title;
+  std::string path;
+};
+
 // Walks the commits of a store's history: one per revision, in the order
 // of mw_store_sort_revisions (which the constructor applies to the store),
 // then one "Initialize" commit per page that no revision touched, in page
-// order. Page files are placed by `layout`. The store must outlive the plan
-// and not change while it is used. Allocation failure throws std::bad_alloc.
+// order. The store must outlive the plan and not change while it is used.
+// Allocation failure throws std::bad_alloc.
 class history_plan {
  public:
-  explicit history_plan(mw_store_t &store, page_layout layout = page_layout::flat);
+  explicit history_plan(mw_store_t &store, plan_settings settings = {});
   history_plan(const history_plan &) = delete;
   history_plan &operator=(const history_plan &) = delete;
 
-  // Fills out with the next commit; false after the last. Allocation
-  // failure throws std::bad_alloc.
+  // Fills out with the next commit; false after the last.
   bool next(planned_commit &out);
 
   mw_store_t &store() const { return store_; }
-  page_layout layout() const { return layout_; }
+  page_layout layout() const { return settings_.layout; }
   size_t revision_commits() const;
 
+  // Whether the text of a revision stays out of the history.
+  bool hides_text(const mw_revision_t &rev) const;
+
   // The path of every page file the plan writes, each once, in no
-  // particular order. Allocation failure throws std::bad_alloc.
+  // particular order.
   std::unordered_set<std::string> page_paths() const;
 
   // The date of the "Initialize" commits: the last revision commit's, or
   // with no revisions the dump's completion time, else the fallback date.
   int64_t closing_date() const { return closing_date_; }
 
+  // Pages renamed because their file name was taken, by page id.
+  const std::vector<renamed_page> &renamed_pages() const { return renamed_; }
+  // Page files whose paths differ from another's only in ASCII letter case:
+  // one file on a case-insensitive file system.
+  uint64_t case_collisions() const { return case_collisions_; }
+  // Revisions with a text, comment or user hidden by revision deletion.
+  uint64_t hidden_revisions() const { return hidden_revisions_; }
+
  private:
   bool next_revision(planned_commit &out);
   bool next_untouched(planned_commit &out);
+  void give_colliding_pages_names_of_their_own();
+  std::string path_of(const mw_page_t &page) const;
   // Position of a page id in touched_ids_, or npos when no revision has it.
   size_t touched_position(uint32_t page_id) const;
 
   mw_store_t &store_;
-  page_layout layout_;
+  plan_settings settings_;
   int64_t closing_date_;
   size_t next_revision_ = 0;
   size_t next_page_ = 0;
@@ -81,4 +113,11 @@ class history_plan {
   // revision commit has written so far.
   std::vector<uint32_t> touched_ids_;
   std::vector<bool> written_;
+  // The latest revision of each page whose text the history shows.
+  std::unordered_map<uint32_t, size_t> shown_text_;
+  // Renamed pages, by their record (the first record of their id).
+  std::unordered_map<const mw_page_t *, std::string> own_paths_;
+  std::vector<renamed_page> renamed_;
+  uint64_t case_collisions_ = 0;
+  uint64_t hidden_revisions_ = 0;
 };

@@ -1,15 +1,57 @@
 #include "mw_git/import_target.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
+#include "mw_git/git_command.h"
 #include "mw_git/git_names.h"
 #include "mw_git/git_steps.h"
 #include "mw_git/local_changes.h"
 #include "mw_git/nofollow_files.h"
 #include "platform/platform.h"
+
+namespace {
+
+constexpr char kExcludeLine[] = "/.tessel_tmp/";
+
+// The work directory never shows in git status: a line in the repository's
+// own exclude file, which is not shared and not part of its configuration.
+int exclude_work_directory(const char *root, char *err, size_t err_size) {
+  git_invocation what;
+  std::string out;
+  what.args = git_args_in(root, {"rev-parse", "--git-path", "info/exclude"});
+  what.output = &out;
+  if (run_git(what, err, err_size) != 0) return -1;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  if (out.empty()) return 0;
+  const std::string path = out.front() == '/' ? out : std::string(root) + kPathSep + out;
+  ov_mkdir_p(path.substr(0, path.rfind(kPathSep)).c_str());
+
+  unique_fd file(open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644));
+  std::string text;
+  char buf[4096];
+  ssize_t n = 0;
+  while (file.valid() && (n = read(file.get(), buf, sizeof buf)) > 0)
+    text.append(buf, static_cast<size_t>(n));
+  int rc = !file.valid() || n < 0 ? errno : 0;
+  if (rc == 0) {
+    if (("\n" + text).find(std::string("\n") + kExcludeLine + "\n") != std::string::npos) return 0;
+    std::string added = text.empty() || text.back() == '\n' ? "" : "\n";
+    added += std::string("# tessel's work directory\n") + kExcludeLine + "\n";
+    rc = write_all(file.get(), added.data(), added.size());
+  }
+  if (rc != 0) {
+    write_message(err, err_size, "Cannot write %s: %s", path.c_str(), strerror(rc));
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
 
 int prepare_import_target(const char *root, const std::unordered_set<std::string> &page_paths,
                           import_target *target, char *err, size_t err_size) {
@@ -28,6 +70,7 @@ int prepare_import_target(const char *root, const std::unordered_set<std::string
     return -1;
   }
   if (git_init_unless_repository(root, fd, err, err_size) != 0) return -1;
+  if (exclude_work_directory(root, err, err_size) != 0) return -1;
   return refuse_local_changes(root, page_paths, err, err_size);
 }
 

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "mw_lexer/lexer.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -24,9 +26,17 @@ const char *or_default(const char *field, const char *fallback) {
   return field[0] != '\0' ? field : fallback;
 }
 
+// JSON strings must be UTF-8; a Latin-1 header line or file name must not
+// cost the whole report, so what is not UTF-8 is shown as U+FFFD.
+void add_text(yyjson_mut_doc *d, yyjson_mut_val *obj, const char *key, const char *text) {
+  const std::string shown = valid_utf8(text);
+  yyjson_mut_obj_add_strncpy(d, obj, key, shown.data(), shown.size());
+}
+
 }  // namespace
 
-const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size) {
+const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
+                            const char *schema_path, std::vector<std::string> *warnings) {
   if (sql_path == nullptr) {
     write_message(err, err_size, "NULL sql_path passed");
     return "{}";
@@ -36,19 +46,22 @@ const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size) {
     write_message(err, err_size, "Failed to allocate store");
     return "{}";
   }
+  if (schema_path != nullptr &&
+      mw_lexer_read_schema(schema_path, store.get(), err, err_size) != 0)
+    return "{}";
   if (mw_lexer_parse(sql_path, store.get(), 0, err, err_size) != 0) return "{}";
+  if (warnings != nullptr) *warnings = mw_lexer_ending_warnings(*store);
 
   std::unique_ptr<yyjson_mut_doc, DocFree> doc(yyjson_mut_doc_new(nullptr));
   yyjson_mut_doc *d = doc.get();
   yyjson_mut_val *root = yyjson_mut_obj(d);
   yyjson_mut_doc_set_root(d, root);
   const mw_store_t &s = *store;
-  yyjson_mut_obj_add_str(d, root, "sql_path", sql_path);
+  add_text(d, root, "sql_path", sql_path);
   yyjson_mut_obj_add_uint(d, root, "file_size", s.file_size);
-  yyjson_mut_obj_add_str(d, root, "generator", or_default(s.generator, "mysqldump"));
-  yyjson_mut_obj_add_str(d, root, "mediawiki_version",
-                         or_default(s.mediawiki_version, "unknown"));
-  yyjson_mut_obj_add_str(d, root, "dump_timestamp", or_default(s.dump_timestamp, ""));
+  add_text(d, root, "generator", or_default(s.generator, "mysqldump"));
+  add_text(d, root, "mediawiki_version", or_default(s.mediawiki_version, "unknown"));
+  add_text(d, root, "dump_timestamp", or_default(s.dump_timestamp, ""));
   yyjson_mut_obj_add_uint(d, root, "total_pages", s.rows_page);
   yyjson_mut_obj_add_uint(d, root, "total_revisions", s.rows_revision);
   yyjson_mut_obj_add_uint(d, root, "total_texts", s.rows_text);

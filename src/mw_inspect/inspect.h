@@ -1,8 +1,16 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // Scans the dump once in count-only mode and returns its JSON report in a
 // static buffer that the next inspection overwrites, or the constant "{}"
-// after a failure (message in err by the usual convention).
-const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size);
+// after a failure (message in err by the usual convention). schema_path,
+// when not null, names a schema-only dump whose table definitions are read
+// first.
+// warnings, when not null, receives what is wrong with how the dump ends
+// (see mw_lexer_ending_warnings); the report itself does not show it.
+const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
+                            const char *schema_path = nullptr,
+                            std::vector<std::string> *warnings = nullptr);

@@ -22,6 +22,9 @@ void trim_trailing(char *text, const char *bytes) {
 
 void check_comment_hints(mw_store_t *store, const char *text) {
   if (store == nullptr || text == nullptr) return;
+  const char *words = skip_blanks(text);
+  if (strncmp(words, "MySQL dump", 10) == 0 || strncmp(words, "MariaDB dump", 12) == 0)
+    store->mysqldump_header = true;
   if (const char *at = strstr(text, "Dump completed on")) {
     copy_cut(store->dump_timestamp, sizeof store->dump_timestamp, skip_blanks(at + strlen("Dump completed on")));
     trim_trailing(store->dump_timestamp, "\r\n");

@@ -62,7 +62,9 @@ void parse_create_table(sql_stream_t *s, mw_store_t *store) {
     stream_skip_ws(s);
     int c = stream_peek_char(s);
     if (c < 0) break;
-    if (c == '`' || ascii::is_alpha(c)) {
+    // A definition starts with its column's name: bare, back-quoted, or
+    // double-quoted as --compatible=ansi writes names.
+    if (c == '`' || c == '"' || ascii::is_alpha(c)) {
       char column[kNameBuffer];
       if (read_ident(s, column, sizeof column) == 0 &&
           !opens_non_column(column) && depth == 1)

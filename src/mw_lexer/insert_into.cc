@@ -96,9 +96,11 @@ void read_tuples(sql_stream_t *s, mw_store_t *store, int import_mode,
 
 }  // namespace
 
-void parse_insert_into(sql_stream_t *s, mw_store_t *store, int import_mode) {
+void parse_insert_into(sql_stream_t *s, mw_store_t *store, int import_mode,
+                       std::string *table_name) {
   char table[kTableNameSize];
   if (read_ident(s, table, sizeof table) != 0) return;
+  if (table_name != nullptr) *table_name = table;
   const mw_table kind = classify_table(store, table);
   const bool target = kind != mw_table::none;
 

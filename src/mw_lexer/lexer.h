@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "mw_lexer/stream.h"
 
@@ -22,3 +24,19 @@ struct mw_lexer_hooks {
 int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
                    char *err, size_t err_size,
                    const mw_lexer_hooks *hooks = nullptr);
+
+// Reads the CREATE TABLE statements of a schema-only dump (mysqldump
+// --no-data) at schema_path into store, before the dump itself is parsed
+// into the same store, so that a data-only dump's rows map by column name.
+// Everything else in the file (comments, rows) is passed over. 0, or -1
+// with a message in err when an argument is null or the file cannot be
+// opened or read.
+int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, char *err,
+                         size_t err_size);
+
+// What the scan found wrong with how the dump ends, as sentences naming the
+// dump by the path it was read from: that it ends inside a statement ("the
+// file looks cut short"), or that its mysqldump header promised a "Dump
+// completed" line that never came. Empty for a dump that ends as it should.
+std::string mw_lexer_cut_message(const mw_store_t &store);
+std::vector<std::string> mw_lexer_ending_warnings(const mw_store_t &store);

@@ -44,7 +44,9 @@ int skip_value(sql_stream_t *s);
 // Handlers for the statements the scanner recognises; each is called with
 // the stream just behind the statement's leading words.
 void parse_create_table(sql_stream_t *s, mw_store_t *store);
-void parse_insert_into(sql_stream_t *s, mw_store_t *store, int import_mode);
+// parse_insert_into names the statement's table in *table when given.
+void parse_insert_into(sql_stream_t *s, mw_store_t *store, int import_mode,
+                       std::string *table = nullptr);
 
 // Counts one tuple of table_name and, in import mode, maps it into the store.
 void dispatch_tuple(mw_store_t *store, int import_mode, const char *table_name,

@@ -1,19 +1,18 @@
 // Rows of the MediaWiki tables into store records. Each column is found by
-// name in the schema registry. Only where a table's schema is unknown (no
-// CREATE TABLE and no column list) do fixed positions stand in, and some of
-// those depend on the tuple's width, which differs between generations.
+// name in the schema registry. A table the dump never declared (no CREATE
+// TABLE and no column list) first gets the columns of the known MediaWiki
+// layout its first row fits; no column is ever read by a guessed position.
 #include <climits>
 #include <cstdint>
 #include <string>
 
+#include "mw_lexer/known_layouts.h"
 #include "mw_lexer/reader.h"
 #include "mw_lexer/tables.h"
 #include "mw_lexer/text_decoding.h"
 #include "mw_store/store.h"
 
 namespace {
-
-constexpr int kNoIndex = -1;
 
 // Decimal text as strtoul and strtol read it: leading white space, a sign,
 // digits up to the first other byte. The magnitude saturates just above the
@@ -59,21 +58,12 @@ class row_view {
  public:
   row_view(const mw_store_t *store, const char *table, const sql_value_t *values,
            int n)
-      : store_(store), table_(table), values_(values), n_(n),
-        schema_known_(mw_store_column_count(store, table) > 0) {}
+      : store_(store), table_(table), values_(values), n_(n) {}
 
-  int n() const { return n_; }
-
-  // The column's index; where the table's schema is unknown, `fallback`.
-  int index(const char *column, int fallback) const {
-    int i = mw_store_find_col_idx(store_, table_, column);
-    if (i >= 0 || schema_known_) return i;
-    return fallback;
+  // The column's index, or -1 when the table has no such column.
+  int index(const char *column) const {
+    return mw_store_find_col_idx(store_, table_, column);
   }
-  bool registered(const char *column) const {
-    return mw_store_find_col_idx(store_, table_, column) >= 0;
-  }
-  bool schema_known() const { return schema_known_; }
 
   const sql_value_t *usable(int i) const {
     if (i < 0 || i >= n_ || values_[i].is_null) return nullptr;
@@ -113,58 +103,55 @@ class row_view {
   const char *table_;
   const sql_value_t *values_;
   int n_;
-  bool schema_known_;
 };
 
 void map_page(mw_store_t *store, const row_view &row) {
-  const int n = row.n();
   std::string title;
-  const char *t = row.text_at(row.index("page_title", 2), title);
-  int latest = n <= 9 ? 0 : (n <= 12 ? 8 : 9);
-  mw_store_add_page(store, row.unsigned_at(row.index("page_id", 0), 0),
-                    row.signed_at(row.index("page_namespace", 1)),
-                    t ? t : "", row.unsigned_at(row.index("page_latest", latest), 0));
+  const char *t = row.text_at(row.index("page_title"), title);
+  mw_store_add_page(store, row.unsigned_at(row.index("page_id"), 0),
+                    row.signed_at(row.index("page_namespace")), t ? t : "",
+                    row.unsigned_at(row.index("page_latest"), 0));
 }
 
 void map_revision(mw_store_t *store, const row_view &row) {
-  const int n = row.n();
-  const uint32_t rev_id = row.unsigned_at(row.index("rev_id", 0), 0);
+  const uint32_t rev_id = row.unsigned_at(row.index("rev_id"), 0);
 
-  // Without rev_text_id (1.31 on) the text is reached through the slot;
+  // Without rev_text_id (1.35 on) the text is reached through the slot;
   // the revision id then stands in only as a placeholder.
-  const int text_index = row.index("rev_text_id", 2);
-  int ts_index = row.index("rev_timestamp", n <= 6 ? 2 : (n <= 11 ? 4 : 6));
-  int user_index = row.index("rev_user_text", kNoIndex);
-  if (user_index < 0) user_index = row.index("rev_user", n >= 6 ? 5 : kNoIndex);
-  int comment_index = row.index("rev_comment", n >= 4 ? 3 : kNoIndex);
+  const int text_index = row.index("rev_text_id");
+  const int ts_index = row.index("rev_timestamp");
+  int user_index = row.index("rev_user_text");
+  if (user_index < 0) user_index = row.index("rev_user");
+  const int comment_index = row.index("rev_comment");
 
   std::string ts, user, comment;
   const char *ts_text = row.text_at(ts_index, ts);
   const char *user_text = row.text_at(user_index, user);
   const char *comment_text = row.text_at(comment_index, comment);
   mw_store_add_revision(store, rev_id,
-                        row.unsigned_at(row.index("rev_page", 1), 0),
+                        row.unsigned_at(row.index("rev_page"), 0),
                         row.unsigned_at(text_index, rev_id), ts_text ? ts_text : "",
                         user_text ? user_text : "", comment_text ? comment_text : "");
   mw_revision_t &rev = store->revisions.back();
   rev.user_given = user_text != nullptr && user_text[0] != '\0';
   rev.comment_given = comment_text != nullptr && comment_text[0] != '\0';
-  rev.actor_id = row.unsigned_at(row.index("rev_actor", kNoIndex), 0);
-  rev.comment_id = row.unsigned_at(row.index("rev_comment_id", kNoIndex), 0);
+  rev.actor_id = row.unsigned_at(row.index("rev_actor"), 0);
+  rev.comment_id = row.unsigned_at(row.index("rev_comment_id"), 0);
+  rev.deleted = static_cast<uint8_t>(row.unsigned_at(row.index("rev_deleted"), 0) & 0x0F);
   // 1.32 to 1.34 keep the column but write 0 into it once texts are
   // reached through slots; text id 0 names no text.
   const sql_value_t *text_id = row.usable(text_index);
-  rev.text_via_slot = (row.schema_known() && !row.registered("rev_text_id")) ||
+  rev.text_via_slot = text_index < 0 ||
                       (text_id != nullptr && to_unsigned(text_id->data) == 0);
 }
 
 void map_text(mw_store_t *store, const row_view &row) {
-  const uint32_t id = row.unsigned_at(row.index("old_id", 0), 0);
+  const uint32_t id = row.unsigned_at(row.index("old_id"), 0);
   std::string raw_scratch, flags_scratch, inflated;
   const char *data = "";
   uint64_t len = 0;
-  row.bytes_at(row.index("old_text", 1), raw_scratch, &data, &len);
-  const char *flags = row.text_at(row.index("old_flags", 2), flags_scratch);
+  row.bytes_at(row.index("old_text"), raw_scratch, &data, &len);
+  const char *flags = row.text_at(row.index("old_flags"), flags_scratch);
   text_storage storage = flags ? classify_text_flags(flags) : text_storage::plain;
   if (storage == text_storage::gzip) {
     if (inflate_raw(data, len, inflated)) {
@@ -181,30 +168,30 @@ void map_text(mw_store_t *store, const row_view &row) {
 }
 
 void map_slot(mw_store_t *store, const row_view &row) {
-  mw_store_add_slot(store, row.unsigned_at(row.index("slot_revision_id", 0), 0),
-                    row.unsigned_at(row.index("slot_content_id", row.n() <= 2 ? 1 : 2), 0));
+  mw_store_add_slot(store, row.unsigned_at(row.index("slot_revision_id"), 0),
+                    row.unsigned_at(row.index("slot_content_id"), 0));
 }
 
 void map_categorylink(mw_store_t *store, const row_view &row) {
   std::string scratch;
-  const char *name = row.text_at(row.index("cl_to", 1), scratch);
-  mw_store_add_categorylink(store, row.unsigned_at(row.index("cl_from", 0), 0),
+  const char *name = row.text_at(row.index("cl_to"), scratch);
+  mw_store_add_categorylink(store, row.unsigned_at(row.index("cl_from"), 0),
                             name ? name : "");
 }
 
-// id -> text and id -> id tables of the newer schemas.
+// id -> text and id -> id tables of the newer schemas; the first row of an
+// id wins.
 void map_id_text(mw_store_t *store, int (*add)(mw_store_t *, uint32_t, const char *),
-                 const row_view &row, const char *id_column, int id_fallback,
-                 const char *text_column, int text_fallback) {
+                 const row_view &row, const char *id_column, const char *text_column) {
   std::string scratch;
-  const char *text = row.text_at(row.index(text_column, text_fallback), scratch);
-  add(store, row.unsigned_at(row.index(id_column, id_fallback), 0), text ? text : "");
+  const char *text = row.text_at(row.index(text_column), scratch);
+  add(store, row.unsigned_at(row.index(id_column), 0), text ? text : "");
 }
 
 void map_id_link(mw_store_t *store, int (*add)(mw_store_t *, uint32_t, uint32_t),
                  const row_view &row, const char *from_column, const char *to_column) {
-  add(store, row.unsigned_at(row.index(from_column, 0), 0),
-      row.unsigned_at(row.index(to_column, 1), 0));
+  add(store, row.unsigned_at(row.index(from_column), 0),
+      row.unsigned_at(row.index(to_column), 0));
 }
 
 }  // namespace
@@ -226,7 +213,11 @@ void dispatch_row(mw_store_t *store, mw_table kind, int import_mode,
     case mw_table::categorylinks: ++store->rows_categorylinks; break;
     default: break;
   }
-  if (import_mode == 0 || values == nullptr) return;
+  if (import_mode == 0 || values == nullptr || kind == mw_table::none) return;
+  // Decided once, at the table's first row: afterwards its columns are known.
+  if (mw_store_column_count(store, table_name) == 0 &&
+      !adopt_known_layout(store, kind, table_name, values, n))
+    return;
   const row_view row(store, table_name, values, n);
   switch (kind) {
     case mw_table::none: break;
@@ -236,15 +227,14 @@ void dispatch_row(mw_store_t *store, mw_table kind, int import_mode,
     case mw_table::slots: map_slot(store, row); break;
     case mw_table::categorylinks: map_categorylink(store, row); break;
     case mw_table::actor:
-      map_id_text(store, mw_store_add_actor, row, "actor_id", 0, "actor_name", 2);
+      map_id_text(store, mw_store_add_actor, row, "actor_id", "actor_name");
       break;
     case mw_table::comment:
-      map_id_text(store, mw_store_add_comment, row, "comment_id", 0, "comment_text", 2);
+      map_id_text(store, mw_store_add_comment, row, "comment_id", "comment_text");
       break;
     case mw_table::content:
       store->has_content_table = true;
-      map_id_text(store, mw_store_add_content, row, "content_id", 0,
-                  "content_address", 4);
+      map_id_text(store, mw_store_add_content, row, "content_id", "content_address");
       break;
     case mw_table::revision_actor_temp:
       map_id_link(store, mw_store_add_revision_actor, row, "revactor_rev", "revactor_actor");

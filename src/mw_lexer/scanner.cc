@@ -1,5 +1,6 @@
 // The statement scanner: splits the dump into comments and statements and
-// hands CREATE TABLE and INSERT INTO to their handlers; everything else is
+// hands CREATE TABLE and the INSERT statements (INSERT INTO, INSERT IGNORE,
+// REPLACE, with or without a priority) to their handlers; everything else is
 // skipped to its semicolon.
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "mw_lexer/lexer.h"
 #include "mw_lexer/reader.h"
 #include "mw_store/store.h"
+#include "platform/cancel.h"
 #include "platform/platform.h"
 
 namespace {
@@ -48,6 +50,23 @@ void skip_block_comment(sql_stream_t *s) {
   }
 }
 
+bool is_insert_modifier(const char *word) {
+  for (const char *modifier : {"IGNORE", "LOW_PRIORITY", "DELAYED", "HIGH_PRIORITY"})
+    if (ascii::iequals(word, modifier)) return true;
+  return false;
+}
+
+// Reads the words between INSERT (or REPLACE) and the table: the priority
+// and IGNORE modifiers mysqldump writes for --insert-ignore and
+// --delayed-insert, then the word after them into word. False when the
+// statement ends before such a word.
+bool read_insert_modifiers(sql_stream_t *s, char *word, size_t word_size) {
+  do {
+    if (read_ident(s, word, word_size) != 0) return false;
+  } while (is_insert_modifier(word));
+  return true;
+}
+
 void infer_generation(mw_store_t *store) {
   if (store->mediawiki_version[0] != '\0') return;
   const char *guess = "unknown";
@@ -64,9 +83,20 @@ void infer_generation(mw_store_t *store) {
   copy_cut(store->mediawiki_version, sizeof store->mediawiki_version, guess);
 }
 
-}  // namespace
+// A file that ends inside a statement was cut short, by a full disk or a
+// transfer that stopped: what it lacks cannot be told from what it holds.
+void note_cut(const sql_stream_t *s, mw_store_t *store, mw_store_t::ending inside,
+              const std::string &table = "") {
+  if (s->failed || s->interrupted || store->end != mw_store_t::ending::clean) return;
+  store->end = inside;
+  store->end_offset = stream_offset(s);
+  store->end_table = table;
+}
 
-void scan_stream(sql_stream_t *s, mw_store_t *store, int import_mode) {
+// The scan proper. A schema file gives table definitions only: its comments
+// describe another file than the dump, and rows in it are not the dump's.
+void scan_statements(sql_stream_t *s, mw_store_t *store, int import_mode,
+                     bool definitions_only) {
   char word[kWordSize];
   while (!s->eof && store->failure.empty()) {
     stream_skip_ws(s);
@@ -76,7 +106,11 @@ void scan_stream(sql_stream_t *s, mw_store_t *store, int import_mode) {
       ++s->pos;
       if (stream_peek_char(s) == '-') {
         ++s->pos;
-        read_line_comment(s, store);
+        if (definitions_only) {
+          skip_line(s);
+        } else {
+          read_line_comment(s, store);
+        }
       }
       continue;
     }
@@ -89,6 +123,7 @@ void scan_stream(sql_stream_t *s, mw_store_t *store, int import_mode) {
       if (stream_peek_char(s) == '*') {
         ++s->pos;
         skip_block_comment(s);
+        if (s->eof) note_cut(s, store, mw_store_t::ending::in_comment);
         continue;
       }
     }
@@ -96,24 +131,75 @@ void scan_stream(sql_stream_t *s, mw_store_t *store, int import_mode) {
       stream_next_char(s);
       continue;
     }
+    std::string table;
+    mw_store_t::ending inside = mw_store_t::ending::in_statement;
     if (ascii::iequals(word, "CREATE")) {
-      if (read_ident(s, word, sizeof word) != 0) continue;
+      if (read_ident(s, word, sizeof word) != 0) {
+        if (s->eof) note_cut(s, store, inside);
+        continue;
+      }
       if (ascii::iequals(word, "TABLE")) {
         parse_create_table(s, store);
       } else {
         skip_to_semicolon(s);
       }
-    } else if (ascii::iequals(word, "INSERT")) {
-      if (read_ident(s, word, sizeof word) != 0) continue;
-      if (ascii::iequals(word, "INTO")) {
-        parse_insert_into(s, store, import_mode);
+    } else if (ascii::iequals(word, "INSERT") || ascii::iequals(word, "REPLACE")) {
+      if (!read_insert_modifiers(s, word, sizeof word)) {
+        if (s->eof) note_cut(s, store, inside);
+        continue;
+      }
+      if (ascii::iequals(word, "INTO") && !definitions_only) {
+        parse_insert_into(s, store, import_mode, &table);
+        inside = mw_store_t::ending::in_insert;
       } else {
         skip_to_semicolon(s);
       }
     } else {
       skip_to_semicolon(s);
     }
+    // Every statement ends with its semicolon, which its reader consumes
+    // before the end of the file is even looked for.
+    if (s->eof) note_cut(s, store, inside, table);
   }
+}
+
+// Opens path as a stream over its bytes, decompressed; null with the
+// message written when it cannot be opened.
+std::unique_ptr<sql_stream_t> open_stream(const char *path, const char *what,
+                                          uint64_t *size, char *err, size_t err_size) {
+  std::string why;
+  auto source = open_dump_source(path, size, &why);
+  if (!source) {
+    write_message(err, err_size, "Failed to open %s: %s", what, path);
+    return nullptr;
+  }
+  return stream_open(std::move(source));
+}
+
+// A read error must not pass for the end of the file: the rest of it would
+// be silently missing.
+int finish(const sql_stream_t &stream, const mw_store_t &store, const char *what,
+           const char *path, char *err, size_t err_size) {
+  if (stream.interrupted) {
+    write_message(err, err_size, "%s", kInterruptedMessage);
+    return -1;
+  }
+  if (stream.failed) {
+    write_message(err, err_size, "Failed to read %s: %s (%s)", what, path,
+                  stream.source->error().c_str());
+    return -1;
+  }
+  if (!store.failure.empty()) {
+    write_message(err, err_size, "%s", store.failure.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void scan_stream(sql_stream_t *s, mw_store_t *store, int import_mode) {
+  scan_statements(s, store, import_mode, false);
   infer_generation(store);
 }
 
@@ -123,28 +209,28 @@ int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
     write_message(err, err_size, "Invalid arguments");
     return -1;
   }
-  std::string why;
-  auto source = open_dump_source(sql_path, &store->file_size, &why);
-  if (!source) {
-    write_message(err, err_size, "Failed to open SQL file: %s", sql_path);
-    return -1;
-  }
-  auto stream = stream_open(std::move(source));
+  auto stream = open_stream(sql_path, "SQL file", &store->file_size, err, err_size);
+  if (!stream) return -1;
+  store->dump_path = sql_path;
   if (hooks != nullptr) {
     stream->on_block = hooks->on_block;
     stream->on_block_context = hooks->context;
   }
   scan_stream(stream.get(), store, import_mode);
-  // A read error must not pass for the end of the dump: the rest of its rows
-  // would be silently missing.
-  if (stream->failed) {
-    write_message(err, err_size, "Failed to read SQL file: %s (%s)", sql_path,
-                  stream->source->error().c_str());
+  return finish(*stream, *store, "SQL file", sql_path, err, err_size);
+}
+
+int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, char *err,
+                         size_t err_size) {
+  if (schema_path == nullptr || store == nullptr) {
+    write_message(err, err_size, "Invalid arguments");
     return -1;
   }
-  if (!store->failure.empty()) {
-    write_message(err, err_size, "%s", store->failure.c_str());
-    return -1;
-  }
-  return 0;
+  uint64_t size = 0;
+  auto stream = open_stream(schema_path, "schema file", &size, err, err_size);
+  if (!stream) return -1;
+  scan_statements(stream.get(), store, 0, true);
+  // How the schema file ended says nothing of the dump read after it.
+  store->end = mw_store_t::ending::clean;
+  return finish(*stream, *store, "schema file", schema_path, err, err_size);
 }

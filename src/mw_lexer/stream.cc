@@ -1,6 +1,7 @@
 #include "mw_lexer/stream.h"
 
 #include "mw_lexer/compressed_source.h"
+#include "platform/cancel.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,10 +12,16 @@
 
 bool stream_refill(sql_stream_t *s) {
   if (s->eof) return false;
+  if (ov_cancel_signal() != 0) {
+    s->eof = s->interrupted = true;
+    s->pos = s->len = 0;
+    return false;
+  }
   int64_t got = s->source->read(s->buf, kStreamBlock);
   if (got <= 0) {
     s->eof = true;
-    s->failed = got < 0;
+    s->interrupted = ov_cancel_signal() != 0;
+    s->failed = got < 0 && !s->interrupted;
     s->pos = s->len = 0;
     return false;
   }
@@ -64,6 +71,8 @@ class file_dump_source final : public dump_source {
         delivered_ += static_cast<uint64_t>(got);
         return got;
       }
+      // A read from a pipe may wait for ever; a request to stop ends it.
+      if (errno == EINTR && ov_cancel_signal() != 0) return 0;
       if (errno == EINTR) continue;
       error_ = strerror(errno);
       return -1;

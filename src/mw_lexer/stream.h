@@ -21,6 +21,7 @@ struct sql_stream_t {
   uint64_t len = 0;  // valid bytes in buf
   bool eof = false;  // set once a block read delivered nothing; never reset
   bool failed = false;  // the source reported an error (eof is set too)
+  bool interrupted = false;  // stopped on request (eof is set too)
   uint64_t bytes_read = 0;
   stream_progress_fn on_block = nullptr;
   void *on_block_context = nullptr;

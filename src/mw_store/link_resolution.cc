@@ -23,6 +23,7 @@ void mw_store_resolve_links(mw_store_t *store) {
       uint32_t actor = linked_id(rev.actor_id, store->rev_actor_links, rev.rev_id);
       const char *const *name = actor ? store->actor_names.find(actor) : nullptr;
       if (name != nullptr && (*name)[0] != '\0') rev.user = stored_text(*name);
+      if (actor != 0 && name == nullptr) ++store->unresolved_users;
     }
     // A content row whose address is not "tt:N" keeps its text in an
     // external store, outside the dump: counted like other texts that
@@ -38,6 +39,7 @@ void mw_store_resolve_links(mw_store_t *store) {
       uint32_t id = linked_id(rev.comment_id, store->rev_comment_links, rev.rev_id);
       const char *const *text = id ? store->comment_texts.find(id) : nullptr;
       if (text != nullptr) rev.comment = stored_text(*text);
+      if (id != 0 && text == nullptr) ++store->unresolved_comments;
     }
   }
 }

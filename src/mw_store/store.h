@@ -56,7 +56,14 @@ struct mw_revision_t {
   // The revision table has no text id: the text is reached through the
   // revision's slot, never by taking the revision id as a text id.
   bool text_via_slot = false;
+  // What revision deletion hid (rev_deleted): 1 the text, 2 the comment,
+  // 4 the user, 8 hidden from administrators too.
+  uint8_t deleted = 0;
 };
+
+inline constexpr uint8_t kDeletedText = 1;
+inline constexpr uint8_t kDeletedComment = 2;
+inline constexpr uint8_t kDeletedUser = 4;
 
 struct mw_slot_t {
   uint32_t rev_id;
@@ -135,6 +142,10 @@ struct mw_store_t {
   // Texts that were stored as they came because they could not be decoded
   // (external storage, serialized objects, broken compression).
   uint64_t undecoded_texts = 0;
+  // Revisions whose user or comment is named by a link to an actor or
+  // comment row that the dump does not hold.
+  uint64_t unresolved_users = 0;
+  uint64_t unresolved_comments = 0;
 
   // Table name prefix of the wiki ("mw_"), learnt from its CREATE TABLEs.
   std::string table_prefix;
@@ -143,6 +154,19 @@ struct mw_store_t {
   id_index page_index;
   id_index text_index;
   id_index slot_index;
+
+  // The dump being read, as its path was given: messages name it.
+  std::string dump_path;
+
+  // How the dump ended. A file that ends inside a statement (or a comment)
+  // was cut short: its later rows are missing.
+  enum class ending { clean, in_insert, in_statement, in_comment };
+  ending end = ending::clean;
+  uint64_t end_offset = 0;  // bytes of the dump (decompressed) read in all
+  std::string end_table;    // the INSERT's table when end is in_insert
+  // A mysqldump header line was read, which promises a "Dump completed"
+  // line at the end.
+  bool mysqldump_header = false;
 
   // Set when a record could not be stored (the spool cannot be written):
   // the scan stops and reports it rather than losing the row.
@@ -229,8 +253,12 @@ text_buffer mw_store_read_revision_text(mw_store_t *store,
                                         const mw_revision_t &rev,
                                         uint64_t *out_len);
 
+// Whether mw_store_read_revision_text would find a text, without reading it.
+bool mw_store_has_revision_text(const mw_store_t *store, const mw_revision_t &rev);
+
 // After the scan: fills each revision's user and comment from the actor and
-// comment tables where the row itself gave none.
+// comment tables where the row itself gave none, and counts the links that
+// lead to no row (unresolved_users, unresolved_comments).
 void mw_store_resolve_links(mw_store_t *store);
 
 // Flushes the spool; -1 when its bytes could not all be written.

@@ -63,24 +63,21 @@ bool readable(const mw_store_t *store) {
 
 }  // namespace
 
-text_buffer mw_store_read_text(mw_store_t *store, uint32_t id,
-                               uint64_t *out_len) {
-  if (out_len != nullptr) *out_len = 0;
-  if (!readable(store)) return nullptr;
+namespace {
+
+// The spool entry of the text filed under id, or, failing that, of the
+// content id of the first slot of revision id.
+const mw_text_ref_t *locate_text(const mw_store_t *store, uint32_t id) {
   const mw_text_ref_t *ref = find_text(store, id);
   if (ref == nullptr) {
     const mw_slot_t *slot = mw_store_get_slot(store, id);
     if (slot != nullptr) ref = find_text(store, slot->content_id);
   }
-  return read_entry(store, ref, out_len);
+  return ref;
 }
 
-text_buffer mw_store_read_revision_text(mw_store_t *store,
-                                        const mw_revision_t &rev,
-                                        uint64_t *out_len) {
-  if (!rev.text_via_slot) return mw_store_read_text(store, rev.text_id, out_len);
-  if (out_len != nullptr) *out_len = 0;
-  if (!readable(store)) return nullptr;
+const mw_text_ref_t *locate_revision_text(const mw_store_t *store, const mw_revision_t &rev) {
+  if (!rev.text_via_slot) return locate_text(store, rev.text_id);
   const mw_slot_t *slot = mw_store_get_slot(store, rev.rev_id);
   if (slot == nullptr) return nullptr;
   uint32_t text_id = slot->content_id;
@@ -89,7 +86,28 @@ text_buffer mw_store_read_revision_text(mw_store_t *store,
     if (content == nullptr || content->kind != content_kind::dump_text) return nullptr;
     text_id = content->text_id;
   }
-  return read_entry(store, find_text(store, text_id), out_len);
+  return find_text(store, text_id);
+}
+
+}  // namespace
+
+text_buffer mw_store_read_text(mw_store_t *store, uint32_t id,
+                               uint64_t *out_len) {
+  if (out_len != nullptr) *out_len = 0;
+  if (!readable(store)) return nullptr;
+  return read_entry(store, locate_text(store, id), out_len);
+}
+
+text_buffer mw_store_read_revision_text(mw_store_t *store,
+                                        const mw_revision_t &rev,
+                                        uint64_t *out_len) {
+  if (out_len != nullptr) *out_len = 0;
+  if (!readable(store)) return nullptr;
+  return read_entry(store, locate_revision_text(store, rev), out_len);
+}
+
+bool mw_store_has_revision_text(const mw_store_t *store, const mw_revision_t &rev) {
+  return readable(store) && locate_revision_text(store, rev) != nullptr;
 }
 
 int mw_store_flush_texts(mw_store_t *store) {

@@ -13,19 +13,30 @@
 
 int ov_mkdir(const char *path) { return mkdir(path, 0777) == 0 ? 0 : -1; }
 
-int ov_mkdir_p(const char *path) {
+int ov_mkdir_p(const char *path) { return ov_mkdir_p_recorded(path, nullptr); }
+
+int ov_mkdir_p_recorded(const char *path, std::vector<std::string> *created) {
   if (path == nullptr) return -1;
   // Paths are as long as the caller's; only the system's own limit applies.
   std::string buf(path);
+  auto make = [&](const char *dir) {
+    int rc = ov_mkdir(dir);
+    if (rc == 0 && created != nullptr) created->emplace_back(dir);
+    return rc;
+  };
   for (size_t i = 1; i < buf.size(); ++i) {
     if (buf[i] == '/' || buf[i] == '\\') {
       char saved = buf[i];
       buf[i] = '\0';
-      ov_mkdir(buf.c_str());
+      make(buf.c_str());
       buf[i] = saved;
     }
   }
-  return ov_mkdir(buf.c_str());
+  return make(buf.c_str());
+}
+
+void ov_remove_created(const std::vector<std::string> &created) {
+  for (auto it = created.rbegin(); it != created.rend(); ++it) rmdir(it->c_str());
 }
 
 int64_t ov_time_ms() {

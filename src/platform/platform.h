@@ -16,6 +16,17 @@ int ov_mkdir(const char *path);
 // for a null path. The path may be of any length the system accepts.
 int ov_mkdir_p(const char *path);
 
+#include <string>
+#include <vector>
+
+// ov_mkdir_p that also appends to *created every directory it made, outer
+// first, so that a caller can take them away again.
+int ov_mkdir_p_recorded(const char *path, std::vector<std::string> *created);
+
+// Removes the directories ov_mkdir_p_recorded made, inner first, where they
+// are empty; what holds anything stays.
+void ov_remove_created(const std::vector<std::string> &created);
+
 // Milliseconds of the monotonic clock.
 int64_t ov_time_ms();
 

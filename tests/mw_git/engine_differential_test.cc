@@ -45,6 +45,7 @@ struct filler {
 struct stage {
   std::string dump;
   std::function<void(filler &)> fill;
+  bool hide_deleted = false;
 };
 
 struct differential_case {
@@ -82,14 +83,18 @@ outcome import_with(const differential_case &c, mw_engine engine, const std::str
     int rc;
     if (!s.dump.empty()) {
       mw_import_options options;
-      options.engine = engine;
+      options.writing.engine = engine;
+      options.writing.hide_deleted = s.hide_deleted;
       rc = mw_import_dump(s.dump.c_str(), root.c_str(), record_progress, err, sizeof err,
                           &options);
     } else {
       unique_store store(mw_store_create((root + "/.tessel_tmp").c_str()));
       filler f{store.get()};
       s.fill(f);
-      rc = mw_git_export(store.get(), root.c_str(), record_progress, err, sizeof err, engine);
+      mw_export_settings settings;
+      settings.engine = engine;
+      settings.hide_deleted = s.hide_deleted;
+      rc = mw_git_export(store.get(), root.c_str(), record_progress, err, sizeof err, settings);
     }
     EXPECT_EQ(rc, 0) << err;
     out.progress.push_back(progress_calls());
@@ -198,6 +203,22 @@ void titles(filler &f) {
   }
 }
 
+// Revision deletion's bits on a page's first, middle and last revisions.
+void hidden_fields(filler &f) {
+  f.page(1, 0, "Hidden");
+  f.page(2, 0, "Other");
+  const uint8_t bits[] = {kDeletedText, 0, kDeletedText | kDeletedComment, kDeletedUser, 0,
+                          kDeletedText | kDeletedComment | kDeletedUser | 8};
+  uint32_t id = 1;
+  for (uint8_t b : bits) {
+    f.revision(id, 1, "20240101000000", "User" + std::to_string(id), "c" + std::to_string(id),
+               "text " + std::to_string(id));
+    f.store->revisions.back().deleted = b;
+    f.revision(id + 100, 2, "20240101000000", "Other", "o", "other " + std::to_string(id));
+    ++id;
+  }
+}
+
 void no_revisions(filler &f) {
   copy_cut(f.store->dump_timestamp, sizeof f.store->dump_timestamp, "2023-06-07 8:9:10");
   f.page(1, 0, "Alone");
@@ -218,6 +239,9 @@ std::vector<differential_case> cases() {
       {"user names", {{"", user_names}}},
       {"bad timestamps", {{"", bad_timestamps}}},
       {"untouched pages", {{"", untouched_pages}}},
+      {"hidden fields, imported", {{"", hidden_fields}}},
+      {"hidden fields, left out", {{"", hidden_fields, true}}},
+      {"colliding titles", {{std::string(TESSEL_TEST_FIXTURES) + "/losses.sql", {}, true}}},
       {"namespaces, subpages and tricky titles", {{"", titles}}},
       {"no revisions, odd completion time", {{"", no_revisions}}},
       {"no revisions, completion time", {{"", completed_dump_without_revisions}}},

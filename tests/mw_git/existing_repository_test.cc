@@ -52,7 +52,8 @@ TEST_P(ExistingRepository, WhatTheOwnerStagedStaysStagedAndOutOfTheImport) {
   // Every import commit holds its page file and nothing else.
   EXPECT_EQ(git({"log", "--format=", "--name-only", owners_head.substr(0, 40) + "..HEAD"}),
             "Beta.wiki\nAlpha.wiki\n");
-  EXPECT_EQ(git({"status", "--porcelain", "--untracked-files=no"}), "A  notes.txt\n");
+  // The spool is still there, and excluded.
+  EXPECT_EQ(git({"status", "--porcelain", "--untracked-files=all"}), "A  notes.txt\n");
   EXPECT_EQ(read_file(root_ + "/Alpha.wiki"), "alpha text");
   EXPECT_EQ(git({"ls-files", "-s", "Alpha.wiki", "Beta.wiki"}),
             git({"ls-tree", "-r", "HEAD", "--format=%(objectmode) %(objectname) 0\t%(path)",

@@ -93,7 +93,9 @@ class ExportTest : public ::testing::Test {
   int export_to(const std::string &root, mw_progress_fn progress = record_progress,
                 mw_engine engine = mw_engine::commands) {
     err_[0] = '\0';
-    return mw_git_export(store_.get(), root.c_str(), progress, err_, sizeof err_, engine);
+    mw_export_settings settings;
+    settings.engine = engine;
+    return mw_git_export(store_.get(), root.c_str(), progress, err_, sizeof err_, settings);
   }
   int export_all() { return export_to(root_); }
 

@@ -1,5 +1,6 @@
 // What the plan hands the writers, read back through a writer that keeps
 // the commits in memory: no git runs here, but git's own clean-up.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,7 @@ class HistoryPlanTest : public ::testing::Test {
   std::vector<planned_commit> plan() {
     history_plan p(*store_);
     recording_writer w;
-    EXPECT_EQ(write_history(p, w, nullptr), 0);
+    EXPECT_EQ(write_history(p, w, nullptr, nullptr, 0), 0);
     return w.commits;
   }
   unique_store store_{mw_store_create("")};
@@ -140,6 +141,62 @@ TEST_F(HistoryPlanTest, InitializeCommitsAreTheImportersDatedByTheHistory) {
     EXPECT_EQ(init.message, "Initialize Quiet\n\nTitle\n");
     EXPECT_EQ(init.rev_id, 0u);
   }
+}
+
+TEST_F(HistoryPlanTest, HiddenFieldsStayOutOnlyWhenAsked) {
+  page(1, 0, "P");
+  revision(1, 1, "20240101000000", "Ann", "one");
+  revision(2, 1, "20240102000000", "Bob", "two");
+  revision(3, 1, "20240103000000", "Cy", "three");
+  revision(4, 1, "20240104000000", "Di", "four");
+  store_->revisions[0].deleted = kDeletedText;                    // nothing before it
+  store_->revisions[2].deleted = kDeletedText | kDeletedComment;  // keeps two's text
+  store_->revisions[3].deleted = kDeletedUser;
+
+  for (bool hide : {false, true}) {
+    SCOPED_TRACE(hide);
+    history_plan p(*store_, plan_settings{hide});
+    recording_writer w;
+    ASSERT_EQ(write_history(p, w, nullptr, nullptr, 0), 0);
+    const std::vector<planned_commit> &c = w.commits;
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_EQ(p.hidden_revisions(), 3u);
+    EXPECT_EQ(c[0].text_from, hide ? nullptr : c[0].revision);
+    EXPECT_EQ(c[1].text_from, c[1].revision);
+    EXPECT_EQ(c[2].text_from, hide ? c[1].revision : c[2].revision);
+    EXPECT_EQ(c[2].text_index, hide ? 1u : 2u);
+    EXPECT_EQ(c[2].message, hide ? "(edit summary removed)\n" : "three\n");
+    EXPECT_EQ(c[2].author_name, "Cy");
+    EXPECT_EQ(c[3].author_name, hide ? "(username removed)" : "Di");
+    EXPECT_EQ(c[3].author_email, hide ? "usernameremoved@wiki.invalid" : "Di@wiki.invalid");
+    EXPECT_EQ(c[3].message, "four\n");
+    EXPECT_EQ(c[3].text_from, c[3].revision);
+  }
+}
+
+// Titles the file names cannot tell apart keep a file each; the page of
+// the lowest id keeps the name, and no new name takes another page's.
+TEST_F(HistoryPlanTest, PagesSharingAFileNameGetNamesOfTheirOwn) {
+  page(7, 0, "Ze:ta");
+  page(3, 0, "Ze ta");
+  page(9, 0, "Ze_ta~7");  // the name page 7 would otherwise get
+  page(4, 1, "Ze?ta");
+  page(5, 1, "Ze*ta");
+  page(3, 0, "Ze|ta");  // a second record of page 3: not a page of its own
+  revision(1, 7, "20240101000000", "Ann", "seven");
+  const std::vector<planned_commit> commits = plan();
+  std::map<std::string, std::string> path_of;  // title -> path
+  for (const planned_commit &c : commits) path_of[c.title] = c.path;
+  EXPECT_EQ(path_of["Ze ta"], "Ze_ta.wiki");
+  EXPECT_EQ(path_of["Ze:ta"], "Ze_ta~7~7.wiki");
+  EXPECT_EQ(path_of["Ze_ta~7"], "Ze_ta~7.wiki");
+  EXPECT_EQ(path_of["Ze?ta"], "Talk/Ze_ta.wiki");
+  EXPECT_EQ(path_of["Ze*ta"], "Talk/Ze_ta~5.wiki");
+  history_plan again(*store_);
+  ASSERT_EQ(again.renamed_pages().size(), 2u);
+  EXPECT_EQ(again.renamed_pages()[0].path, "Talk/Ze_ta~5.wiki");
+  EXPECT_EQ(again.renamed_pages()[1].path, "Ze_ta~7~7.wiki");
+  EXPECT_EQ(again.case_collisions(), 0u);
 }
 
 TEST_F(HistoryPlanTest, PagePathsAreEveryFileTheCommitsWrite) {

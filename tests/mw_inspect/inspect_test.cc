@@ -93,18 +93,21 @@ TEST(InspectReport, PathIsEscapedAsJsonAndUtf8PassesUnescaped) {
       << report;
 }
 
-TEST(InspectReport, InvalidUtf8GivesAnEmptyObjectWithoutMessage) {
+// One byte that is not UTF-8 in a file name or a header line used to cost
+// the whole report.
+TEST(InspectReport, BytesThatAreNotUtf8AreShownAsReplacementCharacters) {
   TempDir dir;
   const std::string bad_path = dir / "latin1-\xE9.sql";
-  write_file(bad_path, "");
-  const std::string bad_meta = dir / "meta.sql";
-  write_file(bad_meta, "-- Server version 5.7-\xFF\xFE\n");
-  for (const std::string &path : {bad_path, bad_meta}) {
-    SCOPED_TRACE(path);
-    char err[64] = "";
-    EXPECT_STREQ(mw_inspect_dump(path.c_str(), err, sizeof err), "{}");
-    EXPECT_STREQ(err, "");
-  }
+  write_file(bad_path, "-- Server version 5.7-\xFF\xFE\n-- Dump completed on 2024-01-02 \xE9\n");
+  char err[64] = "";
+  const std::string report = mw_inspect_dump(bad_path.c_str(), err, sizeof err);
+  EXPECT_STREQ(err, "");
+  EXPECT_NE(report.find("\"sql_path\": \"" + dir.path() + "/latin1-\xEF\xBF\xBD.sql\""),
+            std::string::npos) << report;
+  EXPECT_NE(report.find("\"generator\": \"MySQL 5.7-\xEF\xBF\xBD\xEF\xBF\xBD\""),
+            std::string::npos) << report;
+  EXPECT_NE(report.find("\"dump_timestamp\": \"2024-01-02 \xEF\xBF\xBD\""),
+            std::string::npos) << report;
 }
 
 TEST(InspectReport, ReaderFailuresGiveAnEmptyObjectWithTheMessage) {

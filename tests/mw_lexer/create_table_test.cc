@@ -71,8 +71,11 @@ TEST(CreateTable, TableOfCases) {
        "t", {"a", "b", "c", "d"}},
       {"bare names and types", "CREATE TABLE t (a int(10) unsigned, b_2 text, c$ blob);", "t",
        {"a", "b_2", "c$"}},
-      {"double-quoted name is a literal, the type is taken",
-       "CREATE TABLE t (\"id\" int, `b` int);", "t", {"int", "b"}},
+      {"double-quoted names (--compatible=ansi)",
+       "CREATE TABLE \"t\" (\n  \"id\" int(10) NOT NULL DEFAULT '0',\n"
+       "  \"b\" varchar(9) DEFAULT 'x,\"(y',\n  PRIMARY KEY (\"id\"),\n"
+       "  KEY \"b_key\" (\"b\",\"id\")\n);",
+       "t", {"id", "b"}},
       {"leading underscore and digits dropped", "CREATE TABLE t (_x int, 9y int);", "t",
        {"x", "y"}},
       {"a definition of another word", "CREATE TABLE t (`a` int, SPATIAL KEY `s` (`g`));", "t",

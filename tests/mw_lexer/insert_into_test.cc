@@ -48,8 +48,20 @@ TEST(InsertInto, RowsAreCountedPerTable) {
        {3, 0, 0, 0, 0}},
       {"parentheses and separators inside strings",
        "INSERT INTO `text` VALUES (1,'a),(b'),(2,'c;d'),(3,'e\\'),(f');", {0, 0, 3, 0, 0}},
-      {"INSERT IGNORE is skipped", "INSERT IGNORE INTO `page` VALUES (1),(2);", {0, 0, 0, 0, 0}},
-      {"REPLACE is skipped", "REPLACE INTO `page` VALUES (1),(2);", {0, 0, 0, 0, 0}},
+      {"INSERT IGNORE", "INSERT IGNORE INTO `page` VALUES (1),(2);", {2, 0, 0, 0, 0}},
+      {"REPLACE", "replace into `page` VALUES (1),(2);", {2, 0, 0, 0, 0}},
+      {"a priority before INTO",
+       "INSERT LOW_PRIORITY INTO `page` VALUES (1);INSERT DELAYED INTO `revision` VALUES (1);"
+       "INSERT HIGH_PRIORITY INTO `text` VALUES (1,'x');"
+       "REPLACE DELAYED INTO `slots` VALUES (1,1,1,1);",
+       {1, 1, 1, 1, 0}},
+      {"a priority and IGNORE", "INSERT DELAYED IGNORE INTO `page` VALUES (1),(2),(3);",
+       {3, 0, 0, 0, 0}},
+      {"double-quoted names", "INSERT INTO \"page\" VALUES (1);INSERT IGNORE INTO \"text\" "
+       "(\"old_id\",\"old_text\") VALUES (1,'x');", {1, 0, 1, 0, 0}},
+      {"REPLACE ... SELECT is skipped", "REPLACE INTO `page` SELECT * FROM x;", {0, 0, 0, 0, 0}},
+      {"INSERT without INTO is skipped", "INSERT IGNORE `page` VALUES (1);", {0, 0, 0, 0, 0}},
+      {"statement ends after the modifiers", "INSERT IGNORE", {0, 0, 0, 0, 0}},
       {"INSERT ... SELECT is skipped", "INSERT INTO `page` SELECT * FROM x;", {0, 0, 0, 0, 0}},
       {"other tables are skipped whole",
        "INSERT INTO `user` (`user_id`,`user_name`) VALUES (1,'x);INSERT INTO page VALUES (9);');"
@@ -62,12 +74,19 @@ TEST(InsertInto, RowsAreCountedPerTable) {
       {"input ends inside a tuple", "INSERT INTO `page` VALUES (1,0,'A'),(2,0,'B", {2, 0, 0, 0, 0}},
       {"input ends after an opening parenthesis", "INSERT INTO `page` VALUES (1),(", {2, 0, 0, 0, 0}},
   };
+  // Declared, so that an import maps these short rows by name.
+  const std::string tables =
+      "CREATE TABLE page (page_id int, page_namespace int, page_title varbinary(255));"
+      "CREATE TABLE revision (rev_id int);CREATE TABLE text (old_id int, old_text blob);"
+      "CREATE TABLE slots (slot_revision_id bigint, slot_role_id int, slot_content_id bigint);"
+      "CREATE TABLE categorylinks (cl_from int, cl_to varbinary(255));";
   for (int mode : {0, 1}) {
     for (const auto &c : cases) {
       SCOPED_TRACE(std::string(c.name) + (mode ? " (import)" : " (inspect)"));
       TempDir dir;
       unique_store store(mw_store_create(mode ? dir.path().c_str() : nullptr));
-      scan_text(store.get(), c.sql, mode);
+      scan_text(store.get(), tables + c.sql, mode);
+      EXPECT_EQ(store->failure, "");
       EXPECT_EQ(counts_of(*store), c.want);
     }
   }
@@ -104,6 +123,7 @@ TEST(InsertInto, TupleValuesReachTheRowMappingInOrder) {
   TempDir dir;
   unique_store store(mw_store_create(dir.path().c_str()));
   scan_text(store.get(),
+            "CREATE TABLE page (page_id int, page_namespace int, page_title varbinary(255));"
             "INSERT INTO `page` VALUES (1,,'Two commas'),(),(3,-4,'Three',0,0,0,0,0,0,0,0,0,0)"
             ",\n(4 , 1 , 'Spaced' ),(5,0,'Trunc",
             1);

@@ -1,6 +1,6 @@
-// Rows into store records in import mode: columns by name where the schema
-// is known, by position where it is not, and the conversions and defaults
-// in between.
+// Rows into store records in import mode: columns by name, and the
+// conversions and defaults in between. Tables the dump does not declare are
+// covered by known_layouts_test.cc.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -35,69 +35,6 @@ class RowMapping : public ::testing::Test {
   TempDir dir;
   unique_store store{mw_store_create((dir / "work").c_str())};
 };
-
-TEST_F(RowMapping, PagePositionsWithoutSchemaDependOnTheWidth) {
-  const struct {
-    const char *tuple;
-    uint32_t latest;
-  } cases[] = {
-      {"(7,3,'T',103,104,105,106,107,108,109,110,111,112)", 109},  // 13 values
-      {"(7,3,'T',103,104,105,106,107,108,109,110,111)", 108},      // 12
-      {"(7,3,'T',103,104,105,106,107,108,109,110)", 108},          // 11
-      {"(7,3,'T',103,104,105,106,107,108,109)", 108},              // 10
-      {"(7,3,'T',103,104,105,106,107,108)", 7},                    // 9: the page id
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.tuple);
-    store->pages.clear();
-    store->page_index.clear();
-    scan(std::string("INSERT INTO page VALUES ") + c.tuple + ";");
-    ASSERT_EQ(store->pages.size(), 1u);
-    EXPECT_EQ(store->pages[0].page_id, 7u);
-    EXPECT_EQ(store->pages[0].namespace_id, 3);
-    EXPECT_STREQ(store->pages[0].title, "T");
-    EXPECT_EQ(store->pages[0].latest_rev_id, c.latest);
-  }
-}
-
-TEST_F(RowMapping, RevisionPositionsWithoutSchemaDependOnTheWidth) {
-  const struct {
-    const char *tuple;
-    uint32_t text_id;
-    const char *timestamp, *user, *comment;
-  } cases[] = {
-      {"(5,6,7,'c3',104,'u5','20200101000006',107,108,109,110,111)", 7, "20200101000006", "u5", "c3"},
-      {"(5,6,7,'c3','20200101000004','u5',106)", 7, "20200101000004", "u5", "c3"},
-      {"(5,6,'20200101000002','c3',104,'u5')", UINT32_MAX, "20200101000002", "u5", "c3"},
-      {"(5,6,7,'c3',104)", 7, "7", "MediaWiki User", "c3"},
-      {"(5,6,7)", 7, "7", "MediaWiki User", ""},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.tuple);
-    store->revisions.clear();
-    scan(std::string("INSERT INTO revision VALUES ") + c.tuple + ";");
-    const mw_revision_t &rev = only_revision();
-    EXPECT_EQ(rev.rev_id, 5u);
-    EXPECT_EQ(rev.page_id, 6u);
-    EXPECT_EQ(rev.text_id, c.text_id);
-    EXPECT_STREQ(rev.timestamp, c.timestamp);
-    EXPECT_EQ(rev.user, c.user);
-    EXPECT_EQ(rev.comment, c.comment);
-    EXPECT_FALSE(rev.text_via_slot);
-  }
-}
-
-TEST_F(RowMapping, SlotAndCategoryPositionsWithoutSchema) {
-  scan("INSERT INTO slots VALUES (1,2),(3,9,4,0);INSERT INTO categorylinks VALUES (8,'Cat','x');");
-  ASSERT_EQ(store->slots.size(), 2u);
-  EXPECT_EQ(store->slots[0].rev_id, 1u);
-  EXPECT_EQ(store->slots[0].content_id, 2u);
-  EXPECT_EQ(store->slots[1].rev_id, 3u);
-  EXPECT_EQ(store->slots[1].content_id, 4u);
-  ASSERT_EQ(store->categorylinks.size(), 1u);
-  EXPECT_EQ(store->categorylinks[0].page_id, 8u);
-  EXPECT_STREQ(mw_store_category(store.get(), store->categorylinks[0]), "Cat");
-}
 
 TEST_F(RowMapping, NamedColumnsAreReadWhereverTheyStand) {
   scan(
@@ -170,6 +107,11 @@ TEST_F(RowMapping, ColumnMissingFromAKnownSchemaTakesTheDefault) {
 
 TEST_F(RowMapping, NullsAndEmptyTuplesGiveDefaults) {
   scan(
+      "CREATE TABLE page (page_id int, page_namespace int, page_title varbinary(255));\n"
+      "CREATE TABLE revision (rev_id int, rev_page int, rev_text_id int, rev_comment blob,"
+      " rev_timestamp binary(14), rev_user_text varbinary(255));\n"
+      "CREATE TABLE text (old_id int, old_text blob, old_flags tinyblob);\n"
+      "CREATE TABLE categorylinks (cl_from int, cl_to varbinary(255));\n"
       "INSERT INTO page VALUES (1,NULL,NULL);\n"
       "INSERT INTO revision VALUES (5,6,NULL,'c','20240101000000','');\n"
       "INSERT INTO revision VALUES ();\n"
@@ -212,7 +154,8 @@ TEST_F(RowMapping, NumbersAreConvertedLikeStrtoulWithin32Bits) {
     SCOPED_TRACE(c.id);
     store->pages.clear();
     store->page_index.clear();
-    scan(std::string("INSERT INTO page VALUES (") + c.id + "," + c.ns + ",'T');");
+    scan(std::string("CREATE TABLE page (page_id int, page_namespace int, page_title blob);"
+                     "INSERT INTO page VALUES (") + c.id + "," + c.ns + ",'T');");
     ASSERT_EQ(store->pages.size(), 1u);
     EXPECT_EQ(store->pages[0].page_id, c.want_id);
     EXPECT_EQ(store->pages[0].namespace_id, c.want_ns);
@@ -220,7 +163,8 @@ TEST_F(RowMapping, NumbersAreConvertedLikeStrtoulWithin32Bits) {
 }
 
 TEST_F(RowMapping, NulBytesStayInTextsAndEndTitles) {
-  scan("INSERT INTO page VALUES (1,0,'Be\\0fore');\n"
+  scan("CREATE TABLE page (page_id int, page_namespace int, page_title blob);\n"
+       "INSERT INTO page VALUES (1,0,'Be\\0fore');\n"
        "INSERT INTO text VALUES (1,'a\\0b\\0\\0c','utf-8');\n");
   ASSERT_EQ(store->pages.size(), 1u);
   EXPECT_STREQ(store->pages[0].title, "Be");

@@ -10,6 +10,7 @@
 
 #include "mw_git/git_names.h"
 
+#include "support/dump_shapes.h"
 #include "support/test_support.h"
 #include "tools/tool_runs.h"
 
@@ -36,8 +37,9 @@ TEST(ImportCommand, ImportsAndSummarisesWhatItCommitted) {
   EXPECT_EQ(summary_figure(r.out, "pages"), sample_total("total_pages"));
   EXPECT_EQ(summary_figure(r.out, "revisions"), sample_total("total_revisions"));
   EXPECT_EQ(summary_figure(r.out, "commits"), commit_count(wiki));
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  time taken: +[0-9.]+ s\n$"))) << r.out;
-  EXPECT_FALSE(contains(r.out, "decoded"));
+  EXPECT_TRUE(std::regex_search(
+      r.out, std::regex("\n  time taken: +[0-9.]+ s\n  rate: +[0-9,]+ commits(/s| in no measurable time)\n$")))
+      << r.out;  // a clean import: no line about anything lost
 }
 
 // The fast engine is the default and notes each revision commit; the
@@ -106,6 +108,140 @@ TEST(ImportCommand, MissingDumpFailsWithTheLibrarysMessageAndNoSummary) {
   EXPECT_EQ(r.err, "tessel: Failed to open SQL file: " + (dir / "missing.sql") + "\n");
 }
 
+std::string fixture(const std::string &name) {
+  return std::string(TESSEL_TEST_FIXTURES) + "/" + name;
+}
+
+// Every object of the repository, as git cat-file shows it.
+std::string all_objects(const std::string &repo) {
+  return testing_support::git_out(repo, {"cat-file", "--batch-all-objects", "--batch"});
+}
+
+TEST(ImportCommand, WhatTheHistoryLacksOrRenamesIsToldLineByLine) {
+  for (const char *engine : {"--engine=fast", "--engine=commands"}) {
+    SCOPED_TRACE(engine);
+    TempDir dir;
+    const auto r = run_tool({"import", engine, fixture("losses.sql"), dir / "wiki"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const char *line : {
+             "\n  texts not in the dump: 1 (those revisions are committed as empty files)\n",
+             "\n  users not in the dump: 1 revisions name an actor row the dump lacks (dump the "
+             "actor and comment tables too)\n",
+             "\n  comments not in the dump: 1 revisions name a comment row the dump lacks (dump "
+             "the actor and comment tables too)\n",
+             "\n  pages renamed because another page has their file name: 1\n"
+             "    Ze_ta (page 2) -> Ze_ta~2.wiki\n",
+             "\n  page files that differ from another only in letter case: 1 (they clash on "
+             "macOS and Windows)\n",
+             "\n  revisions with hidden fields: 1 (left out; --include-hidden imports them)\n"})
+      EXPECT_TRUE(contains(r.out, line)) << line << "\nnot in:\n" << r.out;
+
+    // Both pages keep their own history.
+    const std::string wiki = dir / "wiki";
+    EXPECT_EQ(testing_support::read_file(wiki + "/Ze_ta.wiki"), "zeta one");
+    EXPECT_EQ(testing_support::read_file(wiki + "/Ze_ta~2.wiki"), "zeta two");
+    // The hidden revision is recorded, without what was hidden, anywhere.
+    const std::string log = testing_support::git_out(wiki, {"log", "--format=%an <%ae>|%s"});
+    EXPECT_TRUE(contains(log, "\n(username removed) <usernameremoved@wiki.invalid>|(edit summary removed)\n"))
+        << log;
+    EXPECT_EQ(testing_support::read_file(wiki + "/Hidden.wiki"), "clean text");
+    const std::string objects = all_objects(wiki);
+    for (const char *hidden : {"SECRET", "secret summary", "Mallory"})
+      EXPECT_FALSE(contains(objects, hidden)) << hidden;
+  }
+}
+
+TEST(ImportCommand, IncludeHiddenImportsWhatRevisionDeletionHid) {
+  TempDir dir;
+  const auto r = run_tool({"import", "--include-hidden", fixture("losses.sql"), dir / "wiki"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "\n  revisions with hidden fields: 1 (imported, as --include-hidden asks)\n"))
+      << r.out;
+  EXPECT_EQ(testing_support::git_out(dir / "wiki", {"log", "-1", "--format=%an|%s", "--", "Hidden.wiki"}),
+            "Mallory|secret summary\n");  // this time the commit changes the file
+  EXPECT_EQ(testing_support::read_file(dir / "wiki/Hidden.wiki"), "SECRET TEXT");
+}
+
+// A dump cut short used to import as far as it went, with exit 0.
+TEST(ImportCommand, ACutDumpIsRefusedAndInspectionWarnsOfIt) {
+  TempDir dir;
+  const std::string whole = testing_support::read_file(sample_dump());
+  const std::string cut = whole.substr(0, whole.find("(5,'== Mount Etna") + 8);
+  testing_support::write_file(dir / "cut.sql", cut);
+  const std::string told = (dir / "cut.sql") + " ends inside an INSERT statement for table `text` at byte " +
+                           std::to_string(cut.size()) + ": the file looks cut short";
+
+  auto r = run_tool({"import", dir / "cut.sql", dir / "wiki"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tessel: " + told + "\n");
+  EXPECT_FALSE(testing_support::path_exists(dir / "wiki"));
+
+  r = run_tool({"inspect", dir / "cut.sql"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "tessel: warning: " + told + "\n");
+  EXPECT_TRUE(contains(r.out, "\"total_pages\": 6")) << r.out;
+
+  // Whole statements, but no completion line: a warning, and the import.
+  testing_support::write_file(dir / "unfinished.sql", whole.substr(0, whole.find("-- Dump completed")));
+  r = run_tool({"import", dir / "unfinished.sql", dir / "wiki"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "tessel: warning: no 'Dump completed' line: the dump may be incomplete\n");
+  EXPECT_EQ(commit_count(dir / "wiki"), 9);
+}
+
+// Random bytes, an empty file or another database's dump used to become an
+// empty repository, reported as a success.
+TEST(ImportCommand, AFileThatIsNoMediaWikiDumpIsRefusedAndLeavesNothing) {
+  const std::string inputs[] = {
+      "",
+      std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe random bytes", 26),
+      "-- MySQL dump 10.13\nCREATE TABLE `orders` (`id` int);\n"
+      "INSERT INTO `orders` VALUES (1),(2);\n-- Dump completed on 2024-01-01 00:00:00\n",
+  };
+  for (const std::string &input : inputs) {
+    SCOPED_TRACE(input);
+    TempDir dir;
+    testing_support::write_file(dir / "dump.sql", input);
+    const auto r = run_tool({"import", dir / "dump.sql", dir / "new/wiki"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tessel: " + (dir / "dump.sql") + " holds no MediaWiki page or revision rows\n");
+    EXPECT_FALSE(testing_support::path_exists(dir / "new"));
+
+    // An existing directory stays, without a work directory or repository.
+    std::filesystem::create_directories(dir / "kept");
+    EXPECT_EQ(run_tool({"import", dir / "dump.sql", dir / "kept"}).exit_code, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "kept"));
+  }
+}
+
+TEST(ImportCommand, DataOnlyDumpNeedsItsSchemaWhenItsRowsFitNoKnownLayout) {
+  // The fixture's tables are narrower than any MediaWiki release's.
+  TempDir dir;
+  const std::string fixture = std::string(TESSEL_TEST_FIXTURES) + "/small_wiki.sql";
+  const std::string plain = testing_support::read_file(fixture);
+  testing_support::write_file(dir / "data.sql", dump_shapes::data_only(plain));
+  testing_support::write_file(dir / "schema.sql", dump_shapes::definitions_only(plain));
+
+  auto r = run_tool({"import", dir / "data.sql", dir / "refused"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(contains(r.err, "tessel: " + (dir / "data.sql") + " has no CREATE TABLE for `page`"));
+  EXPECT_TRUE(contains(r.err, "--schema FILE"));
+
+  r = run_tool({"import", "-q", fixture, dir / "plain"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = run_tool({"import", "-q", "--schema", dir / "schema.sql", dir / "data.sql", dir / "wiki"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(commit_count(dir / "wiki"), commit_count(dir / "plain"));
+  EXPECT_GT(commit_count(dir / "wiki"), 0);
+
+  r = run_tool({"import", "--schema", dir / "none.sql", dir / "data.sql", dir / "wiki2"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "tessel: Failed to open schema file: " + (dir / "none.sql") + "\n");
+}
+
 }  // namespace
 
 namespace {
@@ -161,10 +297,12 @@ TEST(ImportCommand, WarnsBeforeWritingWhenOneDirectoryGetsOverTenThousandPages) 
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.pages));
     TempDir dir;
-    std::string dump = "INSERT INTO page VALUES ";
+    std::string dump =
+        "CREATE TABLE `page` (`page_id` int, `page_namespace` int, `page_title` varbinary(255));\n"
+        "INSERT INTO `page` VALUES ";
     for (int i = 1; i <= c.pages; ++i)
       dump += (i > 1 ? ",(" : "(") + std::to_string(i) + ",0,'Page_" + std::to_string(i) + "')";
-    dump += ";\n";
+    dump += ";\n-- Dump completed on 2024-03-01 12:00:00\n";
     testing_support::write_file(dir / "dump.sql", dump);
     const std::string wiki = dir / "wiki";
     ASSERT_EQ(testing_support::run_command({"git", "init", "-q", wiki}).exit_code, 0);

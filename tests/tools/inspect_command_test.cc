@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/dump_shapes.h"
 #include "support/test_support.h"
 #include "tessel.h"
 #include "tools/tool_runs.h"
@@ -25,17 +26,31 @@ TEST(InspectCommand, MissingDumpFailsWithTheLibrarysMessage) {
   EXPECT_EQ(r.err, "tessel: Failed to open SQL file: " + (dir / "missing.sql") + "\n");
 }
 
-// The library answers "{}" and no message when the report cannot be
-// written as JSON; the tool must not pass that off as a report.
-TEST(InspectCommand, ReportThatCannotBeWrittenIsAFailure) {
+// A path that is not UTF-8 used to cost the whole report.
+TEST(InspectCommand, APathThatIsNotUtf8IsReportedWithReplacementCharacters) {
   TempDir dir;
-  const std::string path = dir / "latin1-\xe9.sql";  // not valid UTF-8
+  const std::string path = dir / "latin1-\xe9.sql";
   testing_support::write_file(path, testing_support::read_file(sample_dump()));
   const auto r = run_tool({"inspect", path});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "\"sql_path\": \"" + dir.path() + "/latin1-\xEF\xBF\xBD.sql\""))
+      << r.out;
+  EXPECT_TRUE(contains(r.out, "\"total_revisions\": 8")) << r.out;
+}
+
+TEST(InspectCommand, SchemaFileIsReadBeforeTheDump) {
+  TempDir dir;
+  const std::string plain = testing_support::read_file(sample_dump());
+  testing_support::write_file(dir / "data.sql", dump_shapes::data_only(plain));
+  testing_support::write_file(dir / "schema.sql", dump_shapes::definitions_only(plain));
+  auto r = run_tool({"inspect", "--schema", dir / "schema.sql", dir / "data.sql"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "\"total_revisions\": " +
+                                  std::to_string(sample_total("total_revisions"))));
+  r = run_tool({"inspect", "--schema", dir / "none.sql", dir / "data.sql"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(contains(r.err, "tessel: cannot write the report of"));
-  EXPECT_TRUE(contains(r.err, "not valid UTF-8"));
+  EXPECT_EQ(r.err, "tessel: Failed to open schema file: " + (dir / "none.sql") + "\n");
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ constexpr const char *kMainExamples =
     "  tessel inspect wiki.sql                 print the dump's report as JSON\n"
     "  tessel import wiki.sql wiki/            import it into the repository wiki/\n"
     "  tessel import --quiet wiki.sql.gz wiki/ import, printing errors only\n"
+    "  tessel import --schema schema.sql data.sql wiki/\n"
+    "                                          import a data-only dump\n"
     "  tessel COMMAND --help                   help on one command\n"
     "\n"
     "Exit status: 0 on success, 1 when the inspection or import failed,\n"
@@ -71,6 +73,12 @@ constexpr const char *kImportExamples =
     "so before it writes. The same dump always gives the same paths in the same\n"
     "layout: keep one layout for one repository.\n"
     "\n"
+    "Revision deletion hides a revision's text, edit summary or user name on\n"
+    "the wiki, but the dump holds them. They stay out by default: a hidden\n"
+    "text leaves the page's file as it was, a hidden summary is \"(edit\n"
+    "summary removed)\", a hidden user \"(username removed)\".\n"
+    "--include-hidden imports them all, for a private backup.\n"
+    "\n"
     "A file the import would overwrite that has changes not committed, or\n"
     "that git does not track, stops it before the first commit; what else\n"
     "you have staged stays staged and out of the import's commits.\n"
@@ -85,6 +93,9 @@ const std::map<std::string, bool> kEngineChoices = {
     {"fast", false},
     {"commands", true},
 };
+constexpr const char *kSchemaHelp =
+    "Table definitions to read first, for a DUMP made with\n"
+    "--no-create-info: FILE is a mysqldump --no-data dump";
 
 const std::map<std::string, bool> kLayoutChoices = {
     {"flat", false},
@@ -124,6 +135,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
 
   CLI::App *inspect = app.add_subcommand("inspect", "Print the inspection report of a dump as JSON");
   inspect->add_option("DUMP", result.what.dump, "The dump file")->required();
+  inspect->add_option("--schema", result.what.schema, kSchemaHelp)->type_name("FILE");
   inspect->footer(kInspectExamples);
 
   CLI::App *import = app.add_subcommand("import", "Import a dump into a git repository");
@@ -144,6 +156,9 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
       ->check(CLI::IsMember(kLayoutChoices))
       ->capture_default_str()
       ->type_name("LAYOUT");
+  import->add_flag("--include-hidden", result.what.include_hidden,
+                   "Import what revision deletion hid, too (see below)");
+  import->add_option("--schema", result.what.schema, kSchemaHelp)->type_name("FILE");
   import->add_flag("-q,--quiet", result.what.quiet,
                    "Print nothing but errors (no progress, no summary)");
   import->footer(kImportExamples);

@@ -20,10 +20,12 @@ struct invocation {
   tool_command command = tool_command::inspect;
   std::string dump;
   std::string wiki_dir;  // import only
+  std::string schema;    // table definitions read before the dump; "" for none
   progress_choice progress = progress_choice::automatic;
   bool quiet = false;  // no progress and no summary: errors only
   bool command_engine = false;  // import with git add and git commit per revision
   bool sharded_layout = false;  // page files under two hashed directory levels
+  bool include_hidden = false;  // import what revision deletion hid, too
 };
 
 struct parsed_command_line {

@@ -9,3 +9,6 @@ int run_import(const invocation &what);
 
 // "tessel: <message>" and a line feed on standard error.
 void print_failure(const std::string &message);
+
+// "tessel: warning: <message>" and a line feed on standard error.
+void print_warning(const std::string &message);

@@ -6,3 +6,7 @@
 void print_failure(const std::string &message) {
   fprintf(stderr, "tessel: %s\n", message.c_str());
 }
+
+void print_warning(const std::string &message) {
+  fprintf(stderr, "tessel: warning: %s\n", message.c_str());
+}

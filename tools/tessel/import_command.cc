@@ -5,8 +5,12 @@
 #include <string>
 
 #include "mw_api/import.h"
+#include "platform/cancel.h"
 #include "platform/platform.h"
 #include "tessel/commands.h"
+#include "tessel/display_text.h"
+#include "tessel/interruption.h"
+#include "tessel/progress_text.h"
 #include "tessel/progress_display.h"
 #include "tessel/summary.h"
 #include "tessel/terminal.h"
@@ -87,6 +91,16 @@ uint64_t size_to_read(const std::string &path) {
   return static_cast<uint64_t>(st.st_size);
 }
 
+// The last line of an interrupted import says what the repository holds.
+void report_interruption(const invocation &what, const progress_display &display) {
+  const std::string wiki = printable_text(what.wiki_dir);
+  if (!what.command_engine || display.revisions_done() == 0)
+    print_failure("interrupted: " + wiki + " is unchanged");
+  else
+    print_failure("interrupted after " + format_count(display.revisions_done()) + " of " +
+                  format_count(display.revisions_total()) + " revisions");
+}
+
 }  // namespace
 
 int run_import(const invocation &what) {
@@ -104,26 +118,47 @@ int run_import(const invocation &what) {
   options.reading.context = &display;
   import_context context{&display, what.sharded_layout, what.quiet};
   options.on_scanned = on_scanned;
-  options.on_fullest_directory = on_fullest_directory;
   options.context = &context;
   options.summary = &summary;
-  options.engine = what.command_engine ? mw_engine::commands : mw_engine::fast;
-  options.layout = what.sharded_layout ? page_layout::sharded : page_layout::flat;
+  options.writing.engine = what.command_engine ? mw_engine::commands : mw_engine::fast;
+  options.writing.hide_deleted = !what.include_hidden;
+  options.writing.layout = what.sharded_layout ? page_layout::sharded : page_layout::flat;
+  options.writing.on_fullest_directory = on_fullest_directory;
+  options.writing.context = &context;
+  if (!what.schema.empty()) options.schema_path = what.schema.c_str();
   char err[2048] = "";
-  const int rc = mw_import_dump(what.dump.c_str(), what.wiki_dir.c_str(), on_commit, err,
-                                sizeof err, &options);
+  int rc;
+  {
+    interruption_handlers handlers;
+    rc = mw_import_dump(what.dump.c_str(), what.wiki_dir.c_str(), on_commit, err, sizeof err,
+                        &options);
+  }
   display.finish();
+  if (rc != 0 && ov_cancel_signal() != 0) {
+    report_interruption(what, display);
+    return interrupted_exit_status(ov_cancel_signal());
+  }
   if (rc != 0) {
     print_failure(err);
     return kExitFailure;
   }
+  if (!what.quiet)
+    for (const std::string &w : summary.warnings) print_warning(w);
   if (!what.quiet) {
     import_totals totals;
     totals.pages = summary.pages;
     totals.revisions = summary.revisions;
     totals.commits = display.commits();
-    totals.undecoded_texts = summary.undecoded_texts;
     totals.elapsed_ms = ov_time_ms() - started;
+    totals.missing_texts = summary.missing_texts;
+    totals.unresolved_users = summary.unresolved_users;
+    totals.unresolved_comments = summary.unresolved_comments;
+    totals.undecoded_texts = summary.undecoded_texts;
+    for (const renamed_page &r : summary.history.renamed)
+      totals.renamed.push_back({r.page_id, r.title, r.path});
+    totals.case_collisions = summary.history.case_collisions;
+    totals.hidden_revisions = summary.history.hidden_revisions;
+    totals.hidden_included = what.include_hidden;
     std::cout << import_summary(what.dump, what.wiki_dir, totals) << std::flush;
   }
   return kExitSuccess;

@@ -1,22 +1,26 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "mw_inspect/inspect.h"
 #include "tessel/commands.h"
 
 int run_inspect(const invocation &what) {
   char err[2048] = "";
-  const char *report = mw_inspect_dump(what.dump.c_str(), err, sizeof err);
+  std::vector<std::string> warnings;
+  const char *report = mw_inspect_dump(what.dump.c_str(), err, sizeof err,
+                                       what.schema.empty() ? nullptr : what.schema.c_str(),
+                                       &warnings);
+  for (const std::string &w : warnings) print_warning(w);
   if (err[0] != '\0') {
     print_failure(err);
     return kExitFailure;
   }
-  // The report writer refuses text that is not valid UTF-8 and leaves no
-  // message; "{}" is never a real report, which always has its members.
+  // "{}" without a message is never a real report, which always has its
+  // members: the JSON writer itself failed.
   if (strcmp(report, "{}") == 0) {
-    print_failure("cannot write the report of '" + what.dump +
-                  "': its path or a text in its comments is not valid UTF-8");
+    print_failure("cannot write the report of '" + what.dump + "'");
     return kExitFailure;
   }
   if (printf("%s\n", report) < 0 || fflush(stdout) != 0) {

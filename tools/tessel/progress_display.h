@@ -42,6 +42,8 @@ class progress_display {
   void finish();
 
   uint64_t commits() const { return commits_; }
+  uint64_t revisions_done() const { return revisions_done_; }
+  uint64_t revisions_total() const { return revisions_total_; }
 
  private:
   struct sample {

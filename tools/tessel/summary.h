@@ -3,16 +3,32 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+struct renamed_file {
+  uint32_t page_id;
+  std::string title;
+  std::string path;
+};
 
 struct import_totals {
   uint64_t pages = 0;
   uint64_t revisions = 0;
   uint64_t commits = 0;
-  uint64_t undecoded_texts = 0;
   int64_t elapsed_ms = 0;
+  // What the history lacks or shows otherwise than the dump; a line each,
+  // only when non-zero.
+  uint64_t missing_texts = 0;
+  uint64_t unresolved_users = 0;
+  uint64_t unresolved_comments = 0;
+  uint64_t undecoded_texts = 0;
+  std::vector<renamed_file> renamed;
+  uint64_t case_collisions = 0;
+  uint64_t hidden_revisions = 0;
+  bool hidden_included = false;
 };
 
-// Ends in a line feed; the line about undecoded texts only when there are
-// any.
+// Ends in a line feed. A clean import gets pages, revisions, commits, time
+// and rate only.
 std::string import_summary(const std::string &dump, const std::string &wiki_dir,
                            const import_totals &t);

@@ -1,0 +1,19 @@
+// The column layouts MediaWiki has given the tables the reader maps, from
+// release 1.19 on, for dumps that carry no table definitions (mysqldump
+// --no-create-info). A table's layout is picked from its first row: by the
+// number of values, then by what each value looks like.
+#pragma once
+
+#include "mw_lexer/tables.h"
+
+struct mw_store_t;
+struct sql_value_t;
+
+// For a table whose columns the dump never named: picks its layout from the
+// row of n values and registers that layout's columns under table_name, so
+// that this row and every later one map by name. False when no layout is
+// certain (none fits, or the fitting ones place the columns the reader
+// reads differently); for a table the history needs, store->failure then
+// names the dump, the table and the row's width, and the scan stops.
+bool adopt_known_layout(mw_store_t *store, mw_table kind, const char *table_name,
+                        const sql_value_t *values, int n);

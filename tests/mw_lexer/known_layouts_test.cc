@@ -1,0 +1,321 @@
+// Tables a dump does not declare (mysqldump --no-create-info): each takes
+// the MediaWiki layout its first row fits, by width and by what the values
+// look like, or the import stops with a message; and the real dumps read the
+// same in every shape mysqldump writes.
+#include <gtest/gtest.h>
+#include <yyjson.h>
+
+#include <filesystem>
+#include <string>
+
+#include "lexer_test_util.h"
+#include "mw_lexer/lexer.h"
+#include "mw_store/store.h"
+#include "support/dump_shapes.h"
+#include "support/test_support.h"
+
+namespace {
+
+using lexer_test::hex_literal;
+using lexer_test::scan_text;
+using testing_support::TempDir;
+
+class KnownLayouts : public ::testing::Test {
+ protected:
+  void scan(const std::string &sql) { scan_text(store.get(), sql, 1); }
+
+  TempDir dir;
+  unique_store store{mw_store_create((dir / "work").c_str())};
+};
+
+TEST_F(KnownLayouts, PageOfEveryReleaseAndUpgradeOrderFindsItsLatestRevision) {
+  // Columns before page_latest differ in number and order between releases,
+  // and between a fresh install and a wiki upgraded from before 1.22, whose
+  // page_links_updated was appended. 77 is always page_latest.
+  const std::string ts = "'20240101000000'";
+  const struct {
+    const char *layout;
+    std::string row;
+  } cases[] = {
+      {"1.19-1.20", "(7,3,'T','',12,0,1,0.5," + ts + ",77,100)"},
+      {"1.21", "(7,3,'T','',12,0,1,0.5," + ts + ",77,100,'wikitext')"},
+      {"1.22-1.23", "(7,3,'T','',12,0,1,0.5," + ts + "," + ts + ",77,100,'wikitext')"},
+      {"1.22-1.23, links never updated", "(7,3,'T','',12,0,1,0.5," + ts + ",NULL,77,100,NULL)"},
+      {"1.22-1.23, installed before", "(7,3,'T','',12,0,1,0.5," + ts + ",77,100,NULL," + ts + ")"},
+      {"1.24", "(7,3,'T','',12,0,1,0.5," + ts + "," + ts + ",77,100,'wikitext',NULL)"},
+      {"1.24, installed before 1.22", "(7,3,'T','',12,0,1,0.5," + ts + ",77,100,'wikitext',NULL,NULL)"},
+      {"1.25-1.37", "(7,3,'T','',0,1,0.5," + ts + "," + ts + ",77,100,'wikitext',NULL)"},
+      {"1.25-1.37, installed before 1.22", "(7,3,'T','',0,1,0.5," + ts + ",77,100,'wikitext'," + ts + ",NULL)"},
+      {"1.38 on", "(7,3,'T',0,1,0.5," + ts + "," + ts + ",77,100,'wikitext',NULL)"},
+      {"1.38 on, links never updated", "(7,3,'T',0,1,1e-05," + ts + ",NULL,77,100,NULL,NULL)"},
+      {"1.38 on, installed before 1.22", "(7,3,'T',0,1,0.5," + ts + ",77,100,'wikitext',NULL,NULL)"},
+      {"1.38 on, --hex-blob", "(7,3," + hex_literal("T") + ",0,1,0.5," +
+                                  hex_literal("20240101000000") + ",NULL,77,100," +
+                                  hex_literal("wikitext") + ",NULL)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.layout);
+    TempDir d;
+    unique_store s(mw_store_create(d.path().c_str()));
+    scan_text(s.get(), "INSERT INTO `page` VALUES " + c.row + ",(8,0,'U'" + c.row.substr(8) + ";", 1);
+    EXPECT_EQ(s->failure, "");
+    ASSERT_EQ(s->pages.size(), 2u);
+    EXPECT_EQ(s->pages[0].page_id, 7u);
+    EXPECT_EQ(s->pages[0].namespace_id, 3);
+    EXPECT_STREQ(s->pages[0].title, "T");
+    EXPECT_EQ(s->pages[0].latest_rev_id, 77u);
+    EXPECT_EQ(s->pages[1].page_id, 8u);
+    EXPECT_STREQ(s->pages[1].title, "U");
+  }
+}
+
+TEST_F(KnownLayouts, RevisionOfEachGeneration) {
+  scan("INSERT INTO `revision` VALUES "
+       "(1,10,100,'Old comment',3,'Old user','20120101000000',0,0,5,0,'sha')," 
+       "(2,10,101,'',0,'192.0.2.1','20120101000001',1,0,NULL,NULL,'')"
+       ";\n");
+  ASSERT_EQ(store->revisions.size(), 2u);
+  EXPECT_EQ(store->revisions[0].text_id, 100u);
+  EXPECT_EQ(store->revisions[0].user, "Old user");
+  EXPECT_EQ(store->revisions[0].comment, "Old comment");
+  EXPECT_STREQ(store->revisions[0].timestamp, "20120101000000");
+  EXPECT_EQ(store->revisions[1].user, "192.0.2.1");
+  EXPECT_FALSE(store->revisions[1].text_via_slot);
+
+  TempDir d2;
+  unique_store mid(mw_store_create(d2.path().c_str()));
+  scan_text(mid.get(),
+            "INSERT INTO revision VALUES (4,10,40,'Mid','0','Mid user','20180101000000',0,0,"
+            "5,0,'sha','wikitext','text/x-wiki');",
+            1);
+  // '0' is quoted where rev_user, an integer, stands: no layout fits.
+  EXPECT_TRUE(mid->revisions.empty());
+  EXPECT_NE(mid->failure, "");
+
+  TempDir d3;
+  unique_store mcr(mw_store_create(d3.path().c_str()));
+  scan_text(mcr.get(),
+            "INSERT INTO revision VALUES (4,10,40,'Mid',2,'Mid user','20180101000000',0,0,"
+            "5,0,'sha','wikitext','text/x-wiki');"
+            "INSERT INTO revision VALUES (5,10,0,'',2,'Mid user','20190101000000',0,0,"
+            "5,4,'sha',NULL,NULL);",
+            1);
+  EXPECT_EQ(mcr->failure, "");
+  ASSERT_EQ(mcr->revisions.size(), 2u);
+  EXPECT_EQ(mcr->revisions[0].text_id, 40u);
+  EXPECT_EQ(mcr->revisions[0].user, "Mid user");
+  EXPECT_STREQ(mcr->revisions[0].timestamp, "20180101000000");
+  EXPECT_FALSE(mcr->revisions[0].text_via_slot);
+  EXPECT_TRUE(mcr->revisions[1].text_via_slot);  // text id 0: through the slot
+
+  TempDir d4;
+  unique_store now(mw_store_create(d4.path().c_str()));
+  scan_text(now.get(),
+            "INSERT INTO revision VALUES (9,10,33,44,'20240101000000',0,0,12,8,'abc');", 1);
+  EXPECT_EQ(now->failure, "");
+  ASSERT_EQ(now->revisions.size(), 1u);
+  const mw_revision_t &rev = now->revisions[0];
+  EXPECT_EQ(rev.page_id, 10u);
+  EXPECT_EQ(rev.comment_id, 33u);
+  EXPECT_EQ(rev.actor_id, 44u);
+  EXPECT_STREQ(rev.timestamp, "20240101000000");
+  EXPECT_TRUE(rev.text_via_slot);
+  EXPECT_FALSE(rev.user_given);
+  EXPECT_EQ(mw_store_find_col_idx(now.get(), "revision", "rev_comment_id"), 2);
+}
+
+TEST_F(KnownLayouts, TablesOfOneLayoutAndTheLinksOfTheNewerSchemas) {
+  scan("INSERT INTO text VALUES (5,'Body','utf-8');\n"
+       "INSERT INTO slots VALUES (9,1,6,9);\n"
+       "INSERT INTO content VALUES (6,4,'sha',1,'tt:5');\n"
+       "INSERT INTO actor VALUES (44,NULL,'Ann');\n"
+       "INSERT INTO comment VALUES (33,-17,'Why',NULL);\n"
+       "INSERT INTO revision_actor_temp VALUES (9,44,'20240101000000',10);\n"
+       "INSERT INTO revision_comment_temp VALUES (9,33);\n"
+       "INSERT INTO revision VALUES (9,10,0,0,'20240101000000',0,0,12,8,'abc');\n");
+  EXPECT_EQ(store->failure, "");
+  mw_store_resolve_links(store.get());
+  ASSERT_EQ(store->revisions.size(), 1u);
+  EXPECT_EQ(store->revisions[0].user, "Ann");
+  EXPECT_EQ(store->revisions[0].comment, "Why");
+  uint64_t len = 0;
+  text_buffer text = mw_store_read_revision_text(store.get(), store->revisions[0], &len);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(std::string(text.get(), len), "Body");
+}
+
+TEST(KnownLayoutsCategories, LinksOfAKnownLayoutAreReadAndOfAnUnknownOneOnlyCounted) {
+  const struct {
+    const char *row;
+    size_t mapped;
+  } cases[] = {
+      {"(1,'Help','HELP','','2024-02-03 09:15:00','uppercase','page')", 1},
+      {"(1,'Help','HELP','2024-02-03 09:15:00','','uppercase','page')", 1},  // upgraded order
+      {"(1,'Help','HELP')", 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.row);
+    TempDir dir;
+    unique_store store(mw_store_create(dir.path().c_str()));
+    scan_text(store.get(), std::string("INSERT INTO categorylinks VALUES ") + c.row + ";", 1);
+    EXPECT_EQ(store->failure, "");  // the history does not need them
+    EXPECT_EQ(store->rows_categorylinks, 1u);
+    ASSERT_EQ(store->categorylinks.size(), c.mapped);
+    if (c.mapped == 0) continue;
+    EXPECT_EQ(store->categorylinks[0].page_id, 1u);
+    EXPECT_STREQ(mw_store_category(store.get(), store->categorylinks[0]), "Help");
+  }
+}
+
+TEST_F(KnownLayouts, DeclaredColumnsAreNeverReplacedByALayout) {
+  // The column list names the columns; the 10-value row would otherwise be
+  // read as the current revision layout.
+  scan("INSERT INTO revision (rev_timestamp,rev_id,rev_page,a,b,c,d,e,f,g) VALUES "
+       "('20240101000000',9,10,0,0,0,0,0,0,0);\n");
+  ASSERT_EQ(store->revisions.size(), 1u);
+  EXPECT_EQ(store->revisions[0].rev_id, 9u);
+  EXPECT_EQ(mw_store_column_count(store.get(), "revision"), 10);
+  EXPECT_EQ(mw_store_find_col_idx(store.get(), "revision", "rev_comment_id"), -1);
+}
+
+TEST(KnownLayoutsRefused, RowsOfNoKnownLayoutStopTheImportWithTheMessage) {
+  const struct {
+    const char *name;
+    std::string sql;
+    std::string table;
+    int values;
+  } cases[] = {
+      {"10 values, no timestamp where the layout has one",
+       "INSERT INTO `revision` VALUES (9,10,33,44,20240101000000,0,0,12,8,'abc');", "revision", 10},
+      {"a width no release has", "INSERT INTO `revision` VALUES (1,1,1,1,'20240101000001');",
+       "revision", 5},
+      {"a short page row", "INSERT INTO `page` VALUES (1,0,'Main_Page',5);", "page", 4},
+      {"a text where an id stands", "INSERT INTO `text` VALUES ('1','One','utf-8');", "text", 3},
+      {"slots of an unknown width", "INSERT INTO `slots` VALUES (1,1);", "slots", 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string dump = dir / "data.sql";
+    testing_support::write_file(dump, c.sql + "\nINSERT INTO `text` VALUES (2,'Later','utf-8');\n");
+    unique_store store(mw_store_create((dir / "work").c_str()));
+    char err[512] = "";
+    EXPECT_EQ(mw_lexer_parse(dump.c_str(), store.get(), 1, err, sizeof err), -1);
+    EXPECT_EQ(std::string(err),
+              dump + " has no CREATE TABLE for `" + c.table + "`, and its rows (" +
+                  std::to_string(c.values) +
+                  " values) match no known MediaWiki layout: give the table definitions "
+                  "with --schema FILE (a mysqldump --no-data dump)");
+    EXPECT_TRUE(store->pages.empty());
+    EXPECT_TRUE(store->revisions.empty());
+    EXPECT_TRUE(store->texts.empty());  // the scan stopped at the refused row
+
+    // Inspection maps nothing and so needs no layout.
+    unique_store counted(mw_store_create(nullptr));
+    EXPECT_EQ(mw_lexer_parse(dump.c_str(), counted.get(), 0, err, sizeof err), 0) << err;
+    EXPECT_EQ(counted->rows_text, c.table == "text" ? 2u : 1u);
+  }
+}
+
+TEST(KnownLayoutsSchema, DefinitionsReadFirstNameTheColumnsOfADataOnlyDump) {
+  TempDir dir;
+  const std::string schema = dir / "schema.sql";
+  const std::string data = dir / "data.sql";
+  testing_support::write_file(
+      schema,
+      "-- MySQL dump 10.13\n-- Server version\t5.0.0-schema\n"
+      "CREATE TABLE `revision` (`rev_page` int, `rev_id` int, `rev_timestamp` binary(14));\n"
+      "INSERT INTO `revision` VALUES (1,2,'20000101000000');\n"
+      "-- Dump completed on 1999-01-01\n");
+  testing_support::write_file(data, "-- Server version\t8.0.36\n"
+                                    "INSERT INTO `revision` VALUES (10,5,'20240101000000');\n");
+  unique_store store(mw_store_create((dir / "work").c_str()));
+  char err[512] = "";
+  ASSERT_EQ(mw_lexer_read_schema(schema.c_str(), store.get(), err, sizeof err), 0) << err;
+  ASSERT_EQ(mw_lexer_parse(data.c_str(), store.get(), 1, err, sizeof err), 0) << err;
+  ASSERT_EQ(store->revisions.size(), 1u);  // the schema file's row is not read
+  EXPECT_EQ(store->revisions[0].rev_id, 5u);
+  EXPECT_EQ(store->revisions[0].page_id, 10u);
+  EXPECT_EQ(store->rows_revision, 1u);
+  EXPECT_STREQ(store->generator, "MySQL \t8.0.36");
+  EXPECT_STREQ(store->dump_timestamp, "");  // the schema file's comments are not read
+
+  EXPECT_EQ(mw_lexer_read_schema((dir / "missing.sql").c_str(), store.get(), err, sizeof err), -1);
+  EXPECT_EQ(std::string(err), "Failed to open schema file: " + dir / "missing.sql");
+}
+
+// The truth file of a real dump, parsed.
+struct truth_doc {
+  explicit truth_doc(const std::string &path)
+      : doc(yyjson_read_file(path.c_str(), 0, nullptr, nullptr)) {}
+  ~truth_doc() { yyjson_doc_free(doc); }
+  yyjson_doc *doc;
+};
+
+std::string str_of(yyjson_val *obj, const char *key) {
+  const char *s = yyjson_get_str(yyjson_obj_get(obj, key));
+  return s ? s : "<missing>";
+}
+
+std::string text_of(mw_store_t *store, const mw_revision_t &rev) {
+  uint64_t len = 0;
+  text_buffer b = mw_store_read_revision_text(store, rev, &len);
+  return b ? std::string(b.get(), len) : "<none>";
+}
+
+TEST(KnownLayoutsRealDumps, EveryShapeOfEveryRealDumpMapsAsTheWikiHadIt) {
+  const std::string folder = testing_support::real_world_dir();
+  if (folder.empty()) GTEST_SKIP() << "real-world dumps not found at " << TESSEL_REAL_WORLD_DIR;
+  int dumps = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".sql") continue;
+    const std::string path = entry.path().string();
+    ++dumps;
+    const std::string plain = testing_support::read_file(path);
+    truth_doc truth(path + ".truth.json");
+    ASSERT_NE(truth.doc, nullptr) << path;
+    yyjson_val *revisions = yyjson_obj_get(yyjson_doc_get_root(truth.doc), "revisions");
+    const struct {
+      const char *name;
+      std::string sql;
+      bool with_schema;
+    } shapes[] = {
+        {"--insert-ignore", dump_shapes::with_insert_form(plain, "INSERT IGNORE INTO"), false},
+        {"--replace", dump_shapes::with_insert_form(plain, "REPLACE INTO"), false},
+        {"--compatible=ansi", dump_shapes::with_ansi_quotes(plain), false},
+        {"--no-create-info", dump_shapes::data_only(plain), false},
+        {"--no-create-info with --schema", dump_shapes::data_only(plain), true},
+    };
+    for (const auto &shape : shapes) {
+      SCOPED_TRACE(path + ", " + shape.name);
+      TempDir dir;
+      testing_support::write_file(dir / "dump.sql", shape.sql);
+      testing_support::write_file(dir / "schema.sql", dump_shapes::definitions_only(plain));
+      unique_store store(mw_store_create((dir / "work").c_str()));
+      char err[512] = "";
+      if (shape.with_schema)
+        ASSERT_EQ(mw_lexer_read_schema((dir / "schema.sql").c_str(), store.get(), err, sizeof err), 0);
+      ASSERT_EQ(mw_lexer_parse((dir / "dump.sql").c_str(), store.get(), 1, err, sizeof err), 0)
+          << err;
+      mw_store_resolve_links(store.get());
+      mw_store_sort_revisions(store.get());
+      ASSERT_EQ(store->revisions.size(), yyjson_arr_size(revisions));
+      size_t i, n;
+      yyjson_val *r;
+      yyjson_arr_foreach(revisions, i, n, r) {
+        const mw_revision_t &rev = store->revisions[i];
+        SCOPED_TRACE("revision " + std::to_string(rev.rev_id));
+        EXPECT_EQ(rev.rev_id, yyjson_get_uint(yyjson_obj_get(r, "rev_id")));
+        EXPECT_EQ(rev.page_id, yyjson_get_uint(yyjson_obj_get(r, "page_id")));
+        EXPECT_EQ(rev.timestamp, str_of(r, "timestamp"));
+        EXPECT_EQ(rev.user, str_of(r, "user"));
+        EXPECT_EQ(rev.comment, str_of(r, "comment"));
+        EXPECT_EQ(text_of(store.get(), rev).size(),
+                  yyjson_get_uint(yyjson_obj_get(r, "text_len")));
+      }
+    }
+  }
+  EXPECT_GT(dumps, 0);
+}
+
+}  // namespace
