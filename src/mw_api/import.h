@@ -10,6 +10,7 @@
 
 #include "mw_git/git_export.h"
 #include "mw_lexer/lexer.h"
+#include "platform/failure.h"
 #include "tessel.h"
 
 struct mw_import_summary {
@@ -31,6 +32,9 @@ struct mw_import_options {
   void *context = nullptr;
   mw_import_summary *summary = nullptr;  // filled on success
   mw_export_settings writing;  // engine, and whether hidden fields stay out
+  // Receives the failure, with its cause, when the import fails; the
+  // message in err is the library's wording of it.
+  mw_failure *failure = nullptr;
   // A schema-only dump whose table definitions are read before the dump
   // (for a dump written without them); null for none.
   const char *schema_path = nullptr;

@@ -36,7 +36,8 @@ void add_text(yyjson_mut_doc *d, yyjson_mut_val *obj, const char *key, const cha
 }  // namespace
 
 const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
-                            const char *schema_path, std::vector<std::string> *warnings) {
+                            const char *schema_path, std::vector<std::string> *warnings,
+                            mw_failure *failure) {
   if (sql_path == nullptr) {
     write_message(err, err_size, "NULL sql_path passed");
     return "{}";
@@ -46,10 +47,13 @@ const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
     write_message(err, err_size, "Failed to allocate store");
     return "{}";
   }
-  if (schema_path != nullptr &&
-      mw_lexer_read_schema(schema_path, store.get(), err, err_size) != 0)
+  mw_failure reading;
+  if ((schema_path != nullptr && mw_lexer_read_schema(schema_path, store.get(), &reading) != 0) ||
+      mw_lexer_parse(sql_path, store.get(), 0, &reading) != 0) {
+    write_message(err, err_size, "%s", reading.library_message().c_str());
+    if (failure != nullptr) *failure = reading;
     return "{}";
-  if (mw_lexer_parse(sql_path, store.get(), 0, err, err_size) != 0) return "{}";
+  }
   if (warnings != nullptr) *warnings = mw_lexer_ending_warnings(*store);
 
   std::unique_ptr<yyjson_mut_doc, DocFree> doc(yyjson_mut_doc_new(nullptr));

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
+
 // Scans the dump once in count-only mode and returns its JSON report in a
 // static buffer that the next inspection overwrites, or the constant "{}"
 // after a failure (message in err by the usual convention). schema_path,
@@ -11,6 +13,8 @@
 // first.
 // warnings, when not null, receives what is wrong with how the dump ends
 // (see mw_lexer_ending_warnings); the report itself does not show it.
+// failure, when not null, receives a failure to read with its cause.
 const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
                             const char *schema_path = nullptr,
-                            std::vector<std::string> *warnings = nullptr);
+                            std::vector<std::string> *warnings = nullptr,
+                            mw_failure *failure = nullptr);

@@ -26,8 +26,9 @@ class dump_source {
 // A source over a copy of the given bytes.
 std::unique_ptr<dump_source> memory_source(std::string bytes);
 
-// Opens the dump at path. Null with *err set when it cannot be opened.
-// *file_size receives the size of the file on disk.
+// Opens the dump at path. Null with *error_number set (EISDIR for a
+// directory) when it cannot be opened. *file_size receives the size of the
+// file on disk.
 std::unique_ptr<dump_source> open_dump_source(const char *path,
                                               uint64_t *file_size,
-                                              std::string *err);
+                                              int *error_number);

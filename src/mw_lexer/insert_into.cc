@@ -84,7 +84,7 @@ void read_tuples(sql_stream_t *s, mw_store_t *store, int import_mode,
     int n = read_tuple(s, buffers.get());
     dispatch_row(store, kind, import_mode, table,
                    buffers ? buffers->values.data() : nullptr, n);
-    if (!store->failure.empty()) return;
+    if (!!store->failure.failed()) return;
     stream_skip_ws(s);
     c = stream_peek_char(s);
     if (c == ',' || c == ';') {

@@ -287,10 +287,11 @@ bool adopt_known_layout(mw_store_t *store, mw_table kind, const char *table_name
       return true;
     }
     if (t.needed)
-      store->failure = store->dump_path + " has no CREATE TABLE for `" + table_name +
-                       "`, and its rows (" + std::to_string(n) +
-                       " values) match no known MediaWiki layout: give the table "
-                       "definitions with --schema FILE (a mysqldump --no-data dump)";
+      store->failure = failure_of_message(
+          store->dump_path + " has no CREATE TABLE for `" + table_name + "`, and its rows (" +
+          std::to_string(n) +
+          " values) match no known MediaWiki layout: give the table "
+          "definitions with --schema FILE (a mysqldump --no-data dump)");
     return false;
   }
   return false;

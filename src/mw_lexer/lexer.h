@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mw_lexer/stream.h"
+#include "platform/failure.h"
 
 struct mw_store_t;
 
@@ -24,6 +25,10 @@ struct mw_lexer_hooks {
 int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
                    char *err, size_t err_size,
                    const mw_lexer_hooks *hooks = nullptr);
+// The same, with the failure as a value that keeps its cause (the system's
+// reason), for callers that word it themselves.
+int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
+                   mw_failure *failure, const mw_lexer_hooks *hooks = nullptr);
 
 // Reads the CREATE TABLE statements of a schema-only dump (mysqldump
 // --no-data) at schema_path into store, before the dump itself is parsed
@@ -33,6 +38,7 @@ int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
 // opened or read.
 int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, char *err,
                          size_t err_size);
+int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, mw_failure *failure);
 
 // What the scan found wrong with how the dump ends, as sentences naming the
 // dump by the path it was read from: that it ends inside a statement ("the

@@ -2,6 +2,7 @@
 // name in the schema registry. A table the dump never declared (no CREATE
 // TABLE and no column list) first gets the columns of the known MediaWiki
 // layout its first row fits; no column is ever read by a guessed position.
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -162,9 +163,13 @@ void map_text(mw_store_t *store, const row_view &row) {
     }
   }
   if (storage == text_storage::unreadable) ++store->undecoded_texts;
-  if (mw_store_add_text(store, id, data, len) != 0)
-    store->failure = "Failed to write text spool: " +
-                     (store->text_path.empty() ? store->work_dir : store->text_path);
+  errno = 0;
+  if (mw_store_add_text(store, id, data, len) != 0) {
+    const int error_number = errno != 0 ? errno : EIO;
+    store->failure = failure_of_errno(
+        mw_failure::kind::write_file,
+        store->text_path.empty() ? store->work_dir : store->text_path, error_number);
+  }
 }
 
 void map_slot(mw_store_t *store, const row_view &row) {

@@ -98,7 +98,7 @@ void note_cut(const sql_stream_t *s, mw_store_t *store, mw_store_t::ending insid
 void scan_statements(sql_stream_t *s, mw_store_t *store, int import_mode,
                      bool definitions_only) {
   char word[kWordSize];
-  while (!s->eof && store->failure.empty()) {
+  while (!s->eof && !store->failure.failed()) {
     stream_skip_ws(s);
     int c = stream_peek_char(s);
     if (c < 0) break;
@@ -164,13 +164,14 @@ void scan_statements(sql_stream_t *s, mw_store_t *store, int import_mode,
 }
 
 // Opens path as a stream over its bytes, decompressed; null with the
-// message written when it cannot be opened.
+// failure described when it cannot be opened.
 std::unique_ptr<sql_stream_t> open_stream(const char *path, const char *what,
-                                          uint64_t *size, char *err, size_t err_size) {
-  std::string why;
-  auto source = open_dump_source(path, size, &why);
+                                          uint64_t *size, mw_failure *failure) {
+  int error_number = 0;
+  auto source = open_dump_source(path, size, &error_number);
   if (!source) {
-    write_message(err, err_size, "Failed to open %s: %s", what, path);
+    *failure = failure_of_errno(mw_failure::kind::open_input, path, error_number);
+    failure->input = what;
     return nullptr;
   }
   return stream_open(std::move(source));
@@ -179,21 +180,24 @@ std::unique_ptr<sql_stream_t> open_stream(const char *path, const char *what,
 // A read error must not pass for the end of the file: the rest of it would
 // be silently missing.
 int finish(const sql_stream_t &stream, const mw_store_t &store, const char *what,
-           const char *path, char *err, size_t err_size) {
+           const char *path, mw_failure *failure) {
   if (stream.interrupted) {
-    write_message(err, err_size, "%s", kInterruptedMessage);
-    return -1;
+    *failure = failure_of_message(kInterruptedMessage);
+  } else if (stream.failed) {
+    failure->what = mw_failure::kind::read_input;
+    failure->input = what;
+    failure->subject = path;
+    failure->reason = stream.source->error();
+  } else if (store.failure.failed()) {
+    *failure = store.failure;
   }
-  if (stream.failed) {
-    write_message(err, err_size, "Failed to read %s: %s (%s)", what, path,
-                  stream.source->error().c_str());
-    return -1;
-  }
-  if (!store.failure.empty()) {
-    write_message(err, err_size, "%s", store.failure.c_str());
-    return -1;
-  }
-  return 0;
+  return failure->failed() ? -1 : 0;
+}
+
+// The message-buffer form of a reading function.
+int worded(int rc, const mw_failure &failure, char *err, size_t err_size) {
+  if (rc != 0) write_message(err, err_size, "%s", failure.library_message().c_str());
+  return rc;
 }
 
 }  // namespace
@@ -204,12 +208,12 @@ void scan_stream(sql_stream_t *s, mw_store_t *store, int import_mode) {
 }
 
 int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
-                   char *err, size_t err_size, const mw_lexer_hooks *hooks) {
+                   mw_failure *failure, const mw_lexer_hooks *hooks) {
   if (sql_path == nullptr || store == nullptr) {
-    write_message(err, err_size, "Invalid arguments");
+    *failure = failure_of_message("Invalid arguments");
     return -1;
   }
-  auto stream = open_stream(sql_path, "SQL file", &store->file_size, err, err_size);
+  auto stream = open_stream(sql_path, "SQL file", &store->file_size, failure);
   if (!stream) return -1;
   store->dump_path = sql_path;
   if (hooks != nullptr) {
@@ -217,20 +221,32 @@ int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
     stream->on_block_context = hooks->context;
   }
   scan_stream(stream.get(), store, import_mode);
-  return finish(*stream, *store, "SQL file", sql_path, err, err_size);
+  return finish(*stream, *store, "SQL file", sql_path, failure);
 }
 
-int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, char *err,
-                         size_t err_size) {
+int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
+                   char *err, size_t err_size, const mw_lexer_hooks *hooks) {
+  mw_failure failure;
+  return worded(mw_lexer_parse(sql_path, store, import_mode, &failure, hooks), failure, err,
+                err_size);
+}
+
+int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, mw_failure *failure) {
   if (schema_path == nullptr || store == nullptr) {
-    write_message(err, err_size, "Invalid arguments");
+    *failure = failure_of_message("Invalid arguments");
     return -1;
   }
   uint64_t size = 0;
-  auto stream = open_stream(schema_path, "schema file", &size, err, err_size);
+  auto stream = open_stream(schema_path, "schema file", &size, failure);
   if (!stream) return -1;
   scan_statements(stream.get(), store, 0, true);
   // How the schema file ended says nothing of the dump read after it.
   store->end = mw_store_t::ending::clean;
-  return finish(*stream, *store, "schema file", schema_path, err, err_size);
+  return finish(*stream, *store, "schema file", schema_path, failure);
+}
+
+int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, char *err,
+                         size_t err_size) {
+  mw_failure failure;
+  return worded(mw_lexer_read_schema(schema_path, store, &failure), failure, err, err_size);
 }

@@ -91,15 +91,15 @@ std::unique_ptr<dump_source> memory_source(std::string bytes) {
 
 std::unique_ptr<dump_source> open_dump_source(const char *path,
                                               uint64_t *file_size,
-                                              std::string *err) {
+                                              int *error_number) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    *err = strerror(errno);
+    *error_number = errno;
     return nullptr;
   }
   struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    *err = S_ISDIR(st.st_mode) ? "is a directory" : strerror(errno);
+    *error_number = S_ISDIR(st.st_mode) ? EISDIR : errno;
     close(fd);
     return nullptr;
   }

@@ -17,6 +17,7 @@
 #include "mw_store/growable_array.h"
 #include "mw_store/id_index.h"
 #include "mw_store/text_arena.h"
+#include "platform/failure.h"
 #include "platform/unique_fd.h"
 
 inline constexpr int kMaxColumnsPerTable = 64;
@@ -168,9 +169,10 @@ struct mw_store_t {
   // line at the end.
   bool mysqldump_header = false;
 
-  // Set when a record could not be stored (the spool cannot be written):
-  // the scan stops and reports it rather than losing the row.
-  std::string failure;
+  // Set when a record could not be stored (the spool cannot be written) or
+  // the dump cannot be read right: the scan stops and reports it rather
+  // than losing rows.
+  mw_failure failure;
 };
 
 // Creates a store. With a non-empty work_dir the directory is created (with

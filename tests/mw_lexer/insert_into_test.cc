@@ -86,7 +86,7 @@ TEST(InsertInto, RowsAreCountedPerTable) {
       TempDir dir;
       unique_store store(mw_store_create(mode ? dir.path().c_str() : nullptr));
       scan_text(store.get(), tables + c.sql, mode);
-      EXPECT_EQ(store->failure, "");
+      EXPECT_FALSE(store->failure.failed()) << store->failure.user_message();
       EXPECT_EQ(counts_of(*store), c.want);
     }
   }

@@ -58,7 +58,7 @@ TEST_F(KnownLayouts, PageOfEveryReleaseAndUpgradeOrderFindsItsLatestRevision) {
     TempDir d;
     unique_store s(mw_store_create(d.path().c_str()));
     scan_text(s.get(), "INSERT INTO `page` VALUES " + c.row + ",(8,0,'U'" + c.row.substr(8) + ";", 1);
-    EXPECT_EQ(s->failure, "");
+    EXPECT_FALSE(s->failure.failed()) << s->failure.user_message();
     ASSERT_EQ(s->pages.size(), 2u);
     EXPECT_EQ(s->pages[0].page_id, 7u);
     EXPECT_EQ(s->pages[0].namespace_id, 3);
@@ -90,7 +90,7 @@ TEST_F(KnownLayouts, RevisionOfEachGeneration) {
             1);
   // '0' is quoted where rev_user, an integer, stands: no layout fits.
   EXPECT_TRUE(mid->revisions.empty());
-  EXPECT_NE(mid->failure, "");
+  EXPECT_TRUE(mid->failure.failed());
 
   TempDir d3;
   unique_store mcr(mw_store_create(d3.path().c_str()));
@@ -100,7 +100,7 @@ TEST_F(KnownLayouts, RevisionOfEachGeneration) {
             "INSERT INTO revision VALUES (5,10,0,'',2,'Mid user','20190101000000',0,0,"
             "5,4,'sha',NULL,NULL);",
             1);
-  EXPECT_EQ(mcr->failure, "");
+  EXPECT_FALSE(mcr->failure.failed()) << mcr->failure.user_message();
   ASSERT_EQ(mcr->revisions.size(), 2u);
   EXPECT_EQ(mcr->revisions[0].text_id, 40u);
   EXPECT_EQ(mcr->revisions[0].user, "Mid user");
@@ -112,7 +112,7 @@ TEST_F(KnownLayouts, RevisionOfEachGeneration) {
   unique_store now(mw_store_create(d4.path().c_str()));
   scan_text(now.get(),
             "INSERT INTO revision VALUES (9,10,33,44,'20240101000000',0,0,12,8,'abc');", 1);
-  EXPECT_EQ(now->failure, "");
+  EXPECT_FALSE(now->failure.failed()) << now->failure.user_message();
   ASSERT_EQ(now->revisions.size(), 1u);
   const mw_revision_t &rev = now->revisions[0];
   EXPECT_EQ(rev.page_id, 10u);
@@ -133,7 +133,7 @@ TEST_F(KnownLayouts, TablesOfOneLayoutAndTheLinksOfTheNewerSchemas) {
        "INSERT INTO revision_actor_temp VALUES (9,44,'20240101000000',10);\n"
        "INSERT INTO revision_comment_temp VALUES (9,33);\n"
        "INSERT INTO revision VALUES (9,10,0,0,'20240101000000',0,0,12,8,'abc');\n");
-  EXPECT_EQ(store->failure, "");
+  EXPECT_FALSE(store->failure.failed()) << store->failure.user_message();
   mw_store_resolve_links(store.get());
   ASSERT_EQ(store->revisions.size(), 1u);
   EXPECT_EQ(store->revisions[0].user, "Ann");
@@ -158,7 +158,7 @@ TEST(KnownLayoutsCategories, LinksOfAKnownLayoutAreReadAndOfAnUnknownOneOnlyCoun
     TempDir dir;
     unique_store store(mw_store_create(dir.path().c_str()));
     scan_text(store.get(), std::string("INSERT INTO categorylinks VALUES ") + c.row + ";", 1);
-    EXPECT_EQ(store->failure, "");  // the history does not need them
+    EXPECT_FALSE(store->failure.failed()) << store->failure.user_message();  // the history does not need them
     EXPECT_EQ(store->rows_categorylinks, 1u);
     ASSERT_EQ(store->categorylinks.size(), c.mapped);
     if (c.mapped == 0) continue;

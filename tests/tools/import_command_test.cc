@@ -12,6 +12,7 @@
 
 #include "support/dump_shapes.h"
 #include "support/test_support.h"
+#include "tessel.h"
 #include "tools/tool_runs.h"
 
 namespace {
@@ -100,12 +101,36 @@ TEST(ImportCommand, PlainProgressIsWholeLinesWithoutTerminalControls) {
   EXPECT_TRUE(contains(r.out, "Imported "));
 }
 
-TEST(ImportCommand, MissingDumpFailsWithTheLibrarysMessageAndNoSummary) {
+struct failure_case {
+  std::vector<std::string> args;  // after "import"; D stands for the test's directory
+  std::string message;            // after "tessel: "
+};
+
+// Each failure names its subject and the system's reason.
+TEST(ImportCommand, FailuresSayWhatFailedAndWhy) {
   TempDir dir;
-  const auto r = run_tool({"import", dir / "missing.sql", dir / "wiki"});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "tessel: Failed to open SQL file: " + (dir / "missing.sql") + "\n");
+  testing_support::write_file(dir / "file", "");
+  const std::string d = dir.path();
+  const failure_case cases[] = {
+      {{d + "/missing.sql", d + "/wiki"},
+       "Cannot open " + d + "/missing.sql: No such file or directory"},
+      {{d, d + "/wiki"}, d + " is a directory"},
+      {{sample_dump(), d + "/file/wiki"},
+       "Cannot create " + d + "/file/wiki/.tessel_tmp: Not a directory"},
+      {{"--schema", d + "/none.sql", sample_dump(), d + "/wiki"},
+       "Cannot open " + d + "/none.sql: No such file or directory"},
+  };
+  for (const failure_case &c : cases) {
+    std::vector<std::string> args = {"import"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = run_tool(args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");  // no summary
+    EXPECT_EQ(r.err, "tessel: " + c.message + "\n");
+  }
+  // The library keeps its own wording.
+  EXPECT_EQ(tessel_import_file((d + "/missing.sql").c_str(), (d + "/wiki").c_str(), nullptr), -1);
+  EXPECT_EQ(std::string(tessel_last_error()), "Failed to open SQL file: " + d + "/missing.sql");
 }
 
 std::string fixture(const std::string &name) {
@@ -239,7 +264,7 @@ TEST(ImportCommand, DataOnlyDumpNeedsItsSchemaWhenItsRowsFitNoKnownLayout) {
 
   r = run_tool({"import", "--schema", dir / "none.sql", dir / "data.sql", dir / "wiki2"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "tessel: Failed to open schema file: " + (dir / "none.sql") + "\n");
+  EXPECT_EQ(r.err, "tessel: Cannot open " + (dir / "none.sql") + ": No such file or directory\n");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(InspectCommand, MissingDumpFailsWithTheLibrarysMessage) {
   const auto r = run_tool({"inspect", dir / "missing.sql"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "tessel: Failed to open SQL file: " + (dir / "missing.sql") + "\n");
+  EXPECT_EQ(r.err, "tessel: Cannot open " + (dir / "missing.sql") + ": No such file or directory\n");
 }
 
 // A path that is not UTF-8 used to cost the whole report.
@@ -50,7 +50,7 @@ TEST(InspectCommand, SchemaFileIsReadBeforeTheDump) {
   r = run_tool({"inspect", "--schema", dir / "none.sql", dir / "data.sql"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "tessel: Failed to open schema file: " + (dir / "none.sql") + "\n");
+  EXPECT_EQ(r.err, "tessel: Cannot open " + (dir / "none.sql") + ": No such file or directory\n");
 }
 
 }  // namespace

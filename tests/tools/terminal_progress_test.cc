@@ -73,10 +73,11 @@ TEST(TerminalProgress, NarrowTerminalGetsLinesCutToItsWidth) {
 
 TEST(TerminalProgress, FailureIsReportedOnACleanLine) {
   TempDir dir;
-  // The texts cannot be spooled under a regular file: the import fails
+  // A file of the owner's where a page file would go: the import fails
   // once the dump has been read.
-  testing_support::write_file(dir / "file", "");
-  const pty_run r = run_on_terminal({tool_path(), "import", sample_dump(), dir / "file/wiki"},
+  testing_support::git_out(dir.path(), {"init", "-q", "wiki"});
+  testing_support::write_file(dir / "wiki/Main_Page.wiki", "mine");
+  const pty_run r = run_on_terminal({tool_path(), "import", sample_dump(), dir / "wiki"},
                                     80, 24, kTerminalEnv);
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_TRUE(contains(r.output, "\rReading "));

@@ -120,6 +120,8 @@ int run_import(const invocation &what) {
   options.on_scanned = on_scanned;
   options.context = &context;
   options.summary = &summary;
+  mw_failure failure;
+  options.failure = &failure;
   options.writing.engine = what.command_engine ? mw_engine::commands : mw_engine::fast;
   options.writing.hide_deleted = !what.include_hidden;
   options.writing.layout = what.sharded_layout ? page_layout::sharded : page_layout::flat;
@@ -139,7 +141,7 @@ int run_import(const invocation &what) {
     return interrupted_exit_status(ov_cancel_signal());
   }
   if (rc != 0) {
-    print_failure(err);
+    print_failure(failure.failed() ? failure.user_message() : std::string(err));
     return kExitFailure;
   }
   if (!what.quiet)

@@ -9,14 +9,15 @@
 int run_inspect(const invocation &what) {
   char err[2048] = "";
   std::vector<std::string> warnings;
+  mw_failure failure;
   const char *report = mw_inspect_dump(what.dump.c_str(), err, sizeof err,
                                        what.schema.empty() ? nullptr : what.schema.c_str(),
-                                       &warnings);
-  for (const std::string &w : warnings) print_warning(w);
+                                       &warnings, &failure);
   if (err[0] != '\0') {
-    print_failure(err);
+    print_failure(failure.failed() ? failure.user_message() : std::string(err));
     return kExitFailure;
   }
+  for (const std::string &w : warnings) print_warning(w);
   // "{}" without a message is never a real report, which always has its
   // members: the JSON writer itself failed.
   if (strcmp(report, "{}") == 0) {
