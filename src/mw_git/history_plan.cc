@@ -76,30 +76,48 @@ bool history_plan::hides_text(const mw_revision_t &rev) const {
 // Titles that differ only in bytes the file names replace ("Ze:ta", "Ze ta")
 // would write one file and interleave two histories. The page of the lowest
 // id keeps the name; each other gets "~ID" before ".wiki", repeated until
-// the name is taken by no page at all.
+// the name is taken by no page at all. Records of one id share their file;
+// the revisions of pages the dump lacks keep the Unknown_Page file.
 void history_plan::give_colliding_pages_names_of_their_own() {
   std::vector<const mw_page_t *> pages;
-  std::unordered_set<uint32_t> seen;
-  for (const mw_page_t &page : store_.pages)
-    if (seen.insert(page.page_id).second) pages.push_back(&page);  // first record of an id
-  std::sort(pages.begin(), pages.end(),
-            [](const mw_page_t *a, const mw_page_t *b) { return a->page_id < b->page_id; });
+  pages.reserve(store_.pages.size());
+  for (const mw_page_t &page : store_.pages) pages.push_back(&page);
+  // By id, and records of one id in the order they came (their addresses).
+  std::sort(pages.begin(), pages.end(), [](const mw_page_t *a, const mw_page_t *b) {
+    return a->page_id != b->page_id ? a->page_id < b->page_id : a < b;
+  });
 
-  std::unordered_set<std::string> taken;
+  constexpr uint64_t kNoPage = uint64_t{1} << 32;  // owner of the Unknown_Page file
+  std::unordered_map<std::string, uint64_t> owner;  // path -> page id
+  for (const mw_revision_t &rev : store_.revisions)
+    if (mw_store_get_page(&store_, rev.page_id) == nullptr) {
+      owner.emplace(page_file_path(0, kUnknownPage, settings_.layout), kNoPage);
+      break;
+    }
   std::vector<std::pair<const mw_page_t *, std::string>> colliding;
   for (const mw_page_t *page : pages) {
     std::string path = page_file_path(page->namespace_id, page->title, settings_.layout);
-    if (!taken.insert(path).second) colliding.emplace_back(page, std::move(path));
+    auto [at, added] = owner.emplace(path, page->page_id);
+    if (!added && at->second != page->page_id) colliding.emplace_back(page, std::move(path));
   }
   for (auto &[page, path] : colliding) {
     std::string own = with_mark(path, page->page_id);
-    while (!taken.insert(own).second) own = with_mark(own, page->page_id);
+    while (!owner.emplace(own, page->page_id).second) own = with_mark(own, page->page_id);
     own_paths_[page] = own;
     renamed_.push_back({page->page_id, page->namespace_id, page->title, std::move(own)});
   }
 
+  // Every path and every directory on the way, once, by its letters
+  // folded: a case-insensitive file system holds one of each.
+  std::unordered_set<std::string> names;
+  for (const auto &entry : owner) {
+    const std::string &path = entry.first;
+    names.insert(path);
+    for (size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1))
+      names.insert(path.substr(0, at));
+  }
   std::unordered_map<std::string, uint64_t> folded;
-  for (const std::string &path : taken) ++folded[ascii_lower(path)];
+  for (const std::string &name : names) ++folded[ascii_lower(name)];
   for (const auto &entry : folded) case_collisions_ += entry.second - 1;
 }
 
@@ -124,11 +142,14 @@ bool history_plan::next_revision(planned_commit &out) {
   out.path = page != nullptr ? path_of(*page)
                              : page_file_path(0, kUnknownPage, settings_.layout);
   out.revision = &rev;
+  out.writes_file = true;
   if (hides_text(rev)) {
-    // The file stays as the page's last shown revision left it.
+    // The file stays as the page's last shown revision left it, or as it
+    // was before this history when none has been shown yet.
     auto shown = shown_text_.find(rev.page_id);
-    out.text_from = shown != shown_text_.end() ? &store_.revisions[shown->second] : nullptr;
-    out.text_index = shown != shown_text_.end() ? shown->second : 0;
+    out.writes_file = shown != shown_text_.end();
+    out.text_from = out.writes_file ? &store_.revisions[shown->second] : nullptr;
+    out.text_index = out.writes_file ? shown->second : 0;
   } else {
     out.text_from = &rev;
     out.text_index = index;
@@ -136,15 +157,16 @@ bool history_plan::next_revision(planned_commit &out) {
   }
   out.author_name = hide && (rev.deleted & kDeletedUser) != 0
                         ? std::string(kHiddenUser)
-                        : git_author_name(rev.user.c_str());
+                        : git_utf8_fixup(git_author_name(rev.user.c_str()));
   char email[kAuthorEmailSize];
   format_author_email(out.author_name.c_str(), email, sizeof email);
   out.author_email = git_recorded_ident(email);
   out.committer_name = out.author_name;
   out.committer_email = kImporterEmail;
   out.date = git_date_seconds(rev.timestamp);
-  out.message = hide && (rev.deleted & kDeletedComment) != 0 ? std::string(kHiddenComment)
-                                                            : revision_message(rev, title);
+  out.message = hide && (rev.deleted & kDeletedComment) != 0
+                    ? std::string(kHiddenComment)
+                    : git_utf8_fixup(revision_message(rev, title));
   out.page_id = rev.page_id;
   out.rev_id = rev.rev_id;
   out.title = title;
@@ -169,12 +191,13 @@ bool history_plan::next_untouched(planned_commit &out) {
     out.revision = nullptr;
     out.text_from = nullptr;
     out.text_index = 0;
+    out.writes_file = true;
     out.author_name = kImporterName;
     out.author_email = kImporterEmail;
     out.committer_name = kImporterName;
     out.committer_email = kImporterEmail;
     out.date = closing_date_;
-    out.message = git_cleanup_message(std::string("Initialize ") + page.title);
+    out.message = git_utf8_fixup(git_cleanup_message(std::string("Initialize ") + page.title));
     out.page_id = page.page_id;
     out.rev_id = 0;
     out.title = page.title;

@@ -14,7 +14,7 @@
 
 #include "export_fixture.h"
 #include "mw_api/import.h"
-#include "mw_git/git_command.h"
+#include "git_stripspace.h"
 #include "platform/platform.h"
 
 namespace {
@@ -85,18 +85,6 @@ std::vector<std::string> recorded_messages(const std::string &root) {
     messages.push_back(object.substr(object.find("\n\n") + 2));
   }
   return messages;
-}
-
-// What git stripspace, git commit's own clean-up, makes of text.
-std::string stripped(const std::string &text) {
-  git_invocation what;
-  std::string out;
-  what.args = {"stripspace"};
-  what.input = &text;
-  what.output = &out;
-  char err[256];
-  EXPECT_EQ(run_git(what, err, sizeof err), 0) << err;
-  return out;
 }
 
 outcome import_with(const differential_case &c, mw_engine engine, const std::string &root) {
@@ -177,6 +165,21 @@ void user_names(filler &f) {
   f.page(1, 0, "Users");
   for (const std::string &u : users) {
     f.revision(id, 1, "20240101000000", u, "by " + std::to_string(id), "v" + std::to_string(id));
+    ++id;
+  }
+}
+
+// git commit takes bytes that are not UTF-8 as Latin-1 and re-encodes them;
+// fast-import records what it is given.
+void not_utf8(filler &f) {
+  const std::string texts[] = {"Jos\xe9",          "caf\xe9 cut \xc3",     "\xed\xa0\x80 surrogate",
+                               "\xef\xbf\xbe nonchar", "\xc0\xaf overlong", "\xf4\x90\x80\x80 past",
+                               "ok \xe2\x9c\x93"};
+  f.page(1, 0, "Caf\xe9");
+  f.page(2, 0, "Untouched \xff");
+  uint32_t id = 1;
+  for (const std::string &t : texts) {
+    f.revision(id, 1, "20240101000000", t, t, "v" + std::to_string(id));
     ++id;
   }
 }
@@ -262,6 +265,7 @@ std::vector<differential_case> cases() {
       {"comments", {{"", comments}}},
       {"user names", {{"", user_names}}},
       {"bad timestamps", {{"", bad_timestamps}}},
+      {"bytes that are not UTF-8", {{"", not_utf8}}},
       {"untouched pages", {{"", untouched_pages}}},
       {"hidden fields, imported", {{"", hidden_fields}}},
       {"hidden fields, left out", {{"", hidden_fields, true}}},
@@ -315,7 +319,7 @@ TEST_F(EngineDifferential, BothEnginesRecordTheSameHistory) {
     EXPECT_EQ(fast.progress, by_commands.progress);
     // Both record the plan's messages as they are; git itself would leave
     // each unchanged, or the plan's clean-up is not git's.
-    for (const std::string &m : recorded_messages(base + "-fast")) EXPECT_EQ(stripped(m), m);
+    for (const std::string &m : recorded_messages(base + "-fast")) EXPECT_EQ(git_stripspace(m), m);
   }
 }
 

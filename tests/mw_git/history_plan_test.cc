@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "mw_git/commit_writer.h"
-#include "mw_git/git_command.h"
 #include "mw_git/history_plan.h"
 #include "mw_git/message_cleanup.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
+#include "git_stripspace.h"
 
 namespace {
 
@@ -26,18 +26,6 @@ class recording_writer final : public commit_writer {
   int finish() override { return 0; }
   std::vector<planned_commit> commits;
 };
-
-// git's own clean-up of a message, as git commit applies it.
-std::string git_stripspace(const std::string &message) {
-  git_invocation what;
-  std::string out;
-  what.args = {"stripspace"};
-  what.input = &message;
-  what.output = &out;
-  char err[512];
-  EXPECT_EQ(run_git(what, err, sizeof err), 0) << err;
-  return out;
-}
 
 TEST(MessageCleanup, MatchesGitOnEveryKindOfWhiteSpace) {
   const std::string messages[] = {
@@ -162,6 +150,7 @@ TEST_F(HistoryPlanTest, HiddenFieldsStayOutOnlyWhenAsked) {
     ASSERT_EQ(c.size(), 4u);
     EXPECT_EQ(p.hidden_revisions(), 3u);
     EXPECT_EQ(c[0].text_from, hide ? nullptr : c[0].revision);
+    EXPECT_EQ(c[0].writes_file, !hide);  // nothing shown before it: the file stays as it was
     EXPECT_EQ(c[1].text_from, c[1].revision);
     EXPECT_EQ(c[2].text_from, hide ? c[1].revision : c[2].revision);
     EXPECT_EQ(c[2].text_index, hide ? 1u : 2u);
@@ -197,6 +186,39 @@ TEST_F(HistoryPlanTest, PagesSharingAFileNameGetNamesOfTheirOwn) {
   EXPECT_EQ(again.renamed_pages()[0].path, "Talk/Ze_ta~5.wiki");
   EXPECT_EQ(again.renamed_pages()[1].path, "Ze_ta~7~7.wiki");
   EXPECT_EQ(again.case_collisions(), 0u);
+}
+
+// The revisions of pages the dump lacks write Unknown_Page.wiki; a real
+// page of that title gets a name of its own rather than share it.
+TEST_F(HistoryPlanTest, TheUnknownPageFileIsTheOrphanRevisionsAlone) {
+  page(4, 0, "Unknown Page");
+  revision(1, 4, "20240101000000", "Ann", "real");
+  revision(2, 99, "20240102000000", "Ann", "orphan");
+  const std::vector<planned_commit> commits = plan();
+  ASSERT_EQ(commits.size(), 2u);
+  EXPECT_EQ(commits[0].path, "Unknown_Page~4.wiki");
+  EXPECT_EQ(commits[1].path, "Unknown_Page.wiki");
+}
+
+TEST_F(HistoryPlanTest, CaseOnlyClashesCountDirectoriesToo) {
+  struct case_case {
+    std::vector<std::pair<int32_t, const char *>> pages;
+    uint64_t clashes;
+  };
+  const case_case cases[] = {
+      {{{0, "Foo"}, {0, "Bar"}}, 0},
+      {{{0, "Foo"}, {0, "FOO"}}, 1},
+      {{{0, "Foo/A"}, {0, "foo/B"}}, 1},           // the directories clash
+      {{{0, "Foo"}, {0, "FOO"}, {0, "foo"}}, 2},
+      {{{0, "Caf\xc3\xa9"}, {0, "CAF\xc3\xa9"}}, 1},  // ASCII letters folded only
+  };
+  for (const case_case &c : cases) {
+    store_.reset(mw_store_create(""));
+    uint32_t id = 1;
+    for (const auto &[ns, title] : c.pages) page(id++, ns, title);
+    history_plan p(*store_);
+    EXPECT_EQ(p.case_collisions(), c.clashes) << c.pages[0].second << " " << c.pages[1].second;
+  }
 }
 
 TEST_F(HistoryPlanTest, PagePathsAreEveryFileTheCommitsWrite) {
