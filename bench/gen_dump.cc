@@ -36,6 +36,9 @@
 //                    share the previous one's timestamp.
 //   --pages N        at most N pages: once there are N, revisions go to
 //                    existing pages only (default: no limit).
+//   --new-pages PM   how many revisions in a thousand start a new page
+//                    (default: 250 for --mix text, 400 for --mix meta); with
+//                    --pages, a wiki of many pages and few revisions each.
 //
 // Identical arguments give byte-identical output: all randomness comes from a
 // splitmix64 generator seeded from --seed, never from the C++ library.
@@ -426,6 +429,7 @@ struct Config {
   bool esc_tabs = false;
   bool evolve = false;
   u32 max_pages = 0xFFFFFFFFu;
+  u32 new_page_pm = 0;  // 0: the mix's own rate
   std::string out;
   std::string stats;
 };
@@ -1309,7 +1313,7 @@ void Gen::plan_initial() {
 // Adds revisions; in size mode stops once the estimated dump size (fixed
 // part plus the rows every revision brings) reaches the target.
 void Gen::plan(u64 fixed_bytes) {
-  const u32 p_new_pm = cfg_.meta ? 400 : 250;
+  const u32 p_new_pm = cfg_.new_page_pm != 0 ? cfg_.new_page_pm : cfg_.meta ? 400 : 250;
   const u32 new_actor_pm = cfg_.meta ? 30 : 50;
   const u64 mean_gap = cfg_.meta ? 150 : 3000;
   u64 est = fixed_bytes;
@@ -2381,7 +2385,7 @@ void Gen::write_stats(u64 bytes) const {
   std::fprintf(msg ? stderr : stdout,
                "usage: gen_dump (--size BYTES[K|M|G] | --revisions N) [--schema current|legacy]\n"
                "                [--mix text|meta] [--seed S] [--out FILE] [--stats FILE]\n"
-               "                [--escape-tabs] [--evolve] [--pages N]\n");
+               "                [--escape-tabs] [--evolve] [--pages N] [--new-pages PERMILLE]\n");
   std::exit(msg ? 2 : 0);
 }
 
@@ -2463,6 +2467,10 @@ int main(int argc, char** argv) {
       u64 n = 0;
       if (!parse_u64(value(), n) || n == 0 || n > 0xFFFFFFF0ULL) usage("bad --pages value");
       cfg.max_pages = static_cast<u32>(n);
+    } else if (a == "--new-pages") {
+      u64 n = 0;
+      if (!parse_u64(value(), n) || n == 0 || n > 1000) usage("bad --new-pages value (1..1000)");
+      cfg.new_page_pm = static_cast<u32>(n);
     } else {
       usage("unknown argument");
     }

@@ -7,10 +7,12 @@
 
 #include "mw_git/command_writer.h"
 #include "mw_git/commit_writer.h"
+#include "mw_git/directory_census.h"
 #include "mw_git/fast_import_stream.h"
 #include "mw_git/fast_writer.h"
 #include "mw_git/history_plan.h"
 #include "mw_git/import_target.h"
+#include "mw_git/title_shard.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
 
@@ -20,6 +22,7 @@ plan_settings planning_of(const mw_export_settings &settings) {
   planning.extension = settings.extension;
   planning.authors = settings.authors;
   planning.namespaces = settings.namespaces;
+  planning.layout = settings.layout;
   return planning;
 }
 
@@ -36,16 +39,29 @@ void report_plan(const history_plan &plan, mw_export_report *report) {
 
 namespace {
 
+int refuse_unavailable_layout(page_layout layout, char *err, size_t err_size) {
+  if (layout != page_layout::sharded || title_hash_available()) return 0;
+  write_message(err, err_size,
+                "The sharded layout needs MD5, which the crypto library refuses here");
+  return -1;
+}
+
 int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
                    const mw_export_settings &settings, mw_export_report *report, char *err,
                    size_t err_size) {
+  if (refuse_unavailable_layout(settings.layout, err, err_size) != 0) return -1;
   history_plan plan(store, planning_of(settings));
   if (report != nullptr) report_plan(plan, report);
+  const std::unordered_set<std::string> paths = plan.page_paths();
+  if (settings.on_fullest_directory != nullptr && !paths.empty()) {
+    const fullest_directory fullest = find_fullest_directory(paths);
+    settings.on_fullest_directory(settings.context, fullest.directory.c_str(), fullest.files);
+  }
   import_target target;
   target_request request;
   request.branch = settings.branch;
   request.needs_work_tree = settings.engine == mw_engine::commands;
-  if (prepare_import_target(root, plan, request, &target, err, err_size) != 0) return -1;
+  if (prepare_import_target(root, paths, request, &target, err, err_size) != 0) return -1;
   if (settings.on_planned != nullptr)
     settings.on_planned(settings.context, plan.revision_commits(),
                         plan.store().pages.size() - plan.pages_left_out());
@@ -77,13 +93,16 @@ int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn p
 }
 
 int mw_git_write_stream(mw_store_t *store, const char *branch_ref, int out_fd, char *err,
-                        size_t err_size) {
+                        size_t err_size, page_layout layout) {
   if (store == nullptr || branch_ref == nullptr) {
     write_message(err, err_size, "Invalid parameters to mw_git_write_stream");
     return -1;
   }
+  if (refuse_unavailable_layout(layout, err, err_size) != 0) return -1;
   try {
-    history_plan plan(*store);
+    plan_settings planning;
+    planning.layout = layout;
+    history_plan plan(*store, planning);
     stream_target target;
     target.branch_ref = branch_ref;
     fast_import_stream stream(

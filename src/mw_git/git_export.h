@@ -30,11 +30,17 @@ struct mw_export_settings {
   std::unordered_map<std::string, mapped_identity> authors;
   // Namespaces whose pages are written; empty: all.
   std::unordered_set<int32_t> namespaces;
+  page_layout layout = page_layout::flat;
   // The branch the commits go to, created when missing; "" for the branch
   // checked out. The work tree and index of the root follow the branch only
   // when it is the checked-out one; a bare repository has none. The command
   // engine writes the checked-out branch only.
   std::string branch;
+  // Called once before the repository is touched, when the history has
+  // page files, with the directory that will hold the most of them
+  // directly ("" for the root) and their number.
+  void (*on_fullest_directory)(void *context, const char *directory,
+                               uint64_t page_files) = nullptr;
   // Called once the history is planned and the repository checked, before
   // the first commit, with the revisions and pages the history holds.
   void (*on_planned)(void *context, uint64_t revisions, uint64_t pages) = nullptr;
@@ -101,4 +107,4 @@ int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn p
 // to out_fd (texts, commits, notes, "done"). The store is filled and its
 // links resolved. 0, or -1 with a message in err. Never throws.
 int mw_git_write_stream(mw_store_t *store, const char *branch_ref, int out_fd, char *err,
-                        size_t err_size);
+                        size_t err_size, page_layout layout = page_layout::flat);

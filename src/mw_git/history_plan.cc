@@ -20,9 +20,7 @@ constexpr char kHiddenComment[] = "(edit summary removed)\n";
 // gives way to the title and revision. A comment ends at its first NUL,
 // which git does not take in a message either.
 std::string revision_message(const mw_revision_t &rev, const char *title) {
-  const std::string &comment = rev.comment;
-  std::string message =
-      git_cleanup_message(std::string_view(comment.c_str(), strlen(comment.c_str())));
+  std::string message = git_cleanup_message(rev.comment.view());
   if (!message.empty()) return message;
   return git_cleanup_message(std::string(title) + " (revision " +
                              std::to_string(rev.rev_id) + ")");
@@ -60,6 +58,13 @@ history_plan::history_plan(mw_store_t &store, plan_settings settings)
   }
   for (const mw_page_t &page : store_.pages)
     if (!includes(page)) ++pages_left_out_;
+  touched_ids_.reserve(revision_commits());
+  for (size_t i = 0; i < revision_commits(); ++i)
+    touched_ids_.push_back(revision_of_commit(i).page_id);
+  std::sort(touched_ids_.begin(), touched_ids_.end());
+  touched_ids_.erase(std::unique(touched_ids_.begin(), touched_ids_.end()), touched_ids_.end());
+  touched_ids_.shrink_to_fit();
+  written_.assign(touched_ids_.size(), false);
   give_colliding_pages_names_of_their_own();
 }
 
@@ -93,7 +98,13 @@ bool history_plan::includes_page_id(uint32_t page_id) const {
 }
 
 std::string history_plan::unknown_page_path() const {
-  return page_file_path(0, kUnknownPage, settings_.extension);
+  return page_file_path(0, kUnknownPage, settings_.layout, settings_.extension);
+}
+
+size_t history_plan::touched_position(uint32_t page_id) const {
+  auto it = std::lower_bound(touched_ids_.begin(), touched_ids_.end(), page_id);
+  if (it == touched_ids_.end() || *it != page_id) return static_cast<size_t>(-1);
+  return static_cast<size_t>(it - touched_ids_.begin());
 }
 
 bool history_plan::hides_text(const mw_revision_t &rev) const {
@@ -124,7 +135,8 @@ void history_plan::give_colliding_pages_names_of_their_own() {
     }
   std::vector<std::pair<const mw_page_t *, std::string>> colliding;
   for (const mw_page_t *page : pages) {
-    std::string path = page_file_path(page->namespace_id, page->title, settings_.extension);
+    std::string path =
+        page_file_path(page->namespace_id, page->title, settings_.layout, settings_.extension);
     auto [at, added] = owner.emplace(path, page->page_id);
     if (!added && at->second != page->page_id) colliding.emplace_back(page, std::move(path));
   }
@@ -153,7 +165,8 @@ void history_plan::give_colliding_pages_names_of_their_own() {
 std::string history_plan::path_of(const mw_page_t &page) const {
   auto own = own_paths_.find(&page);
   return own != own_paths_.end() ? own->second
-                                 : page_file_path(page.namespace_id, page.title, settings_.extension);
+                                 : page_file_path(page.namespace_id, page.title,
+                                                  settings_.layout, settings_.extension);
 }
 
 bool history_plan::next(planned_commit &out) {
@@ -185,7 +198,9 @@ bool history_plan::next_revision(planned_commit &out) {
     shown_text_[rev.page_id] = index;
   }
   const bool user_hidden = hide && (rev.deleted & kDeletedUser) != 0;
-  auto mapped = user_hidden ? settings_.authors.end() : settings_.authors.find(rev.user);
+  auto mapped = user_hidden || settings_.authors.empty()
+                    ? settings_.authors.end()
+                    : settings_.authors.find(std::string(rev.user.view()));
   if (mapped != settings_.authors.end()) {
     // git trims what it is handed, and reads bytes that are not UTF-8 as
     // Latin-1; both engines are handed what it keeps.
@@ -210,11 +225,13 @@ bool history_plan::next_revision(planned_commit &out) {
   out.rev_id = rev.rev_id;
   out.title = title;
 
-  touched_.insert(rev.page_id);
-  out.pages_done = static_cast<int>(touched_.size());
+  const size_t touched = touched_position(rev.page_id);
+  if (!written_[touched]) {
+    written_[touched] = true;
+    ++pages_done_;  // the untouched pages count on from these
+  }
+  out.pages_done = pages_done_;
   out.revisions_done = ++revisions_done_;
-  // The untouched pages count on from the pages the revisions touched.
-  pages_done_ = out.pages_done;
   return true;
 }
 
@@ -223,7 +240,7 @@ bool history_plan::next_untouched(planned_commit &out) {
     const mw_page_t &page = store_.pages[next_page_++];
     // Later pages are tested against the revisions' pages only, so two
     // untouched pages sharing an id each get their commit.
-    if (!includes(page) || touched_.count(page.page_id) != 0) continue;
+    if (!includes(page) || touched_position(page.page_id) != static_cast<size_t>(-1)) continue;
     out.path = path_of(page);
     out.revision = nullptr;
     out.text_from = nullptr;
@@ -247,15 +264,12 @@ bool history_plan::next_untouched(planned_commit &out) {
 
 std::unordered_set<std::string> history_plan::page_paths() const {
   std::unordered_set<std::string> paths;
-  std::unordered_set<uint32_t> touched;
-  for (size_t i = 0; i < revision_commits(); ++i) {
-    const mw_revision_t &rev = revision_of_commit(i);
-    if (!touched.insert(rev.page_id).second) continue;
-    const mw_page_t *page = mw_store_get_page(&store_, rev.page_id);
+  for (uint32_t page_id : touched_ids_) {
+    const mw_page_t *page = mw_store_get_page(&store_, page_id);
     paths.insert(page != nullptr ? path_of(*page) : unknown_page_path());
   }
   for (const mw_page_t &page : store_.pages)
-    if (includes(page) && touched.count(page.page_id) == 0)
+    if (includes(page) && touched_position(page.page_id) == static_cast<size_t>(-1))
       paths.insert(path_of(page));
   return paths;
 }

@@ -64,6 +64,8 @@ struct plan_settings {
   // revision whose page the dump lacks counts as namespace 0, where its
   // file goes.
   std::unordered_set<int32_t> namespaces;
+  // How page files are spread over directories.
+  page_layout layout = page_layout::flat;
 };
 
 // A page that shares its file name with a page of a lower id and so was
@@ -92,6 +94,7 @@ class history_plan {
 
   mw_store_t &store() const { return store_; }
   const plan_settings &settings() const { return settings_; }
+  page_layout layout() const { return settings_.layout; }
   // The revision commits come first: the revision of the i-th commit, for
   // i below revision_commits().
   size_t revision_commits() const;
@@ -133,6 +136,8 @@ class history_plan {
   std::string unknown_page_path() const;
   size_t store_revisions() const;
   void choose_revisions();
+  // Position of a page id in touched_ids_, or npos when no revision has it.
+  size_t touched_position(uint32_t page_id) const;
 
   mw_store_t &store_;
   plan_settings settings_;
@@ -145,7 +150,10 @@ class history_plan {
   size_t next_page_ = 0;
   int revisions_done_ = 0;
   int pages_done_ = 0;
-  std::unordered_set<uint32_t> touched_;  // pages a revision commit wrote
+  // The page ids of the revisions, sorted, each once; and which of them a
+  // revision commit has written so far.
+  std::vector<uint32_t> touched_ids_;
+  std::vector<bool> written_;
   // The latest revision of each page whose text the history shows.
   std::unordered_map<uint32_t, size_t> shown_text_;
   // Renamed pages, by their record (the first record of their id).

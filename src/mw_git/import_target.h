@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_set>
 
 #include "mw_git/history_plan.h"
 #include "platform/unique_fd.h"
@@ -32,12 +33,13 @@ struct target_request {
 // Creates the root with its parents, makes it a repository when it is none
 // (git init; a bare repository stays bare), picks the branch, and, when
 // the work tree follows the branch, creates the work directory (kept out of
-// git status by the repository's info/exclude) and refuses
-// a repository where a file the plan writes has changes of the owner's.
-// A branch checked out in another work tree is refused: moving it would
-// leave that work tree behind. 0, or -1 with the message in err.
+// git status by the repository's info/exclude) and refuses a repository
+// where one of page_paths (the files the plan writes,
+// history_plan::page_paths) has changes of the owner's or something in its
+// way. A branch checked out in another work tree is refused: moving it
+// would leave that work tree behind. 0, or -1 with the message in err.
 // Allocation failure throws std::bad_alloc.
-int prepare_import_target(const char *root, const history_plan &plan,
+int prepare_import_target(const char *root, const std::unordered_set<std::string> &page_paths,
                           const target_request &request, import_target *target, char *err,
                           size_t err_size);
 

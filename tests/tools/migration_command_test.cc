@@ -233,6 +233,18 @@ TEST(ExtensionOption, MediaWikiExtensionNamesEveryPageFileAndVerifyFollowsIt) {
   EXPECT_TRUE(contains(wrong.out, "Main_Page.wiki: missing;"));
 }
 
+TEST(VerifyCommand, FollowsTheLayoutOfTheImport) {
+  TempDir dir;
+  ASSERT_EQ(run_tool({"import", "-q", "--layout=sharded", sample_dump(), dir / "wiki"}).exit_code,
+            0);
+  EXPECT_EQ(run_tool({"verify", "--layout=sharded", sample_dump(), dir / "wiki"}).exit_code, 0);
+  const auto flat = run_tool({"verify", sample_dump(), dir / "wiki"});
+  EXPECT_EQ(flat.exit_code, 1);
+  EXPECT_TRUE(contains(flat.out, "Main_Page.wiki: missing;"));
+  const auto dry = run_tool({"import", "--dry-run", "--layout=sharded", sample_dump(), dir / "x"});
+  EXPECT_TRUE(contains(dry.out, "\n  layout:      sharded, "));
+}
+
 TEST(StandardInput, GivesTheCommitsOfTheFileWhetherPlainOrCompressed) {
   TempDir dir;
   ASSERT_EQ(run_tool({"import", "-q", sample_dump(), dir / "file"}).exit_code, 0);

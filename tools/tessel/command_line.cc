@@ -64,6 +64,24 @@ constexpr const char *kImportExamples =
     "note on refs/notes/tessel with its revision and page ids (git log\n"
     "--notes=tessel). --engine=commands records the same commits with git add\n"
     "and git commit per revision instead: much slower, and without notes.\n"
+    "\n"
+    "Where the page files go:\n"
+    "  --layout=flat     each namespace's pages in one directory: the main\n"
+    "                    namespace's in the root, Talk:Foo in Talk/Foo.wiki\n"
+    "                    (the default)\n"
+    "  --layout=sharded  two directory levels more, named after the MD5 of the\n"
+    "                    title up to its first '/', as MediaWiki names its\n"
+    "                    hashed upload directories: Mount_Etna in\n"
+    "                    7/7c/Mount_Etna.wiki (its MD5 begins with 7c),\n"
+    "                    Talk:Mount_Etna in Talk/7/7c/Mount_Etna.wiki, a subpage\n"
+    "                    beside its page: Mount_Etna/Notes in\n"
+    "                    7/7c/Mount_Etna/Notes.wiki\n"
+    "git rewrites a directory's whole listing for every commit that changes a\n"
+    "file in it, so a flat import of a large wiki slows down with every page;\n"
+    "when one directory would get more than 10,000 page files the import says\n"
+    "so before it writes. The same dump always gives the same paths in the same\n"
+    "layout: keep one layout for one repository.\n"
+    "\n"
     "Revision deletion hides a revision's text, edit summary or user name on\n"
     "the wiki, but the dump holds them. They stay out by default: a hidden\n"
     "text leaves the page's file as it was, a hidden summary is \"(edit\n"
@@ -101,6 +119,7 @@ constexpr const char *kImportExamples =
     "  tessel import --dry-run --namespaces=0,Help wiki.sql wiki/\n"
     "  tessel import --branch=wiki --extension=.mediawiki wiki.sql project/\n"
     "  tessel import --progress=plain wiki.sql wiki/ 2> import.log\n"
+    "  tessel import --layout=sharded big-wiki.sql.gz wiki/\n"
     "  tessel import -q wiki.sql wiki/ && git -C wiki/ log --stat";
 
 constexpr const char *kAuthorsExamples =
@@ -122,7 +141,8 @@ constexpr const char *kVerifyExamples =
     "where the notes of the fast engine are present (refs/notes/tessel),\n"
     "every revision of the dump has its commit on the branch. Files that\n"
     "are not page files are not looked at. Prints what it checked and the\n"
-    "first differences.\n"
+    "first differences. Give it the --layout, --extension, --namespaces,\n"
+    "--include-hidden and --branch the import had.\n"
     "\n"
     "Exit status: 0 when everything matches, 1 when something differs or the\n"
     "repository cannot be read, 2 for a usage error.\n"
@@ -147,6 +167,11 @@ const std::map<std::string, bool> kEngineChoices = {
 constexpr const char *kSchemaHelp =
     "Table definitions to read first, for a DUMP made with\n"
     "--no-create-info: FILE is a mysqldump --no-data dump";
+
+const std::map<std::string, bool> kLayoutChoices = {
+    {"flat", false},
+    {"sharded", true},
+};
 
 const std::map<std::string, progress_choice> kProgressChoices = {
     {"auto", progress_choice::automatic},
@@ -182,10 +207,13 @@ parsed_command_line usage_error(const std::string &problem, const std::string &h
 }
 
 // The options that shape the history, shared by import and verify, so that
-// verify plans the very history the import wrote. A page layout option
-// belongs here too, beside --extension.
+// verify plans the very history the import wrote.
 void add_history_options(CLI::App *command, invocation *what, std::string *namespaces,
-                         const char *branch_help, const char *hidden_help) {
+                         std::string *layout, const char *branch_help, const char *hidden_help) {
+  command->add_option("--layout", *layout, "flat or sharded: where page files go (see below)")
+      ->check(CLI::IsMember(kLayoutChoices))
+      ->capture_default_str()
+      ->type_name("LAYOUT");
   command->add_option("--namespaces", *namespaces, kNamespacesHelp)->type_name("LIST");
   command->add_option("--extension", what->extension, kExtensionHelp)
       ->capture_default_str()
@@ -256,7 +284,9 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
       ->capture_default_str()
       ->type_name("ENGINE");
   std::string import_namespaces;
-  add_history_options(import, &result.what, &import_namespaces, kBranchHelp, kHiddenHelp);
+  std::string import_layout = "flat";
+  add_history_options(import, &result.what, &import_namespaces, &import_layout, kBranchHelp,
+                      kHiddenHelp);
   import->add_option("--authors-file", result.what.authors_file,
                      "Wiki users' real names and addresses (see below)")
       ->type_name("FILE");
@@ -279,7 +309,8 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
   verify->add_option("DUMP", result.what.dump, kDumpHelp)->required();
   verify->add_option("WIKI_DIR", result.what.wiki_dir, "The repository to check")->required();
   std::string verify_namespaces;
-  add_history_options(verify, &result.what, &verify_namespaces,
+  std::string verify_layout = "flat";
+  add_history_options(verify, &result.what, &verify_namespaces, &verify_layout,
                       "The branch to check (default: the one HEAD names)",
                       "Expect what revision deletion hid, as an import with it writes");
   verify->footer(kVerifyExamples);
@@ -319,6 +350,8 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
                                                       : tool_command::inspect;
   result.what.progress = kProgressChoices.at(progress);
   result.what.command_engine = kEngineChoices.at(engine);
+  result.what.sharded_layout =
+      kLayoutChoices.at(app.got_subcommand(verify) ? verify_layout : import_layout);
   result.run = true;
   return result;
 }

@@ -104,7 +104,9 @@ int run_dry_run(const invocation &what, const mw_export_settings &settings) {
   s += "  pages:       " + format_count(report.pages) + "\n";
   s += "  revisions:   " + format_count(report.revisions) + "\n";
   s += "  commits:     " + format_count(counter.commits) + "\n";
-  s += "  layout:      a file per page, a directory per namespace, names ending in " +
+  s += std::string("  layout:      ") +
+       (settings.layout == page_layout::sharded ? "sharded" : "flat") +
+       ", a file per page, a directory per namespace, names ending in " +
        printable_text(settings.extension) + "\n";
   s += "  into:        " + target_line(what) + "\n";
   s += "  texts:       " + format_bytes(counter.text_bytes) +

@@ -22,6 +22,7 @@ bool history_settings_of(const invocation &what, mw_export_settings *settings,
   settings->engine = what.command_engine ? mw_engine::commands : mw_engine::fast;
   settings->hide_deleted = !what.include_hidden;
   settings->extension = what.extension;
+  settings->layout = what.sharded_layout ? page_layout::sharded : page_layout::flat;
   settings->branch = what.branch;
   settings->namespaces.insert(what.namespaces.begin(), what.namespaces.end());
   // Told before the dump is read, not after.
