@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mw_git/git_export.h"
+#include "mw_reader/read_dump.h"
 #include "mw_store/store.h"
 #include "platform/cancel.h"
 #include "platform/platform.h"
@@ -42,7 +43,7 @@ int read_dump(const char *sql_path, mw_store_t *store, const mw_import_options *
   if (options != nullptr && options->schema_path != nullptr &&
       mw_lexer_read_schema(options->schema_path, store, failure) != 0)
     return -1;
-  if (mw_lexer_parse(sql_path, store, 1, failure, hooks) != 0) {
+  if (mw_read_dump(sql_path, store, 1, failure, hooks) != 0) {
     if (ov_cancel_signal() == 0) made->keep();
     return -1;
   }
@@ -54,7 +55,7 @@ int read_dump(const char *sql_path, mw_store_t *store, const mw_import_options *
     return -1;
   }
   // A cut dump lacks rows nobody can name; its history would be wrong.
-  std::string cut = mw_lexer_cut_message(*store);
+  std::string cut = mw_dump_cut_message(*store);
   if (!cut.empty()) {
     *failure = failure_of_message(std::move(cut));
     return -1;
@@ -68,7 +69,7 @@ int read_dump(const char *sql_path, mw_store_t *store, const mw_import_options *
 }
 
 void summarise(mw_store_t *store, mw_import_summary *summary) {
-  summary->warnings = mw_lexer_ending_warnings(*store);
+  summary->warnings = mw_dump_ending_warnings(*store);
   summary->pages = store->pages.size();
   summary->revisions = store->revisions.size();
   summary->undecoded_texts = store->undecoded_texts;

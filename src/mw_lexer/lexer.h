@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mw_lexer/stream.h"
+#include "mw_source/byte_stream.h"
 #include "platform/failure.h"
 
 struct mw_store_t;
@@ -40,9 +40,6 @@ int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, char *err,
                          size_t err_size);
 int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, mw_failure *failure);
 
-// What the scan found wrong with how the dump ends, as sentences naming the
-// dump by the path it was read from: that it ends inside a statement ("the
-// file looks cut short"), or that its mysqldump header promised a "Dump
-// completed" line that never came. Empty for a dump that ends as it should.
-std::string mw_lexer_cut_message(const mw_store_t &store);
-std::vector<std::string> mw_lexer_ending_warnings(const mw_store_t &store);
+// Scans a whole stream, positioned at the dump's first byte, into the store.
+// How the dump ended is left in store->end (see mw_dump_cut_message).
+void mw_lexer_scan(byte_stream_t *s, mw_store_t *store, int import_mode);
