@@ -26,7 +26,7 @@ bool stream_refill(byte_stream_t *s) {
     s->pos = s->len = 0;
     return false;
   }
-  int64_t got = s->source->read(s->buf, kStreamBlock);
+  int64_t got = s->end_held ? s->held_result : s->source->read(s->buf, kStreamBlock);
   if (got <= 0) {
     note_end(s, got);
     s->pos = s->len = 0;
@@ -42,10 +42,12 @@ size_t stream_fill_head(byte_stream_t *s, size_t n) {
   if (n > kStreamBlock) n = kStreamBlock;
   // A decompressor may hand out a few bytes at a time; the head must hold
   // enough of the dump to tell its format.
-  while (s->pos == 0 && s->len < n && !s->eof) {
+  while (s->pos == 0 && s->len < n && !s->eof && !s->end_held) {
     int64_t got = s->source->read(s->buf + s->len, kStreamBlock - s->len);
     if (got <= 0) {
-      note_end(s, got);
+      // The buffered bytes are still to be read: the end waits for them.
+      s->end_held = true;
+      s->held_result = got;
       break;
     }
     s->len += static_cast<uint64_t>(got);

@@ -24,6 +24,10 @@ struct byte_stream_t {
   bool eof = false;  // set once a block read delivered nothing; never reset
   bool failed = false;  // the source reported an error (eof is set too)
   bool interrupted = false;  // stopped on request (eof is set too)
+  // The head's reads (stream_fill_head) met the end of input, or a read
+  // error (-1), while bytes were still buffered: the next refill ends there.
+  bool end_held = false;
+  int64_t held_result = 0;
   uint64_t bytes_read = 0;
   stream_progress_fn on_block = nullptr;
   void *on_block_context = nullptr;
