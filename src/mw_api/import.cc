@@ -7,7 +7,6 @@
 #include "mw_git/git_export.h"
 #include "mw_reader/read_dump.h"
 #include "mw_store/store.h"
-#include "platform/cancel.h"
 #include "platform/platform.h"
 
 namespace {
@@ -44,7 +43,10 @@ int read_dump(const char *sql_path, mw_store_t *store, const mw_import_options *
       mw_lexer_read_schema(options->schema_path, store, failure) != 0)
     return -1;
   if (mw_read_dump(sql_path, store, 1, failure, hooks) != 0) {
-    if (ov_cancel_signal() == 0) made->keep();
+    // A file that could not be read leaves the work directory; one refused
+    // for what it holds (XML that is not well-formed) and an interrupted
+    // read leave nothing.
+    if (failure->what != mw_failure::kind::message) made->keep();
     return -1;
   }
   // Random bytes, an empty file or another database's dump: nothing of it

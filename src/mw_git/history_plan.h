@@ -70,7 +70,8 @@ class history_plan {
   mw_store_t &store() const { return store_; }
   size_t revision_commits() const;
 
-  // Whether the text of a revision stays out of the history.
+  // Whether the text of a revision stays out of the history: a hidden text
+  // when hidden fields are left out, and always one the dump lacks.
   bool hides_text(const mw_revision_t &rev) const;
 
   // The path of every page file the plan writes, each once, in no
