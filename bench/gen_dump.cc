@@ -4,7 +4,7 @@
 // Usage:
 //   gen_dump (--size BYTES | --revisions N) [--schema current|legacy]
 //            [--mix text|meta] [--seed S] [--out FILE] [--stats FILE]
-//            [--escape-tabs]
+//            [--escape-tabs] [--evolve] [--pages N]
 //
 //   --size BYTES     keep adding revisions until the dump is about BYTES long
 //                    (suffixes K, M, G = 1024-based; fractions like 1.5G ok)
@@ -25,6 +25,17 @@
 //   --escape-tabs    write TAB as \t inside strings.  Real mysqldump leaves
 //                    TAB bytes raw (it only escapes \0 \n \r \\ \' \" \Z);
 //                    this switch exercises the other accepted spelling.
+//   --evolve         (text mix only) each revision of a page is the page's
+//                    previous text with a few small edits, as on a real
+//                    wiki: one to three words or sentences inserted,
+//                    replaced or deleted, now and then a new paragraph, a
+//                    few per cent of a text of a few KB; and every revision
+//                    is later than the one before (no two share a second).
+//                    Without it a page's revisions are rebuilt from blocks
+//                    that change every 4..32 revisions, and 6% of revisions
+//                    share the previous one's timestamp.
+//   --pages N        at most N pages: once there are N, revisions go to
+//                    existing pages only (default: no limit).
 //
 // Identical arguments give byte-identical output: all randomness comes from a
 // splitmix64 generator seeded from --seed, never from the C++ library.
@@ -39,6 +50,8 @@
 // byte length, comment_hash the signed CRC-32 of the comment text, as
 // MediaWiki computes them.  Revision 5 holds a NUL byte and revision 6 a 0x1A
 // byte (plus rare random ones), page 2 uses CRLF line ends.
+// With --evolve the generator keeps every page's current text in memory
+// (a few KB a page).
 //
 // Build: g++ -O2 -std=c++20 -o gen_dump bench/gen_dump.cc
 
@@ -90,7 +103,7 @@ struct Rng {
 // Salts separating the independent random streams.
 enum : u64 {
   kSaltRev = 11, kSaltPage = 12, kSaltText = 13, kSaltBlock = 14, kSaltComment = 15,
-  kSaltUser = 16, kSaltRare = 18, kSaltSearch = 19,
+  kSaltUser = 16, kSaltRare = 18, kSaltSearch = 19, kSaltEdit = 20,
 };
 
 // ------------------------------------------------------------- SHA-1 ------
@@ -411,6 +424,8 @@ struct Config {
   bool meta = false;
   u64 seed = 1;
   bool esc_tabs = false;
+  bool evolve = false;
+  u32 max_pages = 0xFFFFFFFFu;
   std::string out;
   std::string stats;
 };
@@ -497,6 +512,12 @@ class Gen {
   void sentence(std::string& t, Rng& r, int minw, int maxw) const;
   void block(std::string& t, Rng& r, u32 j, const PageAttr& pa) const;
   void gen_text(std::string& t, const PageAttr& pa, u32 k, u32 rev);
+  void base_text(std::string& t, const PageAttr& pa, u32 k) const;
+  void finish_text(std::string& t, const PageAttr& pa, u32 rev);
+  void edit_text(std::string& t, const PageAttr& pa, u32 k) const;
+  void edit_word(std::string& t, Rng& r, size_t from, size_t end, int op) const;
+  void edit_sentence(std::string& t, Rng& r, size_t from, size_t end, int op) const;
+  void revision_text(std::string& t, const PageAttr& pa, u32 k, u32 rev);
 
   // --- rows (each writes one complete tuple into s) ---
   void row_actor(std::string& s, u32 aid) const;
@@ -560,6 +581,7 @@ class Gen {
   u32 tables_declared_ = 0;
   std::vector<std::string> cat_names_;
   std::vector<u32> cat_rank_;  // position of each category name in byte order
+  std::vector<std::string> page_text_;  // --evolve: each page's latest text, LF line ends
   std::string row_, text_, tmp_, name_;
 };
 
@@ -856,7 +878,14 @@ void Gen::block(std::string& t, Rng& r, u32 j, const PageAttr& pa) const {
   }
 }
 
+// Revision k of a page rebuilt from the page's blocks, with no memory of the
+// revisions before it.
 void Gen::gen_text(std::string& t, const PageAttr& pa, u32 k, u32 rev) {
+  base_text(t, pa, k);
+  finish_text(t, pa, rev);
+}
+
+void Gen::base_text(std::string& t, const PageAttr& pa, u32 k) const {
   t.clear();
   Rng r(H(gseed_, pa.id, k, kSaltText));
   if (pa.redirect) {
@@ -900,6 +929,11 @@ void Gen::gen_text(std::string& t, const PageAttr& pa, u32 k, u32 rev) {
       t += "]]\n";
     }
   }
+}
+
+// The page's line ends and the revision's rare control bytes, on the text as
+// the dump stores it (--evolve keeps them out of the page's running text).
+void Gen::finish_text(std::string& t, const PageAttr& pa, u32 rev) {
   if (pa.crlf) {
     tmp_.clear();
     for (char c : t) {
@@ -918,6 +952,107 @@ void Gen::gen_text(std::string& t, const PageAttr& pa, u32 k, u32 rev) {
     while (pos < t.size() && t[pos] != ' ') ++pos;
     t.insert(pos, 1, pass == 0 ? '\0' : '\x1A');
   }
+}
+
+// What one edit does to the word or sentence it lands on.
+enum EditOp { kInsert, kReplace, kDelete };
+
+// Words are inserted before, replaced or deleted only where the word is
+// plain, so that an edit seldom lands inside a link, a template or a tag.
+bool plain_word(std::string_view w) {
+  if (w.empty() || w.size() > 40) return false;
+  return w.find_first_of("[]{}|<>'=*#!:") == std::string_view::npos;
+}
+
+// At the word after the first space at or after `from`, before `end`.
+void Gen::edit_word(std::string& t, Rng& r, size_t from, size_t end, int op) const {
+  size_t space = t.find(' ', from);
+  if (space == std::string::npos || space + 1 >= end) return;
+  size_t w = space + 1, e = w;
+  while (e < end && t[e] != ' ' && t[e] != '\n') ++e;
+  if (!plain_word(std::string_view(t).substr(w, e - w))) return;
+  std::string add;
+  if (op == kInsert) {
+    add = ' ';
+    word(add, r);
+    t.insert(space, add);
+  } else if (op == kDelete) {
+    t.erase(space, e - space);
+  } else {
+    word(add, r);
+    t.replace(w, e - w, add);
+  }
+}
+
+// The sentence after the first ". " at or after `from`: it ends at the next
+// full stop followed by a space or the line's end, on the same line.
+void Gen::edit_sentence(std::string& t, Rng& r, size_t from, size_t end, int op) const {
+  size_t stop = t.find(". ", from);
+  if (stop == std::string::npos || stop + 2 >= end) return;
+  size_t b = stop + 2, e = b;
+  while (e < end && t[e] != '\n' && !(t[e] == '.' && e + 1 < t.size() && (t[e + 1] == ' ' || t[e + 1] == '\n'))) ++e;
+  if (e >= end || t[e] != '.') return;
+  std::string add;
+  if (op == kInsert) {
+    sentence(add, r, 5, 22);
+    add += ' ';
+    t.insert(b, add);
+  } else if (op == kDelete) {
+    if (t[e + 1] == ' ') t.erase(b, e + 2 - b);  // and the space after it
+    else t.erase(stop + 1, e - stop);            // last on its line: the space before
+  } else {
+    sentence(add, r, 5, 22);
+    t.replace(b, e + 1 - b, add);
+  }
+}
+
+// One revision's edits to a page's running text: one to four small changes,
+// each a word or a sentence inserted, replaced or deleted, and in one
+// revision out of 25 a new paragraph. Edits stay in the body, before the
+// references and categories every article ends with. Inserting is likelier
+// while the text is under three quarters of the page's size and deleting
+// above it, so a text grows from its first version and then holds its size.
+void Gen::edit_text(std::string& t, const PageAttr& pa, u32 k) const {
+  Rng r(H(gseed_, pa.id, k, kSaltEdit));
+  const size_t target = static_cast<size_t>(pa.base_size) * 3 / 4;
+  auto body_end = [&t] {
+    size_t e = t.find("== References ==");
+    return e == std::string::npos ? t.size() : e;
+  };
+  if (r.below(25) == 0 && body_end() > 0) {
+    size_t at = t.find("\n\n", r.below(static_cast<u32>(body_end())));
+    if (at != std::string::npos && at < body_end()) {
+      std::string add;
+      block(add, r, 1, pa);
+      t.insert(at + 2, add);
+    }
+  }
+  const u32 n = 1 + r.below(4);
+  for (u32 i = 0; i < n; ++i) {
+    const size_t end = body_end();
+    if (end < 2) break;
+    const bool grow = t.size() < target;
+    const u32 d = r.below(100);
+    const int op = d < (grow ? 45u : 20u) ? kInsert : d < (grow ? 80u : 55u) ? kReplace : kDelete;
+    const size_t from = r.below(static_cast<u32>(end));
+    if (r.below(100) < 55) edit_word(t, r, from, end, op);
+    else edit_sentence(t, r, from, end, op);
+  }
+}
+
+// The text of revision `rev`, the k-th of its page (k counts from 0, and
+// successive calls for one page come with k = 0, 1, 2, ...).
+void Gen::revision_text(std::string& t, const PageAttr& pa, u32 k, u32 rev) {
+  if (!cfg_.evolve || pa.redirect) {
+    gen_text(t, pa, k, rev);
+    return;
+  }
+  if (page_text_.size() <= pa.id) page_text_.resize(pa.id + 1);
+  std::string& current = page_text_[pa.id];
+  if (k == 0) base_text(current, pa, 0);
+  else edit_text(current, pa, k);
+  t = current;
+  finish_text(t, pa, rev);
 }
 
 // ----------------------------------------------------------------- rows ---
@@ -1181,6 +1316,7 @@ void Gen::plan(u64 fixed_bytes) {
   u64 last_cost = 0;
   u32 nused_cats = used_categories();
   u64 ts = kBaseTime;
+  page_text_.clear();
   if (!cfg_.by_size) revs_.reserve(cfg_.revisions + 1);
   else revs_.reserve(cfg_.size / (cfg_.meta ? 400 : 8000) + 16);
   for (u32 r = 1;; ++r) {
@@ -1191,15 +1327,24 @@ void Gen::plan(u64 fixed_bytes) {
     }
     if (r == 0xFFFFFFFFu) break;
     Rng rr(H(gseed_, r, kSaltRev));
-    if (r > 1 && rr.below(100) >= 6) ts += 1 + rr.below(static_cast<u32>(2 * mean_gap - 1));
+    if (cfg_.evolve) {
+      if (r > 1) ts += 1 + rr.below(static_cast<u32>(2 * mean_gap - 1));
+    } else if (r > 1 && rr.below(100) >= 6) {
+      ts += 1 + rr.below(static_cast<u32>(2 * mean_gap - 1));
+    }
 
-    // Page: new, a recently created one or any one.
+    // Page: new (while under the limit), a recently created one or any one;
+    // with --evolve, any one or one of the oldest, which a wiki's readers
+    // (and so its editors) find first.
     u32 pid;
     bool newpage = false;
-    if (r == 1 || rr.pm(p_new_pm)) {
+    if (r == 1 || (rr.pm(p_new_pm) && P() < cfg_.max_pages)) {
       pid = static_cast<u32>(pages_.size());
       pages_.push_back(PageState{r, r, 0});
       newpage = true;
+    } else if (cfg_.evolve) {
+      u32 n = P();
+      pid = rr.below(2) ? 1 + rr.below(n) : 1 + static_cast<u32>((static_cast<u64>(rr.below(n)) * rr.below(n)) / n);
     } else if (rr.below(2)) {
       pid = P() - rr.below(std::min<u32>(P(), 50));
     } else {
@@ -1254,7 +1399,7 @@ void Gen::plan(u64 fixed_bytes) {
     PageState& ps = pages_[pid];
     u32 k = ps.nrev;
     PageAttr pa = page_attr(pid);
-    gen_text(text_, pa, k, r);
+    revision_text(text_, pa, k, r);
 
     Rev v{};
     v.page = pid;
@@ -2085,10 +2230,11 @@ void Gen::rows_slots(Inserts& w) {
 
 void Gen::rows_text(Inserts& w) {
   std::vector<u32> k(pages_.size(), 0);
+  page_text_.clear();
   for (u32 r = 1; r <= R(); ++r) {
     const Rev& v = revs_[r];
     PageAttr pa = page_attr(v.page);
-    gen_text(text_, pa, k[v.page]++, r);
+    revision_text(text_, pa, k[v.page]++, r);
     if (text_.size() != v.len) {
       std::fprintf(stderr, "gen_dump: internal error: text of revision %u changed\n", r);
       std::exit(3);
@@ -2235,7 +2381,7 @@ void Gen::write_stats(u64 bytes) const {
   std::fprintf(msg ? stderr : stdout,
                "usage: gen_dump (--size BYTES[K|M|G] | --revisions N) [--schema current|legacy]\n"
                "                [--mix text|meta] [--seed S] [--out FILE] [--stats FILE]\n"
-               "                [--escape-tabs]\n");
+               "                [--escape-tabs] [--evolve] [--pages N]\n");
   std::exit(msg ? 2 : 0);
 }
 
@@ -2311,11 +2457,18 @@ int main(int argc, char** argv) {
       cfg.stats = value();
     } else if (a == "--escape-tabs") {
       cfg.esc_tabs = true;
+    } else if (a == "--evolve") {
+      cfg.evolve = true;
+    } else if (a == "--pages") {
+      u64 n = 0;
+      if (!parse_u64(value(), n) || n == 0 || n > 0xFFFFFFF0ULL) usage("bad --pages value");
+      cfg.max_pages = static_cast<u32>(n);
     } else {
       usage("unknown argument");
     }
   }
   if (have_size == have_revs) usage("give exactly one of --size and --revisions");
+  if (cfg.evolve && cfg.meta) usage("--evolve needs --mix text");
   cfg.by_size = have_size;
 
   crc_init();

@@ -25,9 +25,9 @@ int fast_writer::begin(history_plan &plan) {
       std::string("GIT_COMMITTER_NAME=") + kImporterName,
       std::string("GIT_COMMITTER_EMAIL=") + kImporterEmail,
   };
-  if (fast_import_.start(git_args_in(root, {"fast-import", "--quiet"}), env, err_,
-                         err_size_) != 0)
-    return -1;
+  const std::vector<std::string> args =
+      git_args_in(root, {"fast-import", "--quiet", kFastImportDepth});
+  if (fast_import_.start(args, env, err_, err_size_) != 0) return -1;
   stream_ = std::make_unique<fast_import_stream>(
       std::move(where), [this](std::string_view bytes) { return fast_import_.write(bytes); },
       err_, err_size_);

@@ -14,6 +14,12 @@
 #include "mw_git/git_command.h"
 #include "mw_git/import_target.h"
 
+// fast-import deltifies each tree only against its previous version and
+// stores one whole every --depth versions; with its default of 50, the
+// whole copies of a large directory's tree make most of the pack. Longer
+// chains cost little to read, and a later git gc shortens them.
+inline constexpr char kFastImportDepth[] = "--depth=1000";
+
 class fast_writer final : public commit_writer {
  public:
   // target is prepared and outlives the writer; err receives a failure.

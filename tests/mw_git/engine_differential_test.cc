@@ -14,6 +14,7 @@
 
 #include "export_fixture.h"
 #include "mw_api/import.h"
+#include "git_stripspace.h"
 #include "platform/platform.h"
 
 namespace {
@@ -73,6 +74,17 @@ std::map<std::string, std::string> work_tree(const std::string &root) {
     files[rel] = it->is_regular_file() ? testing_support::read_file(it->path().string()) : "<dir>";
   }
   return files;
+}
+
+// The messages of every commit on the branch, as recorded.
+std::vector<std::string> recorded_messages(const std::string &root) {
+  std::vector<std::string> messages;
+  const std::string ids = git_out(root, {"rev-list", "HEAD"});
+  for (size_t at = 0; at + 40 <= ids.size(); at += 41) {
+    const std::string object = git_out(root, {"cat-file", "commit", ids.substr(at, 40)});
+    messages.push_back(object.substr(object.find("\n\n") + 2));
+  }
+  return messages;
 }
 
 outcome import_with(const differential_case &c, mw_engine engine, const std::string &root) {
@@ -289,6 +301,9 @@ TEST_F(EngineDifferential, BothEnginesRecordTheSameHistory) {
     EXPECT_EQ(fast.index, by_commands.index);
     EXPECT_EQ(fast.files, by_commands.files);
     EXPECT_EQ(fast.progress, by_commands.progress);
+    // Both record the plan's messages as they are; git itself would leave
+    // each unchanged, or the plan's clean-up is not git's.
+    for (const std::string &m : recorded_messages(base + "-fast")) EXPECT_EQ(git_stripspace(m), m);
   }
 }
 

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "mw_git/commit_writer.h"
-#include "mw_git/git_command.h"
 #include "mw_git/history_plan.h"
 #include "mw_git/message_cleanup.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
+#include "git_stripspace.h"
 #include "support/test_support.h"
 
 namespace {
@@ -27,18 +27,6 @@ class recording_writer final : public commit_writer {
   int finish() override { return 0; }
   std::vector<planned_commit> commits;
 };
-
-// git's own clean-up of a message, as git commit applies it.
-std::string git_stripspace(const std::string &message) {
-  git_invocation what;
-  std::string out;
-  what.args = {"stripspace"};
-  what.input = &message;
-  what.output = &out;
-  char err[512];
-  EXPECT_EQ(run_git(what, err, sizeof err), 0) << err;
-  return out;
-}
 
 TEST(MessageCleanup, MatchesGitOnEveryKindOfWhiteSpace) {
   const std::string messages[] = {
