@@ -26,10 +26,32 @@ bool marked_deleted(const char **attributes) {
 
 }  // namespace
 
+constexpr size_t kPendingText = 64 * 1024;
+
 export_reader::export_reader(mw_store_t *store, int import_mode, XML_Parser parser)
     : store_(store), importing_(import_mode != 0), parser_(parser) {
   nodes_.reserve(16);
   nodes_.push_back(export_node::document);
+  if (importing_) pending_.reserve(kPendingText);
+  XML_SetUserData(parser_, this);
+  XML_SetElementHandler(parser_, on_start, on_end);
+}
+
+void XMLCALL export_reader::on_start(void *reader, const XML_Char *name,
+                                     const XML_Char **attributes) {
+  static_cast<export_reader *>(reader)->start(name, attributes);
+}
+
+void XMLCALL export_reader::on_end(void *reader, const XML_Char *) {
+  static_cast<export_reader *>(reader)->end();
+}
+
+void XMLCALL export_reader::on_characters(void *reader, const XML_Char *data, int len) {
+  static_cast<export_reader *>(reader)->characters(data, len);
+}
+
+void export_reader::listen(bool on) {
+  XML_SetCharacterDataHandler(parser_, on ? on_characters : nullptr);
 }
 
 void export_reader::start(const char *name, const char **attributes) {
@@ -44,6 +66,7 @@ void export_reader::start(const char *name, const char **attributes) {
   }
   nodes_.push_back(node);
   field_.clear();
+  if (is_field(node)) listen(true);
   switch (node) {
     case export_node::namespace_name: {
       const char *key = attribute(attributes, "key");
@@ -59,7 +82,10 @@ void export_reader::start(const char *name, const char **attributes) {
     case export_node::comment:
       if (marked_deleted(attributes)) revision_.deleted |= kDeletedComment;
       break;
-    case export_node::text: open_text(attributes); break;
+    case export_node::text:
+      open_text(attributes);
+      if (text_ != text_state::hidden) listen(true);
+      break;
     default: break;
   }
 }
@@ -71,6 +97,7 @@ void export_reader::end() {
   }
   const export_node node = nodes_.back();
   nodes_.pop_back();
+  if (is_field(node) || node == export_node::text) listen(false);
   switch (node) {
     case export_node::page: close_page(); break;
     case export_node::revision: close_revision(); break;
@@ -84,23 +111,44 @@ void export_reader::end() {
 void export_reader::characters(const char *data, int len) {
   if (skipped_depth_ != 0) return;
   const export_node node = nodes_.back();
-  if (len == 1 && data[0] == '\n') data = line_end_as_written(&len);
   if (node == export_node::text) {
     if (text_ == text_state::awaiting || text_ == text_state::stub) {
       // A stub's text element has no characters; one that has them holds
       // its text after all.
       text_ = text_state::spooling;
-      if (importing_ && mw_store_begin_text(store_, revision_.id) != 0) {
+      if (!importing_) {
+        listen(false);  // counting needs no more of it
+        return;
+      }
+      if (mw_store_begin_text(store_, revision_.id) != 0) {
         stop_for_spool_failure();
         return;
       }
     }
-    if (text_ == text_state::spooling && importing_ &&
-        mw_store_append_text(store_, data, static_cast<uint64_t>(len)) != 0)
-      stop_for_spool_failure();
+    if (text_ != text_state::spooling || !importing_) return;
+    if (len == 1 && data[0] == '\n') data = line_end_as_written(&len);
+    spool(data, static_cast<size_t>(len));
   } else if (is_field(node)) {
+    if (len == 1 && data[0] == '\n') data = line_end_as_written(&len);
     field_.append(data, static_cast<size_t>(len));
   }
+}
+
+void export_reader::spool(const char *data, size_t len) {
+  if (pending_.size() + len > kPendingText && !flush_pending()) return;
+  if (len >= kPendingText) {
+    if (mw_store_append_text(store_, data, len) != 0) stop_for_spool_failure();
+    return;
+  }
+  pending_.append(data, len);
+}
+
+bool export_reader::flush_pending() {
+  if (pending_.empty()) return true;
+  const int rc = mw_store_append_text(store_, pending_.data(), pending_.size());
+  pending_.clear();
+  if (rc != 0) stop_for_spool_failure();
+  return rc == 0;
 }
 
 // XML reads CR LF and a lone CR as LF, but MediaWiki writes the CRs of a
@@ -194,7 +242,7 @@ void export_reader::close_text() {
       stop_for_spool_failure();
   } else if (text_ == text_state::spooling) {
     ++store_->rows_text;
-    if (importing_ && mw_store_end_text(store_) != 0) stop_for_spool_failure();
+    if (importing_ && flush_pending() && mw_store_end_text(store_) != 0) stop_for_spool_failure();
   }
   text_ = text_state::none;
 }
@@ -207,5 +255,6 @@ void export_reader::stop_for_spool_failure() {
         store_->text_path.empty() ? store_->work_dir : store_->text_path, error_number);
   }
   text_ = text_state::none;
+  pending_.clear();
   XML_StopParser(parser_, XML_FALSE);
 }

@@ -22,6 +22,14 @@ class export_reader {
   // why).
   export_reader(mw_store_t *store, int import_mode, XML_Parser parser);
 
+  // The expat callbacks, with the reader as user data. Character data is
+  // asked for only inside the elements whose characters are kept: expat
+  // then passes over the rest (white space between elements, skipped
+  // content) without a call.
+  static void XMLCALL on_start(void *reader, const XML_Char *name, const XML_Char **attributes);
+  static void XMLCALL on_end(void *reader, const XML_Char *name);
+  static void XMLCALL on_characters(void *reader, const XML_Char *data, int len);
+
   void start(const char *name, const char **attributes);
   void end();
   void characters(const char *data, int len);
@@ -52,6 +60,9 @@ class export_reader {
   void keep_field(export_node node);
   const char *line_end_as_written(int *len) const;
   void stop_for_spool_failure();
+  void listen(bool on);
+  void spool(const char *data, size_t len);
+  bool flush_pending();
 
   mw_store_t *store_;
   const bool importing_;
@@ -68,4 +79,8 @@ class export_reader {
   uint32_t page_id_ = 0;
   revision_fields revision_;
   text_state text_ = text_state::none;
+  // Pieces of the open text not yet handed to the spool: expat gives a
+  // text line by line, and one write per line would cost more than the
+  // parse.
+  std::string pending_;
 };

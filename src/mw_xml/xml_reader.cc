@@ -11,16 +11,10 @@
 
 namespace {
 
-void XMLCALL on_start(void *reader, const XML_Char *name, const XML_Char **attributes) {
-  static_cast<export_reader *>(reader)->start(name, attributes);
-}
-
-void XMLCALL on_end(void *reader, const XML_Char *) {
-  static_cast<export_reader *>(reader)->end();
-}
-
-void XMLCALL on_characters(void *reader, const XML_Char *data, int len) {
-  static_cast<export_reader *>(reader)->characters(data, len);
+// The errors of a document that stops before its end, not of a wrong one.
+bool ends_early(XML_Error error) {
+  return error == XML_ERROR_NO_ELEMENTS || error == XML_ERROR_UNCLOSED_TOKEN ||
+         error == XML_ERROR_PARTIAL_CHAR || error == XML_ERROR_UNCLOSED_CDATA_SECTION;
 }
 
 void note_malformed(XML_Parser parser, mw_store_t *store) {
@@ -41,9 +35,6 @@ void mw_xml_read(byte_stream_t *s, mw_store_t *store, int import_mode) {
   // expansion stay as they are.
   XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
   export_reader reader(store, import_mode, p);
-  XML_SetUserData(p, &reader);
-  XML_SetElementHandler(p, on_start, on_end);
-  XML_SetCharacterDataHandler(p, on_characters);
 
   for (;;) {
     if (s->pos >= s->len && !stream_refill(s)) break;
@@ -57,12 +48,16 @@ void mw_xml_read(byte_stream_t *s, mw_store_t *store, int import_mode) {
     }
   }
   if (s->failed || s->interrupted) return;
-  if (reader.inside_root()) {
+  // Expat may hold the last tokens of a block back until it knows more, so
+  // only the final call tells where the document really ends.
+  const bool parsed = XML_Parse(p, nullptr, 0, XML_TRUE) == XML_STATUS_OK;
+  if (store->failure.failed()) return;
+  if (reader.inside_root() && (parsed || ends_early(XML_GetErrorCode(p)))) {
     // Cut short: the rest of the history is missing.
     store->end = mw_store_t::ending::in_element;
     store->end_table = reader.innermost();
     store->end_offset = stream_offset(s);
     return;
   }
-  if (XML_Parse(p, nullptr, 0, XML_TRUE) != XML_STATUS_OK) note_malformed(p, store);
+  if (!parsed) note_malformed(p, store);
 }

@@ -199,6 +199,7 @@ TEST_F(XmlReader, ACutFileIsToldFromMalformedAndFromWholeOnes) {
   const std::string whole = testing_support::read_file(kFixtures + "features-0.11.xml");
   const size_t in_text = whole.find("plain") + 2;
   const broken_case cases[] = {
+      {"whole", whole, mw_store_t::ending::clean, "", ""},
       {"cut inside a text", whole.substr(0, in_text), mw_store_t::ending::in_element, "text", ""},
       {"cut between pages", whole.substr(0, whole.find("<page>", in_text)),
        mw_store_t::ending::in_element, "mediawiki", ""},
@@ -212,15 +213,19 @@ TEST_F(XmlReader, ACutFileIsToldFromMalformedAndFromWholeOnes) {
        mw_store_t::ending::clean, "", "undefined entity"},
   };
   for (const broken_case &c : cases) {
-    SCOPED_TRACE(c.name);
-    unique_store store = read(c.xml);
-    EXPECT_EQ(store->end, c.end);
-    EXPECT_EQ(store->end_table, c.element);
-    if (c.failure[0] == '\0') {
-      EXPECT_FALSE(store->failure.failed()) << store->failure.library_message();
-    } else {
-      EXPECT_NE(store->failure.library_message().find(c.failure), std::string::npos)
-          << store->failure.library_message();
+    // Expat holds back the last tokens of a block: where the blocks end
+    // must not change what the end of the file says.
+    for (size_t step : {size_t{0}, size_t{1}, size_t{4}, size_t{7}}) {
+      SCOPED_TRACE(std::string(c.name) + ", block size " + std::to_string(step));
+      unique_store store = read(c.xml, 1, step);
+      EXPECT_EQ(store->end, c.end);
+      EXPECT_EQ(store->end_table, c.element);
+      if (c.failure[0] == '\0') {
+        EXPECT_FALSE(store->failure.failed()) << store->failure.library_message();
+      } else {
+        EXPECT_NE(store->failure.library_message().find(c.failure), std::string::npos)
+            << store->failure.library_message();
+      }
     }
   }
 }
