@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "mw_git/commit_writer.h"
 #include "mw_git/fast_import_stream.h"
@@ -25,6 +26,7 @@ class fast_writer final : public commit_writer {
   // target is prepared and outlives the writer; err receives a failure.
   fast_writer(const import_target &target, char *err, size_t err_size)
       : target_(target), err_(err), err_size_(err_size) {}
+  ~fast_writer() override;
 
   int begin(history_plan &plan) override;
   int write(const planned_commit &commit) override;
@@ -33,11 +35,17 @@ class fast_writer final : public commit_writer {
  private:
   int stream_failed();
   int check_out_page_files();
+  void remove_partial_packs();
 
   const import_target &target_;
   char *err_;
   size_t err_size_;
   mw_store_t *store_ = nullptr;
+  // The repository's pack directory and the temporary packs in it before
+  // fast-import started: one that dies leaves its partial pack behind.
+  std::string pack_dir_;
+  std::vector<std::string> packs_before_;
+  bool finished_ = false;
   git_stream_process fast_import_;
   std::unique_ptr<fast_import_stream> stream_;
   // Each page file's content at the new head: the revision whose text it

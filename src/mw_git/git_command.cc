@@ -270,11 +270,15 @@ int run_git(const std::vector<std::string> &args, char *err, size_t err_size) {
   return run_git(what, err, err_size);
 }
 
-git_stream_process::~git_stream_process() {
+git_stream_process::~git_stream_process() { kill_and_wait(); }
+
+void git_stream_process::kill_and_wait() {
   if (pid_ <= 0) return;
-  kill(pid_, SIGKILL);
+  // The child leads a process group of its own: whatever it started goes
+  // with it.
+  kill(-pid_, SIGKILL);
   int status;
-  wait_for(pid_, &status);
+  wait_for(std::exchange(pid_, -1), &status);
 }
 
 int git_stream_process::start(const std::vector<std::string> &args,

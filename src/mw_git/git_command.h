@@ -52,6 +52,9 @@ class git_stream_process {
   int write(std::string_view bytes);
   // Closes its standard input, waits, and judges its exit. 0 or -1.
   int finish(char *err, size_t err_size);
+  // Kills it, and whatever it started, and waits for it; nothing when it
+  // has finished or never started.
+  void kill_and_wait();
   pid_t pid() const { return pid_; }
 
  private:

@@ -1,5 +1,6 @@
 #include "mw_git/git_identity.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -143,4 +144,55 @@ std::string git_recorded_ident(const std::string &text) {
   for (size_t i = begin; i < end; ++i)
     if (text[i] != '<' && text[i] != '>' && text[i] != '\n') kept += text[i];
   return kept;
+}
+
+namespace {
+
+// The length of the valid UTF-8 sequence at p (of len bytes), or 0 where
+// git's commit check would call it invalid: overlong forms, surrogates,
+// code points past U+10FFFF, U+xxFFFE/U+xxFFFF and U+FDD0..U+FDEF.
+size_t valid_sequence(const unsigned char *p, size_t len) {
+  static constexpr uint32_t kMaxCodepoint[] = {0x7f, 0x7ff, 0xffff, 0x10ffff};
+  unsigned char c = p[0];
+  int more = 0;
+  while (c & 0x40) {
+    c = static_cast<unsigned char>(c << 1);
+    ++more;
+  }
+  if (more < 1 || more > 3 || len < static_cast<size_t>(more) + 1) return 0;
+  uint32_t codepoint = (c & 0x7f) >> more;
+  for (int i = 1; i <= more; ++i) {
+    if ((p[i] & 0xc0) != 0x80) return 0;
+    codepoint = (codepoint << 6) | (p[i] & 0x3f);
+  }
+  if (codepoint < kMaxCodepoint[more - 1] + 1 || codepoint > kMaxCodepoint[more]) return 0;
+  if ((codepoint & 0x1ff800) == 0xd800) return 0;
+  if ((codepoint & 0xfffe) == 0xfffe) return 0;
+  if (codepoint >= 0xfdd0 && codepoint <= 0xfdef) return 0;
+  return static_cast<size_t>(more) + 1;
+}
+
+}  // namespace
+
+std::string git_utf8_fixup(const std::string &text) {
+  const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+  const size_t n = text.size();
+  std::string out;
+  out.reserve(n);
+  for (size_t i = 0; i < n;) {
+    if (p[i] < 0x80) {
+      out += static_cast<char>(p[i++]);
+      continue;
+    }
+    const size_t len = valid_sequence(p + i, n - i);
+    if (len != 0) {
+      out.append(text, i, len);
+      i += len;
+    } else {
+      out += static_cast<char>(0xc0 + (p[i] >> 6));
+      out += static_cast<char>(0x80 + (p[i] & 0x3f));
+      ++i;
+    }
+  }
+  return out;
 }

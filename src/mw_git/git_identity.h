@@ -64,3 +64,9 @@ void format_git_seconds(int64_t seconds, char *out, size_t out_size);
 // does this to the names and addresses it is handed; fast-import records
 // what it is given, so both engines are handed the result.
 std::string git_recorded_ident(const std::string &text);
+
+// text as git commit records it in a commit object: every byte that does not
+// start a valid UTF-8 sequence (by git's own, stricter test) is taken as
+// Latin-1 and written as the two bytes of its UTF-8 form. fast-import keeps
+// bytes as they come, so both engines are handed the result.
+std::string git_utf8_fixup(const std::string &text);

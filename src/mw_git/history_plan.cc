@@ -69,30 +69,47 @@ bool history_plan::hides_text(const mw_revision_t &rev) const {
 // Titles that differ only in bytes the file names replace ("Ze:ta", "Ze ta")
 // would write one file and interleave two histories. The page of the lowest
 // id keeps the name; each other gets "~ID" before ".wiki", repeated until
-// the name is taken by no page at all.
+// the name is taken by no page at all. Records of one id share their file;
+// the revisions of pages the dump lacks keep the Unknown_Page file.
 void history_plan::give_colliding_pages_names_of_their_own() {
   std::vector<const mw_page_t *> pages;
-  std::unordered_set<uint32_t> seen;
-  for (const mw_page_t &page : store_.pages)
-    if (seen.insert(page.page_id).second) pages.push_back(&page);  // first record of an id
-  std::sort(pages.begin(), pages.end(),
-            [](const mw_page_t *a, const mw_page_t *b) { return a->page_id < b->page_id; });
+  pages.reserve(store_.pages.size());
+  for (const mw_page_t &page : store_.pages) pages.push_back(&page);
+  std::stable_sort(pages.begin(), pages.end(), [](const mw_page_t *a, const mw_page_t *b) {
+    return a->page_id < b->page_id;
+  });
 
-  std::unordered_set<std::string> taken;
+  constexpr uint64_t kNoPage = uint64_t{1} << 32;  // owner of the Unknown_Page file
+  std::unordered_map<std::string, uint64_t> owner;  // path -> page id
+  for (const mw_revision_t &rev : store_.revisions)
+    if (mw_store_get_page(&store_, rev.page_id) == nullptr) {
+      owner.emplace(page_file_path(0, kUnknownPage), kNoPage);
+      break;
+    }
   std::vector<std::pair<const mw_page_t *, std::string>> colliding;
   for (const mw_page_t *page : pages) {
     std::string path = page_file_path(page->namespace_id, page->title);
-    if (!taken.insert(path).second) colliding.emplace_back(page, std::move(path));
+    auto [at, added] = owner.emplace(path, page->page_id);
+    if (!added && at->second != page->page_id) colliding.emplace_back(page, std::move(path));
   }
   for (auto &[page, path] : colliding) {
     std::string own = with_mark(path, page->page_id);
-    while (!taken.insert(own).second) own = with_mark(own, page->page_id);
+    while (!owner.emplace(own, page->page_id).second) own = with_mark(own, page->page_id);
     own_paths_[page] = own;
     renamed_.push_back({page->page_id, page->namespace_id, page->title, std::move(own)});
   }
 
+  // Every path and every directory on the way, once, by its letters
+  // folded: a case-insensitive file system holds one of each.
+  std::unordered_set<std::string> names;
+  for (const auto &entry : owner) {
+    const std::string &path = entry.first;
+    names.insert(path);
+    for (size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1))
+      names.insert(path.substr(0, at));
+  }
   std::unordered_map<std::string, uint64_t> folded;
-  for (const std::string &path : taken) ++folded[ascii_lower(path)];
+  for (const std::string &name : names) ++folded[ascii_lower(name)];
   for (const auto &entry : folded) case_collisions_ += entry.second - 1;
 }
 
@@ -128,15 +145,16 @@ bool history_plan::next_revision(planned_commit &out) {
   }
   out.author_name = hide && (rev.deleted & kDeletedUser) != 0
                         ? std::string(kHiddenUser)
-                        : git_author_name(rev.user.c_str());
+                        : git_utf8_fixup(git_author_name(rev.user.c_str()));
   char email[kAuthorEmailSize];
   format_author_email(out.author_name.c_str(), email, sizeof email);
   out.author_email = git_recorded_ident(email);
   out.committer_name = out.author_name;
   out.committer_email = kImporterEmail;
   out.date = git_date_seconds(rev.timestamp);
-  out.message = hide && (rev.deleted & kDeletedComment) != 0 ? std::string(kHiddenComment)
-                                                            : revision_message(rev, title);
+  out.message = hide && (rev.deleted & kDeletedComment) != 0
+                    ? std::string(kHiddenComment)
+                    : git_utf8_fixup(revision_message(rev, title));
   out.page_id = rev.page_id;
   out.rev_id = rev.rev_id;
   out.title = title;
@@ -164,7 +182,7 @@ bool history_plan::next_untouched(planned_commit &out) {
     out.committer_name = kImporterName;
     out.committer_email = kImporterEmail;
     out.date = closing_date_;
-    out.message = git_cleanup_message(std::string("Initialize ") + page.title);
+    out.message = git_utf8_fixup(git_cleanup_message(std::string("Initialize ") + page.title));
     out.page_id = page.page_id;
     out.rev_id = 0;
     out.title = page.title;

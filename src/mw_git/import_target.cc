@@ -11,6 +11,7 @@
 #include "mw_git/git_names.h"
 #include "mw_git/git_steps.h"
 #include "mw_git/local_changes.h"
+#include "mw_git/path_obstacles.h"
 #include "mw_git/nofollow_files.h"
 #include "platform/platform.h"
 
@@ -70,8 +71,20 @@ int prepare_import_target(const char *root, const history_plan &plan, import_tar
     return -1;
   }
   if (git_init_unless_repository(root, fd, err, err_size) != 0) return -1;
+  // Commits go to a branch; a detached HEAD has none to continue.
+  std::string branch;
+  if (git_current_branch(root, &branch, err, err_size) != 0) return -1;
+  if (branch.empty()) {
+    write_message(err, err_size,
+                  "Cannot import into %s: its HEAD is detached; check out a branch first", root);
+    return -1;
+  }
   if (exclude_work_directory(root, err, err_size) != 0) return -1;
-  return refuse_local_changes(root, plan.page_paths(), err, err_size);
+  const std::unordered_set<std::string> paths = plan.page_paths();
+  if (refuse_local_changes(root, paths, err, err_size) != 0 ||
+      refuse_path_obstacles(root, fd, paths, err, err_size) != 0)
+    return -1;
+  return refuse_converting_attributes(root, paths, err, err_size);
 }
 
 int write_page_file(const import_target &target, const std::string &path, const char *bytes,

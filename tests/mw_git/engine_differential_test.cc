@@ -169,6 +169,21 @@ void user_names(filler &f) {
   }
 }
 
+// git commit takes bytes that are not UTF-8 as Latin-1 and re-encodes them;
+// fast-import records what it is given.
+void not_utf8(filler &f) {
+  const std::string texts[] = {"Jos\xe9",          "caf\xe9 cut \xc3",     "\xed\xa0\x80 surrogate",
+                               "\xef\xbf\xbe nonchar", "\xc0\xaf overlong", "\xf4\x90\x80\x80 past",
+                               "ok \xe2\x9c\x93"};
+  f.page(1, 0, "Caf\xe9");
+  f.page(2, 0, "Untouched \xff");
+  uint32_t id = 1;
+  for (const std::string &t : texts) {
+    f.revision(id, 1, "20240101000000", t, t, "v" + std::to_string(id));
+    ++id;
+  }
+}
+
 void bad_timestamps(filler &f) {
   const char *stamps[] = {"",
                           "2024",
@@ -250,6 +265,7 @@ std::vector<differential_case> cases() {
       {"comments", {{"", comments}}},
       {"user names", {{"", user_names}}},
       {"bad timestamps", {{"", bad_timestamps}}},
+      {"bytes that are not UTF-8", {{"", not_utf8}}},
       {"untouched pages", {{"", untouched_pages}}},
       {"hidden fields, imported", {{"", hidden_fields}}},
       {"hidden fields, left out", {{"", hidden_fields, true}}},

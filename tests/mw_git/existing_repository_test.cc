@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,75 @@ TEST_P(ExistingRepository, ALocalChangeAtAPagePathStopsTheImportBeforeAnyCommit)
     EXPECT_EQ(std::string(err_), root_ + "/Talk/Home.wiki" + c.message_end);
     EXPECT_EQ(head(), before);
     if (c.change != owner_change::deleted) EXPECT_EQ(read_file(file), "the owner's own\n");
+  }
+}
+
+struct obstacle_case {
+  const char *name;
+  std::function<void(const std::string &root)> arrange;  // in an owned repository
+  int32_t ns;
+  const char *title;
+  std::string message_end;  // after the root
+};
+
+void commit_owner_file(const std::string &root, const std::string &path,
+                       const std::string &bytes = "the owner's\n") {
+  std::filesystem::create_directories(std::filesystem::path(root + "/" + path).parent_path());
+  write_file(root + "/" + path, bytes);
+  testing_support::git_out(root, {"add", path});
+  testing_support::git_out(root, {"commit", "-q", "-m", "owner's"}, kOwner);
+}
+
+// Whatever of the owner's stands where a page file or its directory would
+// go stops the import before its first commit, and the owner's files stay.
+TEST_P(ExistingRepository, WhatStandsInThePagesWayStopsTheImport) {
+  const std::string kFirst = "; move or remove it first";
+  const obstacle_case cases[] = {
+      {"a tracked file where a directory goes",
+       [](const std::string &root) { commit_owner_file(root, "Guide"); }, 0, "Guide/Start",
+       "/Guide is a file, where the import needs a directory for Guide/Start.wiki" + kFirst},
+      {"a tracked directory where the page goes",
+       [](const std::string &root) { commit_owner_file(root, "Foo.wiki/x"); }, 0, "Foo",
+       "/Foo.wiki is a directory, where the import needs a file for Foo.wiki" + kFirst},
+      {"a tracked link at the page",
+       [](const std::string &root) {
+         ASSERT_EQ(symlink("README", (root + "/Bar.wiki").c_str()), 0);
+         testing_support::git_out(root, {"add", "Bar.wiki"});
+         testing_support::git_out(root, {"commit", "-q", "-m", "link"}, kOwner);
+       },
+       0, "Bar", "/Bar.wiki is a symbolic link, where the import needs a file for Bar.wiki" + kFirst},
+      {"an untracked file where a directory goes",
+       [](const std::string &root) { write_file(root + "/Talk", "x"); }, 1, "Baz",
+       "/Talk is a file, where the import needs a directory for Talk/Baz.wiki" + kFirst},
+      {"a detached HEAD",
+       [](const std::string &root) { testing_support::git_out(root, {"checkout", "-q", "--detach"}); },
+       0, "Qux", ": its HEAD is detached; check out a branch first"},
+      {"attributes that convert texts",
+       [](const std::string &root) { commit_owner_file(root, ".gitattributes", "* text=auto\n"); },
+       0, "Crlf",
+       "/Crlf.wiki has the git attribute text (auto), which would change page texts on their "
+       "way into git; import into a repository without it, or give page files -text -filter "
+       "in its attributes"},
+  };
+  int n = 0;
+  for (const obstacle_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    root_ = tmp_ / ("wiki" + std::to_string(n++));
+    owned_repository();
+    c.arrange(root_);
+    const std::string before = git({"rev-parse", "HEAD"});
+    const std::string listing = git({"ls-files", "-s"});
+    store_ = new_store(root_);
+    page(1, c.ns, c.title);
+    revision(1, 1, "20240101000000", "Ann", "edit", "line\r\n");
+    EXPECT_EQ(import_into(root_), -1);
+    const std::string message = err_;
+    if (c.message_end[0] == ':')
+      EXPECT_EQ(message, "Cannot import into " + root_ + c.message_end);
+    else
+      EXPECT_EQ(message, root_ + c.message_end);
+    EXPECT_EQ(git({"rev-parse", "HEAD"}), before);
+    EXPECT_EQ(git({"ls-files", "-s"}), listing);
   }
 }
 

@@ -116,16 +116,21 @@ struct PlantCase {
 // Whatever sits at the path, the export neither writes through it nor
 // stalls on it: it stops and names the path.
 TEST_F(ExportTest, NeverWritesThroughAPlantedLink) {
+  // What sits in the way is refused before anything is written; what only
+  // a write can meet (the work directory's own files) fails that write.
+  const std::string kFirst = "; move or remove it first";
   const PlantCase cases[] = {
-      // git sees a link at a page's path as an untracked file.
       {Plant::kFileLink, 0, "Foo",
-       "/Foo.wiki is not tracked, and the import would overwrite it; move or remove it first"},
+       "/Foo.wiki is not tracked, and the import would overwrite it" + kFirst},
       {Plant::kMessageLink, 0, "Foo",
        "/.tessel_tmp/commit_msg.txt: Too many levels of symbolic links"},
-      {Plant::kDirectoryLink, 1, "Foo", "/Talk/Foo.wiki: Not a directory"},
-      {Plant::kSubdirectoryLink, 1, "Foo/Bar", "/Talk/Foo/Bar.wiki: Not a directory"},
-      // git does not list a FIFO; the write itself refuses it.
-      {Plant::kFifo, 0, "Foo", "/Foo.wiki: No such device or address"},
+      {Plant::kDirectoryLink, 1, "Foo",
+       "/Talk is a symbolic link, where the import needs a directory for Talk/Foo.wiki" + kFirst},
+      {Plant::kSubdirectoryLink, 1, "Foo/Bar",
+       "/Talk/Foo is a symbolic link, where the import needs a directory for Talk/Foo/Bar.wiki" +
+           kFirst},
+      {Plant::kFifo, 0, "Foo",
+       "/Foo.wiki is not a regular file, where the import needs a file for Foo.wiki" + kFirst},
   };
   int n = 0;
   for (const PlantCase &c : cases) {
@@ -160,7 +165,7 @@ TEST_F(ExportTest, NeverWritesThroughAPlantedLink) {
         break;
     }
     EXPECT_EQ(export_to(root), -1);
-    const std::string prefix = c.error.find(" is not tracked") != std::string::npos ? "" : "Cannot write ";
+    const std::string prefix = c.error.find(": Too many") != std::string::npos ? "Cannot write " : "";
     EXPECT_EQ(std::string(err_), prefix + root + c.error);
     EXPECT_EQ(entries_of(outside),
               (std::set<std::string>{"Bar.wiki", "Foo.wiki", "commit_msg.txt"}));

@@ -214,6 +214,39 @@ TEST_F(HistoryPlanTest, PagesSharingAFileNameGetNamesOfTheirOwn) {
   EXPECT_EQ(again.case_collisions(), 0u);
 }
 
+// The revisions of pages the dump lacks write Unknown_Page.wiki; a real
+// page of that title gets a name of its own rather than share it.
+TEST_F(HistoryPlanTest, TheUnknownPageFileIsTheOrphanRevisionsAlone) {
+  page(4, 0, "Unknown Page");
+  revision(1, 4, "20240101000000", "Ann", "real");
+  revision(2, 99, "20240102000000", "Ann", "orphan");
+  const std::vector<planned_commit> commits = plan();
+  ASSERT_EQ(commits.size(), 2u);
+  EXPECT_EQ(commits[0].path, "Unknown_Page~4.wiki");
+  EXPECT_EQ(commits[1].path, "Unknown_Page.wiki");
+}
+
+TEST_F(HistoryPlanTest, CaseOnlyClashesCountDirectoriesToo) {
+  struct case_case {
+    std::vector<std::pair<int32_t, const char *>> pages;
+    uint64_t clashes;
+  };
+  const case_case cases[] = {
+      {{{0, "Foo"}, {0, "Bar"}}, 0},
+      {{{0, "Foo"}, {0, "FOO"}}, 1},
+      {{{0, "Foo/A"}, {0, "foo/B"}}, 1},           // the directories clash
+      {{{0, "Foo"}, {0, "FOO"}, {0, "foo"}}, 2},
+      {{{0, "Caf\xc3\xa9"}, {0, "CAF\xc3\xa9"}}, 1},  // ASCII letters folded only
+  };
+  for (const case_case &c : cases) {
+    store_.reset(mw_store_create(""));
+    uint32_t id = 1;
+    for (const auto &[ns, title] : c.pages) page(id++, ns, title);
+    history_plan p(*store_);
+    EXPECT_EQ(p.case_collisions(), c.clashes) << c.pages[0].second << " " << c.pages[1].second;
+  }
+}
+
 TEST_F(HistoryPlanTest, PagePathsAreEveryFileTheCommitsWrite) {
   page(1, 0, "A");
   page(2, 0, "B");

@@ -41,8 +41,10 @@ std::string large_dump() {
   return sql + "-- Dump completed on 2024-02-01 10:00:00\n";
 }
 
-// A git in PATH that sends signal to tessel (its parent) just before it
-// runs the real git for the given command, the `after`-th time.
+// A git in PATH that runs the real one and, the `after`-th time it runs the
+// given command, sends signal to tessel (its parent): before a commit
+// starts, or, for fast-import, once it has passed the first 200,000 bytes
+// of the stream on, so that the stream is cut in the middle.
 void signalling_git(const std::string &bin, const std::string &command, int after,
                     const std::string &signal) {
   std::filesystem::create_directories(bin);
@@ -55,9 +57,18 @@ void signalling_git(const std::string &bin, const std::string &command, int afte
               "  if [ \"$a\" = " + command + " ]; then\n"
               "    n=$(($(cat '" + bin + "/count' 2>/dev/null || echo 0) + 1))\n"
               "    echo $n > '" + bin + "/count'\n"
-              "    if [ $n = " + std::to_string(after) + " ]; then kill -" + signal +
-              " $PPID; sleep 1; fi\n"
-              "    break\n"
+              "    [ $n = " + std::to_string(after) + " ] || break\n"
+              "    if [ \"$a\" = fast-import ]; then\n"
+              "      fifo='" + bin + "/stream'; rm -f \"$fifo\"; mkfifo \"$fifo\"\n"
+              "      \"$real\" \"$@\" < \"$fifo\" & pid=$!\n"
+              "      exec 3> \"$fifo\"\n"
+              "      dd bs=1 count=200000 >&3 2>/dev/null\n"
+              "      kill -" + signal + " $PPID\n"
+              "      cat >&3\n"
+              "      exec 3>&-\n"
+              "      wait $pid; exit $?\n"
+              "    fi\n"
+              "    kill -" + signal + " $PPID; sleep 1; break\n"
               "  fi\n"
               "done\n"
               "exec \"$real\" \"$@\"\n");
@@ -100,6 +111,9 @@ TEST(Interruption, WhileWritingStopsBetweenCommitsAndSaysWhatIsLeft) {
               c.command == std::string("commit") ? "3\n" : "0\n");
     testing_support::git_out(wiki, {"fsck", "--no-progress"});
     EXPECT_EQ(testing_support::git_out(wiki, {"status", "--porcelain"}), "");
+    // No partial pack of a fast-import cut off half-way.
+    for (const auto &e : std::filesystem::directory_iterator(wiki + "/.git/objects/pack"))
+      EXPECT_NE(e.path().filename().string().rfind("tmp_", 0), 0u) << e.path();
   }
 }
 

@@ -69,11 +69,18 @@ uint64_t size_to_read(const std::string &path) {
 // The last line of an interrupted import says what the repository holds.
 void report_interruption(const invocation &what, const progress_display &display) {
   const std::string wiki = printable_text(what.wiki_dir);
-  if (!what.command_engine || display.revisions_done() == 0)
+  // The fast engine's branch moves only at the end; commits of the command
+  // engine stay.
+  if (!what.command_engine || display.commits() == 0) {
     print_failure("interrupted: " + wiki + " is unchanged");
-  else
-    print_failure("interrupted after " + format_count(display.revisions_done()) + " of " +
-                  format_count(display.revisions_total()) + " revisions");
+    return;
+  }
+  std::string line = "interrupted after " + format_count(display.revisions_done()) + " of " +
+                     format_count(display.revisions_total()) + " revisions";
+  const uint64_t initialized = display.commits() - display.revisions_done();
+  if (initialized > 0)
+    line += " and " + format_count(initialized) + " \"Initialize\" commits";
+  print_failure(line);
 }
 
 }  // namespace
