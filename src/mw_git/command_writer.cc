@@ -59,15 +59,17 @@ int command_writer::begin(history_plan &plan) {
 
 int command_writer::write(const planned_commit &commit) {
   const char *root = target_.root;
-  uint64_t len = 0;
-  text_buffer text;
-  if (commit.text_from != nullptr)
-    text = mw_store_read_revision_text(store_, *commit.text_from, &len);
-  int rc = write_page_file(target_, commit.path, text.get(), text ? len : 0, err_, err_size_);
-  text.reset();  // one text in memory at a time
-  if (rc != 0 || git_add_file(root, commit.path, err_, err_size_) != 0) return -1;
+  if (commit.writes_file) {
+    uint64_t len = 0;
+    text_buffer text;
+    if (commit.text_from != nullptr)
+      text = mw_store_read_revision_text(store_, *commit.text_from, &len);
+    int rc = write_page_file(target_, commit.path, text.get(), text ? len : 0, err_, err_size_);
+    text.reset();  // one text in memory at a time
+    if (rc != 0 || git_add_file(root, commit.path, err_, err_size_) != 0) return -1;
+  }
 
-  rc = write_file_at(target_.work_dir.get(), kMessageFileName, commit.message.data(),
+  int rc = write_file_at(target_.work_dir.get(), kMessageFileName, commit.message.data(),
                      commit.message.size());
   if (rc != 0) {
     write_message(err_, err_size_, "Cannot write %s%c%s: %s", root, kPathSep,

@@ -93,8 +93,10 @@ int fast_import_stream::begin(history_plan &plan) {
   const std::vector<mw_revision_t> &revisions = plan.store().revisions;
   by_page_.resize(revisions.size());
   for (size_t i = 0; i < revisions.size(); ++i) by_page_[i] = static_cast<uint32_t>(i);
-  std::stable_sort(by_page_.begin(), by_page_.end(), [&](uint32_t a, uint32_t b) {
-    return revisions[a].page_id < revisions[b].page_id;
+  std::sort(by_page_.begin(), by_page_.end(), [&](uint32_t a, uint32_t b) {
+    return revisions[a].page_id != revisions[b].page_id
+               ? revisions[a].page_id < revisions[b].page_id
+               : a < b;
   });
   text_sent_.assign(revisions.size(), false);
   buffer_.reserve(kFlushAt + 65536);
@@ -142,8 +144,10 @@ int fast_import_stream::send_page_texts(const planned_commit &commit) {
 
 int fast_import_stream::write(const planned_commit &commit) {
   const size_t index = commits_written_++;
-  uint64_t blob_mark;
-  if (commit.text_from != nullptr) {
+  uint64_t blob_mark = 0;
+  if (!commit.writes_file) {
+    // No file change: the commit's tree is its parent's.
+  } else if (commit.text_from != nullptr) {
     if (send_page_texts(commit) != 0) return -1;
     blob_mark = commit.text_index + 1;
   } else {
@@ -166,11 +170,14 @@ int fast_import_stream::write(const planned_commit &commit) {
     buffer_ += target_.parent;
     buffer_ += '\n';
   }
-  buffer_ += "M 100644 :";
-  buffer_ += std::to_string(blob_mark);
-  buffer_ += ' ';
-  buffer_ += fast_import_path(commit.path);
-  return put("\n\n");
+  if (commit.writes_file) {
+    buffer_ += "M 100644 :";
+    buffer_ += std::to_string(blob_mark);
+    buffer_ += ' ';
+    buffer_ += fast_import_path(commit.path);
+    buffer_ += '\n';
+  }
+  return put("\n");
 }
 
 int fast_import_stream::finish() {

@@ -93,7 +93,7 @@ int fast_writer::stream_failed() {
 }
 
 int fast_writer::write(const planned_commit &commit) {
-  final_texts_[commit.path] = commit.text_from;
+  if (commit.writes_file) final_texts_[commit.path] = commit.text_from;
   return stream_->write(commit) != 0 ? stream_failed() : 0;
 }
 

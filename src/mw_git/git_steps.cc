@@ -56,9 +56,14 @@ int git_commit_planned(const char *root, const planned_commit &commit,
   git_invocation what;
   // --only takes the path from the work tree and leaves whatever else the
   // owner has staged out of the commit, and staged.
+  // Without a path (a commit that leaves the file as it is) it records the
+  // branch's tree unchanged.
   what.args = git_args_in(root, {"commit", "--allow-empty", "--no-verify",
-                                 "--cleanup=verbatim", "-F", message_path, "--only", "--",
-                                 commit.path});
+                                 "--cleanup=verbatim", "-F", message_path, "--only"});
+  if (commit.writes_file) {
+    what.args.emplace_back("--");
+    what.args.push_back(commit.path);
+  }
   what.env = {
       "GIT_AUTHOR_NAME=" + commit.author_name,
       "GIT_AUTHOR_EMAIL=" + commit.author_email,

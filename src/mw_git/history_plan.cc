@@ -75,8 +75,9 @@ void history_plan::give_colliding_pages_names_of_their_own() {
   std::vector<const mw_page_t *> pages;
   pages.reserve(store_.pages.size());
   for (const mw_page_t &page : store_.pages) pages.push_back(&page);
-  std::stable_sort(pages.begin(), pages.end(), [](const mw_page_t *a, const mw_page_t *b) {
-    return a->page_id < b->page_id;
+  // By id, and records of one id in the order they came (their addresses).
+  std::sort(pages.begin(), pages.end(), [](const mw_page_t *a, const mw_page_t *b) {
+    return a->page_id != b->page_id ? a->page_id < b->page_id : a < b;
   });
 
   constexpr uint64_t kNoPage = uint64_t{1} << 32;  // owner of the Unknown_Page file
@@ -133,11 +134,14 @@ bool history_plan::next_revision(planned_commit &out) {
   out.path = page != nullptr ? path_of(*page)
                              : page_file_path(0, kUnknownPage);
   out.revision = &rev;
+  out.writes_file = true;
   if (hides_text(rev)) {
-    // The file stays as the page's last shown revision left it.
+    // The file stays as the page's last shown revision left it, or as it
+    // was before this history when none has been shown yet.
     auto shown = shown_text_.find(rev.page_id);
-    out.text_from = shown != shown_text_.end() ? &store_.revisions[shown->second] : nullptr;
-    out.text_index = shown != shown_text_.end() ? shown->second : 0;
+    out.writes_file = shown != shown_text_.end();
+    out.text_from = out.writes_file ? &store_.revisions[shown->second] : nullptr;
+    out.text_index = out.writes_file ? shown->second : 0;
   } else {
     out.text_from = &rev;
     out.text_index = index;
@@ -177,6 +181,7 @@ bool history_plan::next_untouched(planned_commit &out) {
     out.revision = nullptr;
     out.text_from = nullptr;
     out.text_index = 0;
+    out.writes_file = true;
     out.author_name = kImporterName;
     out.author_email = kImporterEmail;
     out.committer_name = kImporterName;

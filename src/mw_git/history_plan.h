@@ -24,6 +24,10 @@ struct planned_commit {
   // is empty. text_index is its position in the store's sorted revisions.
   const mw_revision_t *text_from = nullptr;
   size_t text_index = 0;
+  // False when the commit leaves the file as it is: a revision whose text
+  // is hidden and comes before any shown text of its page in this history
+  // (the file may hold what an earlier import wrote, or not exist).
+  bool writes_file = true;
   std::string author_name;
   std::string author_email;
   std::string committer_name;

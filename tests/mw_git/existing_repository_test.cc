@@ -183,6 +183,27 @@ TEST_P(ExistingRepository, WhatStandsInThePagesWayStopsTheImport) {
   }
 }
 
+// A later dump whose first revision of a page has its text hidden leaves
+// the page's file as the earlier import wrote it.
+TEST_P(ExistingRepository, AHiddenTextKeepsWhatAnEarlierImportWrote) {
+  page(1, 0, "Kept");
+  revision(1, 1, "20240101000000", "Ann", "first", "earlier text");
+  ASSERT_EQ(import_into(root_), 0) << err_;
+
+  store_ = new_store(root_);
+  page(1, 0, "Kept");
+  revision(2, 1, "20240102000000", "Bob", "hidden", "hidden text");
+  store_->revisions.back().deleted = kDeletedText;
+  mw_export_settings settings;
+  settings.engine = GetParam();
+  settings.hide_deleted = true;
+  ASSERT_EQ(mw_git_export(store_.get(), root_.c_str(), nullptr, err_, sizeof err_, settings), 0)
+      << err_;
+  EXPECT_EQ(git({"log", "--format=%s"}), "hidden\nfirst\n");
+  EXPECT_EQ(blob("HEAD", "Kept.wiki"), "earlier text");
+  EXPECT_EQ(testing_support::read_file(root_ + "/Kept.wiki"), "earlier text");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, ExistingRepository,
                          ::testing::Values(mw_engine::commands, mw_engine::fast),
                          [](const auto &info) {

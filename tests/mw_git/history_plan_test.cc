@@ -155,6 +155,7 @@ TEST_F(HistoryPlanTest, HiddenFieldsStayOutOnlyWhenAsked) {
     ASSERT_EQ(c.size(), 4u);
     EXPECT_EQ(p.hidden_revisions(), 3u);
     EXPECT_EQ(c[0].text_from, hide ? nullptr : c[0].revision);
+    EXPECT_EQ(c[0].writes_file, !hide);  // nothing shown before it: the file stays as it was
     EXPECT_EQ(c[1].text_from, c[1].revision);
     EXPECT_EQ(c[2].text_from, hide ? c[1].revision : c[2].revision);
     EXPECT_EQ(c[2].text_index, hide ? 1u : 2u);
