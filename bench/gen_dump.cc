@@ -36,6 +36,9 @@
 //                    share the previous one's timestamp.
 //   --pages N        at most N pages: once there are N, revisions go to
 //                    existing pages only (default: no limit).
+//   --new-pages PM   how many revisions in a thousand start a new page
+//                    (default: 250 for --mix text, 400 for --mix meta); with
+//                    --pages, a wiki of many pages and few revisions each.
 //   --format         sql: the database dump (default); xml: the same wiki as
 //                    MediaWiki's XML export (format 0.11, dumpBackup.php
 //                    --full), texts escaped as MediaWiki escapes them. XML
@@ -462,6 +465,7 @@ struct Config {
   bool evolve = false;
   bool xml = false;  // --format xml: the same wiki as dumpBackup.php --full writes it
   u32 max_pages = 0xFFFFFFFFu;
+  u32 new_page_pm = 0;  // 0: the mix's own rate
   std::string out;
   std::string stats;
 };
@@ -1346,7 +1350,7 @@ void Gen::plan_initial() {
 // Adds revisions; in size mode stops once the estimated dump size (fixed
 // part plus the rows every revision brings) reaches the target.
 void Gen::plan(u64 fixed_bytes) {
-  const u32 p_new_pm = cfg_.meta ? 400 : 250;
+  const u32 p_new_pm = cfg_.new_page_pm != 0 ? cfg_.new_page_pm : cfg_.meta ? 400 : 250;
   const u32 new_actor_pm = cfg_.meta ? 30 : 50;
   const u64 mean_gap = cfg_.meta ? 150 : 3000;
   u64 est = fixed_bytes;
@@ -2513,7 +2517,8 @@ void Gen::write_stats(u64 bytes) const {
   std::fprintf(msg ? stderr : stdout,
                "usage: gen_dump (--size BYTES[K|M|G] | --revisions N) [--schema current|legacy]\n"
                "                [--mix text|meta] [--seed S] [--out FILE] [--stats FILE]\n"
-               "                [--escape-tabs] [--evolve] [--pages N] [--format sql|xml]\n");
+               "                [--escape-tabs] [--evolve] [--pages N] [--new-pages PERMILLE]\n"
+               "                [--format sql|xml]\n");
   std::exit(msg ? 2 : 0);
 }
 
@@ -2600,6 +2605,10 @@ int main(int argc, char** argv) {
       u64 n = 0;
       if (!parse_u64(value(), n) || n == 0 || n > 0xFFFFFFF0ULL) usage("bad --pages value");
       cfg.max_pages = static_cast<u32>(n);
+    } else if (a == "--new-pages") {
+      u64 n = 0;
+      if (!parse_u64(value(), n) || n == 0 || n > 1000) usage("bad --new-pages value (1..1000)");
+      cfg.new_page_pm = static_cast<u32>(n);
     } else {
       usage("unknown argument");
     }

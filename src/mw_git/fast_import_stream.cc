@@ -90,7 +90,7 @@ uint64_t fast_import_stream::commit_mark(size_t commit_index) const {
 
 int fast_import_stream::begin(history_plan &plan) {
   plan_ = &plan;
-  const std::vector<mw_revision_t> &revisions = plan.store().revisions;
+  const auto &revisions = plan.store().revisions;
   by_page_.resize(revisions.size());
   for (size_t i = 0; i < revisions.size(); ++i) by_page_[i] = static_cast<uint32_t>(i);
   std::sort(by_page_.begin(), by_page_.end(), [&](uint32_t a, uint32_t b) {
@@ -126,7 +126,7 @@ int fast_import_stream::send_blob(uint64_t mark, const char *bytes, uint64_t len
 int fast_import_stream::send_page_texts(const planned_commit &commit) {
   if (text_sent_[commit.text_index]) return 0;
   mw_store_t &store = plan_->store();
-  const std::vector<mw_revision_t> &revisions = store.revisions;
+  const auto &revisions = store.revisions;
   const uint32_t page = commit.text_from->page_id;
   auto it = std::lower_bound(by_page_.begin(), by_page_.end(), page,
                              [&](uint32_t index, uint32_t id) {
@@ -181,7 +181,7 @@ int fast_import_stream::write(const planned_commit &commit) {
 }
 
 int fast_import_stream::finish() {
-  const std::vector<mw_revision_t> &revisions = plan_->store().revisions;
+  const auto &revisions = plan_->store().revisions;
   if (!revisions.empty()) {
     buffer_ += "commit ";
     buffer_ += kNotesRef;

@@ -7,27 +7,43 @@
 
 #include "mw_git/command_writer.h"
 #include "mw_git/commit_writer.h"
+#include "mw_git/directory_census.h"
 #include "mw_git/fast_import_stream.h"
 #include "mw_git/fast_writer.h"
 #include "mw_git/history_plan.h"
 #include "mw_git/import_target.h"
+#include "mw_git/title_shard.h"
 #include "platform/platform.h"
 
 namespace {
 
+int refuse_unavailable_layout(page_layout layout, char *err, size_t err_size) {
+  if (layout != page_layout::sharded || title_hash_available()) return 0;
+  write_message(err, err_size,
+                "The sharded layout needs MD5, which the crypto library refuses here");
+  return -1;
+}
+
 int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
                    const mw_export_settings &settings, mw_export_report *report, char *err,
                    size_t err_size) {
+  if (refuse_unavailable_layout(settings.layout, err, err_size) != 0) return -1;
   plan_settings planning;
   planning.hide_deleted = settings.hide_deleted;
+  planning.layout = settings.layout;
   history_plan plan(store, planning);
   if (report != nullptr) {
     report->renamed = plan.renamed_pages();
     report->case_collisions = plan.case_collisions();
     report->hidden_revisions = plan.hidden_revisions();
   }
+  const std::unordered_set<std::string> paths = plan.page_paths();
+  if (settings.on_fullest_directory != nullptr && !paths.empty()) {
+    const fullest_directory fullest = find_fullest_directory(paths);
+    settings.on_fullest_directory(settings.context, fullest.directory.c_str(), fullest.files);
+  }
   import_target target;
-  if (prepare_import_target(root, plan, &target, err, err_size) != 0) return -1;
+  if (prepare_import_target(root, paths, &target, err, err_size) != 0) return -1;
   std::unique_ptr<commit_writer> writer;
   if (settings.engine == mw_engine::fast)
     writer = std::make_unique<fast_writer>(target, err, err_size);
@@ -56,13 +72,16 @@ int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn p
 }
 
 int mw_git_write_stream(mw_store_t *store, const char *branch_ref, int out_fd, char *err,
-                        size_t err_size) {
+                        size_t err_size, page_layout layout) {
   if (store == nullptr || branch_ref == nullptr) {
     write_message(err, err_size, "Invalid parameters to mw_git_write_stream");
     return -1;
   }
+  if (refuse_unavailable_layout(layout, err, err_size) != 0) return -1;
   try {
-    history_plan plan(*store);
+    plan_settings planning;
+    planning.layout = layout;
+    history_plan plan(*store, planning);
     stream_target target;
     target.branch_ref = branch_ref;
     fast_import_stream stream(

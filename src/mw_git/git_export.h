@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "mw_git/history_plan.h"
@@ -19,6 +20,13 @@ struct mw_export_settings {
   // file as it was, a hidden comment becomes "(edit summary removed)", a
   // hidden user "(username removed)".
   bool hide_deleted = false;
+  page_layout layout = page_layout::flat;
+  // Called once before the repository is touched, when the history has
+  // page files, with the directory that will hold the most of them
+  // directly ("" for the root) and their number.
+  void (*on_fullest_directory)(void *context, const char *directory,
+                               uint64_t page_files) = nullptr;
+  void *context = nullptr;
 };
 
 // What an export had to do that its caller should hear of.
@@ -67,4 +75,4 @@ int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn p
 // to out_fd (texts, commits, notes, "done"). The store is filled and its
 // links resolved. 0, or -1 with a message in err. Never throws.
 int mw_git_write_stream(mw_store_t *store, const char *branch_ref, int out_fd, char *err,
-                        size_t err_size);
+                        size_t err_size, page_layout layout = page_layout::flat);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "mw_git/title_shard.h"
 #include "platform/ascii.h"
 #include "platform/platform.h"
 
@@ -121,13 +122,19 @@ std::string namespace_directory(int32_t namespace_id) {
   return name;
 }
 
-std::string page_file_path(int32_t namespace_id, const char *title) {
+std::string page_file_path(int32_t namespace_id, const char *title, page_layout layout) {
+  if (title == nullptr) title = "";
   char name[kFileNameSize];
-  sanitize_title_to_filename(title != nullptr ? title : "", name, sizeof name);
+  sanitize_title_to_filename(title, name, sizeof name);
 
   std::string path = namespace_directory(namespace_id);
   if (!path.empty()) path += kPathSep;
   bool in_root = namespace_id == 0;
+  if (layout == page_layout::sharded) {
+    path += shard_directories(title);
+    path += kPathSep;
+    in_root = false;
+  }
   std::string_view rest(name);
   for (size_t slash; (slash = rest.find('/')) != std::string_view::npos;) {
     append_directory(path, rest.substr(0, slash), in_root);

@@ -21,9 +21,7 @@ constexpr std::string_view kExtension = ".wiki";
 // gives way to the title and revision. A comment ends at its first NUL,
 // which git does not take in a message either.
 std::string revision_message(const mw_revision_t &rev, const char *title) {
-  const std::string &comment = rev.comment;
-  std::string message =
-      git_cleanup_message(std::string_view(comment.c_str(), strlen(comment.c_str())));
+  std::string message = git_cleanup_message(rev.comment.view());
   if (!message.empty()) return message;
   return git_cleanup_message(std::string(title) + " (revision " +
                              std::to_string(rev.rev_id) + ")");
@@ -54,7 +52,19 @@ history_plan::history_plan(mw_store_t &store, plan_settings settings)
   closing_date_ = closing_date_of(store_);
   for (const mw_revision_t &rev : store_.revisions)
     if ((rev.deleted & (kDeletedText | kDeletedComment | kDeletedUser)) != 0) ++hidden_revisions_;
+  touched_ids_.reserve(store_.revisions.size());
+  for (const mw_revision_t &rev : store_.revisions) touched_ids_.push_back(rev.page_id);
+  std::sort(touched_ids_.begin(), touched_ids_.end());
+  touched_ids_.erase(std::unique(touched_ids_.begin(), touched_ids_.end()), touched_ids_.end());
+  touched_ids_.shrink_to_fit();
+  written_.assign(touched_ids_.size(), false);
   give_colliding_pages_names_of_their_own();
+}
+
+size_t history_plan::touched_position(uint32_t page_id) const {
+  auto it = std::lower_bound(touched_ids_.begin(), touched_ids_.end(), page_id);
+  if (it == touched_ids_.end() || *it != page_id) return static_cast<size_t>(-1);
+  return static_cast<size_t>(it - touched_ids_.begin());
 }
 
 size_t history_plan::revision_commits() const { return store_.revisions.size(); }
@@ -84,12 +94,12 @@ void history_plan::give_colliding_pages_names_of_their_own() {
   std::unordered_map<std::string, uint64_t> owner;  // path -> page id
   for (const mw_revision_t &rev : store_.revisions)
     if (mw_store_get_page(&store_, rev.page_id) == nullptr) {
-      owner.emplace(page_file_path(0, kUnknownPage), kNoPage);
+      owner.emplace(page_file_path(0, kUnknownPage, settings_.layout), kNoPage);
       break;
     }
   std::vector<std::pair<const mw_page_t *, std::string>> colliding;
   for (const mw_page_t *page : pages) {
-    std::string path = page_file_path(page->namespace_id, page->title);
+    std::string path = page_file_path(page->namespace_id, page->title, settings_.layout);
     auto [at, added] = owner.emplace(path, page->page_id);
     if (!added && at->second != page->page_id) colliding.emplace_back(page, std::move(path));
   }
@@ -116,7 +126,8 @@ void history_plan::give_colliding_pages_names_of_their_own() {
 
 std::string history_plan::path_of(const mw_page_t &page) const {
   auto own = own_paths_.find(&page);
-  return own != own_paths_.end() ? own->second : page_file_path(page.namespace_id, page.title);
+  return own != own_paths_.end() ? own->second
+                                 : page_file_path(page.namespace_id, page.title, settings_.layout);
 }
 
 bool history_plan::next(planned_commit &out) {
@@ -132,7 +143,7 @@ bool history_plan::next_revision(planned_commit &out) {
   const bool hide = settings_.hide_deleted;
 
   out.path = page != nullptr ? path_of(*page)
-                             : page_file_path(0, kUnknownPage);
+                             : page_file_path(0, kUnknownPage, settings_.layout);
   out.revision = &rev;
   out.writes_file = true;
   if (hides_text(rev)) {
@@ -163,11 +174,13 @@ bool history_plan::next_revision(planned_commit &out) {
   out.rev_id = rev.rev_id;
   out.title = title;
 
-  touched_.insert(rev.page_id);
-  out.pages_done = static_cast<int>(touched_.size());
+  const size_t touched = touched_position(rev.page_id);
+  if (!written_[touched]) {
+    written_[touched] = true;
+    ++pages_done_;  // the untouched pages count on from these
+  }
+  out.pages_done = pages_done_;
   out.revisions_done = ++revisions_done_;
-  // The untouched pages count on from the pages the revisions touched.
-  pages_done_ = out.pages_done;
   return true;
 }
 
@@ -176,7 +189,7 @@ bool history_plan::next_untouched(planned_commit &out) {
     const mw_page_t &page = store_.pages[next_page_++];
     // Later pages are tested against the revisions' pages only, so two
     // untouched pages sharing an id each get their commit.
-    if (touched_.count(page.page_id) != 0) continue;
+    if (touched_position(page.page_id) != static_cast<size_t>(-1)) continue;
     out.path = path_of(page);
     out.revision = nullptr;
     out.text_from = nullptr;
@@ -200,15 +213,13 @@ bool history_plan::next_untouched(planned_commit &out) {
 
 std::unordered_set<std::string> history_plan::page_paths() const {
   std::unordered_set<std::string> paths;
-  std::unordered_set<uint32_t> touched;
-  for (const mw_revision_t &rev : store_.revisions) {
-    if (!touched.insert(rev.page_id).second) continue;
-    const mw_page_t *page = mw_store_get_page(&store_, rev.page_id);
+  for (uint32_t page_id : touched_ids_) {
+    const mw_page_t *page = mw_store_get_page(&store_, page_id);
     paths.insert(page != nullptr ? path_of(*page)
-                                 : page_file_path(0, kUnknownPage));
+                                 : page_file_path(0, kUnknownPage, settings_.layout));
   }
   for (const mw_page_t &page : store_.pages)
-    if (touched.count(page.page_id) == 0)
+    if (touched_position(page.page_id) == static_cast<size_t>(-1))
       paths.insert(path_of(page));
   return paths;
 }

@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "mw_git/git_names.h"
+
 struct mw_store_t;
 struct mw_page_t;
 struct mw_revision_t;
@@ -46,6 +48,8 @@ struct plan_settings {
   // Leave out what revision deletion hid: a hidden text keeps the page's
   // previous text, a hidden comment or user gives a fixed placeholder.
   bool hide_deleted = false;
+  // How page files are spread over directories.
+  page_layout layout = page_layout::flat;
 };
 
 // A page that shares its file name with a page of a lower id and so was
@@ -72,6 +76,7 @@ class history_plan {
   bool next(planned_commit &out);
 
   mw_store_t &store() const { return store_; }
+  page_layout layout() const { return settings_.layout; }
   size_t revision_commits() const;
 
   // Whether the text of a revision stays out of the history: a hidden text
@@ -99,6 +104,8 @@ class history_plan {
   bool next_untouched(planned_commit &out);
   void give_colliding_pages_names_of_their_own();
   std::string path_of(const mw_page_t &page) const;
+  // Position of a page id in touched_ids_, or npos when no revision has it.
+  size_t touched_position(uint32_t page_id) const;
 
   mw_store_t &store_;
   plan_settings settings_;
@@ -107,7 +114,10 @@ class history_plan {
   size_t next_page_ = 0;
   int revisions_done_ = 0;
   int pages_done_ = 0;
-  std::unordered_set<uint32_t> touched_;  // pages a revision commit wrote
+  // The page ids of the revisions, sorted, each once; and which of them a
+  // revision commit has written so far.
+  std::vector<uint32_t> touched_ids_;
+  std::vector<bool> written_;
   // The latest revision of each page whose text the history shows.
   std::unordered_map<uint32_t, size_t> shown_text_;
   // Renamed pages, by their record (the first record of their id).

@@ -54,8 +54,8 @@ int exclude_work_directory(const char *root, char *err, size_t err_size) {
 
 }  // namespace
 
-int prepare_import_target(const char *root, const history_plan &plan, import_target *target,
-                          char *err, size_t err_size) {
+int prepare_import_target(const char *root, const std::unordered_set<std::string> &page_paths,
+                          import_target *target, char *err, size_t err_size) {
   target->root = root;
   ov_mkdir_p(root);
   int fd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -80,11 +80,10 @@ int prepare_import_target(const char *root, const history_plan &plan, import_tar
     return -1;
   }
   if (exclude_work_directory(root, err, err_size) != 0) return -1;
-  const std::unordered_set<std::string> paths = plan.page_paths();
-  if (refuse_local_changes(root, paths, err, err_size) != 0 ||
-      refuse_path_obstacles(root, fd, paths, err, err_size) != 0)
+  if (refuse_local_changes(root, page_paths, err, err_size) != 0 ||
+      refuse_path_obstacles(root, fd, page_paths, err, err_size) != 0)
     return -1;
-  return refuse_converting_attributes(root, paths, err, err_size);
+  return refuse_converting_attributes(root, page_paths, err, err_size);
 }
 
 int write_page_file(const import_target &target, const std::string &path, const char *bytes,

@@ -184,19 +184,19 @@ void map_categorylink(mw_store_t *store, const row_view &row) {
                             name ? name : "");
 }
 
-// id -> text tables of the newer schemas; the first row of an id wins.
-void map_id_text(std::unordered_map<uint32_t, std::string> &into,
-                 const row_view &row, const char *id_column,
-                 const char *text_column) {
+// id -> text and id -> id tables of the newer schemas; the first row of an
+// id wins.
+void map_id_text(mw_store_t *store, int (*add)(mw_store_t *, uint32_t, const char *),
+                 const row_view &row, const char *id_column, const char *text_column) {
   std::string scratch;
   const char *text = row.text_at(row.index(text_column), scratch);
-  into.try_emplace(row.unsigned_at(row.index(id_column), 0), text ? text : "");
+  add(store, row.unsigned_at(row.index(id_column), 0), text ? text : "");
 }
 
-void map_id_link(std::unordered_map<uint32_t, uint32_t> &into, const row_view &row,
-                 const char *from_column, const char *to_column) {
-  into.try_emplace(row.unsigned_at(row.index(from_column), 0),
-                   row.unsigned_at(row.index(to_column), 0));
+void map_id_link(mw_store_t *store, int (*add)(mw_store_t *, uint32_t, uint32_t),
+                 const row_view &row, const char *from_column, const char *to_column) {
+  add(store, row.unsigned_at(row.index(from_column), 0),
+      row.unsigned_at(row.index(to_column), 0));
 }
 
 }  // namespace
@@ -232,20 +232,20 @@ void dispatch_row(mw_store_t *store, mw_table kind, int import_mode,
     case mw_table::slots: map_slot(store, row); break;
     case mw_table::categorylinks: map_categorylink(store, row); break;
     case mw_table::actor:
-      map_id_text(store->actor_names, row, "actor_id", "actor_name");
+      map_id_text(store, mw_store_add_actor, row, "actor_id", "actor_name");
       break;
     case mw_table::comment:
-      map_id_text(store->comment_texts, row, "comment_id", "comment_text");
+      map_id_text(store, mw_store_add_comment, row, "comment_id", "comment_text");
       break;
     case mw_table::content:
       store->has_content_table = true;
-      map_id_text(store->content_addresses, row, "content_id", "content_address");
+      map_id_text(store, mw_store_add_content, row, "content_id", "content_address");
       break;
     case mw_table::revision_actor_temp:
-      map_id_link(store->rev_actor_links, row, "revactor_rev", "revactor_actor");
+      map_id_link(store, mw_store_add_revision_actor, row, "revactor_rev", "revactor_actor");
       break;
     case mw_table::revision_comment_temp:
-      map_id_link(store->rev_comment_links, row, "revcomment_rev",
+      map_id_link(store, mw_store_add_revision_comment, row, "revcomment_rev",
                   "revcomment_comment_id");
       break;
   }

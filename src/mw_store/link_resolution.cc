@@ -7,17 +7,10 @@
 
 namespace {
 
-template <typename Map>
-const typename Map::mapped_type *find_in(const Map &map, uint32_t key) {
-  auto it = map.find(key);
-  return it == map.end() ? nullptr : &it->second;
-}
-
 // The id a revision links to: its own column, else its temp-table row.
-uint32_t linked_id(uint32_t own, const std::unordered_map<uint32_t, uint32_t> &temp,
-                   uint32_t rev_id) {
+uint32_t linked_id(uint32_t own, const id_table<uint32_t> &temp, uint32_t rev_id) {
   if (own != 0) return own;
-  const uint32_t *linked = find_in(temp, rev_id);
+  const uint32_t *linked = temp.find(rev_id);
   return linked ? *linked : 0;
 }
 
@@ -28,25 +21,24 @@ void mw_store_resolve_links(mw_store_t *store) {
   for (mw_revision_t &rev : store->revisions) {
     if (!rev.user_given) {
       uint32_t actor = linked_id(rev.actor_id, store->rev_actor_links, rev.rev_id);
-      const std::string *name = actor ? find_in(store->actor_names, actor) : nullptr;
-      if (name != nullptr && !name->empty()) rev.user = *name;
+      const char *const *name = actor ? store->actor_names.find(actor) : nullptr;
+      if (name != nullptr && (*name)[0] != '\0') rev.user = stored_text(*name);
       if (actor != 0 && name == nullptr) ++store->unresolved_users;
     }
     // A content row whose address is not "tt:N" keeps its text in an
     // external store, outside the dump: counted like other texts that
     // cannot be read.
     if (rev.text_via_slot && store->has_content_table) {
-      auto slot = store->slot_index.find(rev.rev_id);
-      const std::string *address =
-          slot == store->slot_index.end()
-              ? nullptr
-              : find_in(store->content_addresses, store->slots[slot->second].content_id);
-      if (address != nullptr && address->compare(0, 3, "tt:") != 0) ++store->undecoded_texts;
+      const mw_slot_t *slot = mw_store_get_slot(store, rev.rev_id);
+      const content_address *address =
+          slot ? store->content_addresses.find(slot->content_id) : nullptr;
+      if (address != nullptr && address->kind == content_kind::external)
+        ++store->undecoded_texts;
     }
     if (!rev.comment_given) {
       uint32_t id = linked_id(rev.comment_id, store->rev_comment_links, rev.rev_id);
-      const std::string *text = id ? find_in(store->comment_texts, id) : nullptr;
-      if (text != nullptr) rev.comment = *text;
+      const char *const *text = id ? store->comment_texts.find(id) : nullptr;
+      if (text != nullptr) rev.comment = stored_text(*text);
       if (id != 0 && text == nullptr) ++store->unresolved_comments;
     }
   }

@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "mw_store/growable_array.h"
+#include "mw_store/id_index.h"
+#include "mw_store/text_arena.h"
 #include "platform/failure.h"
 #include "platform/unique_fd.h"
 
@@ -27,23 +29,28 @@ struct mw_table_schema_t {
   char column_names[kMaxColumnsPerTable][kNameSize];
 };
 
+// Titles are cut to this many bytes, as are category names.
+inline constexpr size_t kMaxTitleBytes = 255;
+
+// Records are kept small: a wiki of a million pages and revisions holds
+// millions of them. Their texts live in the store's arena and pool.
 struct mw_page_t {
   uint32_t page_id;
   int32_t namespace_id;
   uint32_t latest_rev_id;
-  char title[256];
+  const char *title;  // cut to kMaxTitleBytes; valid with the store
 };
 
 struct mw_revision_t {
   uint32_t rev_id;
   uint32_t page_id;
   uint32_t text_id;
-  char timestamp[16];
-  std::string user;     // never empty: "MediaWiki User" stands in
-  std::string comment;  // may be empty
   // Links of the schemas that keep users, comments and texts in tables of
   // their own (0: none); mw_store_resolve_links follows them.
   uint32_t actor_id = 0;
+  stored_text user;     // never empty: "MediaWiki User" stands in
+  stored_text comment;  // may be empty
+  char timestamp[16];   // the dump's text, cut to 15 bytes
   uint32_t comment_id = 0;
   bool user_given = false;     // the row itself named a user
   bool comment_given = false;  // the row itself had a comment
@@ -66,7 +73,7 @@ struct mw_slot_t {
 
 struct mw_categorylink_t {
   uint32_t page_id;
-  char category[256];
+  uint32_t category;  // the name's number in the store's pool of names
 };
 
 struct mw_text_ref_t {
@@ -80,12 +87,28 @@ struct FileCloser {
 };
 using unique_file = std::unique_ptr<FILE, FileCloser>;
 
+// What a content row's address says about the text: "tt:N" is text N of
+// this dump; any other address keeps it in an external store.
+enum class content_kind : uint8_t {
+  dump_text,       // "tt:N", N in range
+  unreadable_tt,   // "tt:" and no usable number
+  external,        // anything else
+};
+
+struct content_address {
+  uint32_t text_id;  // with dump_text
+  content_kind kind;
+};
+
 struct mw_store_t {
   std::string work_dir;  // empty: no spool until a text arrives
   std::vector<mw_table_schema_t> tables;  // every table the dump declares
 
-  std::vector<mw_page_t> pages;
-  std::vector<mw_revision_t> revisions;
+  text_arena strings;  // titles and comments
+  text_pool names;     // user and category names, each once
+
+  growable_array<mw_page_t> pages;
+  growable_array<mw_revision_t> revisions;
   std::string text_path;  // set once a spool has been created
   unique_file text_file;
   unique_fd spool_dir;    // work_dir, opened without following a link
@@ -95,14 +118,14 @@ struct mw_store_t {
   // back there first (a stream must not turn from reading to writing
   // without a seek).
   bool spool_position_moved = false;
-  std::vector<mw_text_ref_t> texts;
+  growable_array<mw_text_ref_t> texts;
   // The text being appended to, between mw_store_begin_text and
   // mw_store_end_text: its id and where it starts in the spool.
   bool text_open = false;
   uint32_t open_text_id = 0;
   uint64_t open_text_offset = 0;
-  std::vector<mw_slot_t> slots;
-  std::vector<mw_categorylink_t> categorylinks;
+  growable_array<mw_slot_t> slots;
+  growable_array<mw_categorylink_t> categorylinks;
 
   char generator[128] = {};
   char mediawiki_version[64] = {};
@@ -115,11 +138,11 @@ struct mw_store_t {
   uint64_t rows_categorylinks = 0;
 
   // Tables of the schemas from 1.31 on, id -> value, first row wins.
-  std::unordered_map<uint32_t, std::string> actor_names;
-  std::unordered_map<uint32_t, std::string> comment_texts;
-  std::unordered_map<uint32_t, std::string> content_addresses;
-  std::unordered_map<uint32_t, uint32_t> rev_actor_links;    // rev -> actor
-  std::unordered_map<uint32_t, uint32_t> rev_comment_links;  // rev -> comment
+  id_table<const char *> actor_names;     // in names
+  id_table<const char *> comment_texts;   // in strings
+  id_table<content_address> content_addresses;
+  id_table<uint32_t> rev_actor_links;     // rev -> actor
+  id_table<uint32_t> rev_comment_links;   // rev -> comment
   bool has_content_table = false;  // content rows or a declared content table
 
   // Texts that were stored as they came because they could not be decoded
@@ -134,9 +157,9 @@ struct mw_store_t {
   std::string table_prefix;
 
   // id -> position of the first record added under that id.
-  std::unordered_map<uint32_t, size_t> page_index;
-  std::unordered_map<uint32_t, size_t> text_index;
-  std::unordered_map<uint32_t, size_t> slot_index;
+  id_index page_index;
+  id_index text_index;
+  id_index slot_index;
 
   // The dump being read, as its path was given: messages name it.
   std::string dump_path;
@@ -196,6 +219,20 @@ int mw_store_add_categorylink(mw_store_t *store, uint32_t page_id,
 
 // The first page added with page_id, or null. Valid until the next add.
 const mw_page_t *mw_store_get_page(const mw_store_t *store, uint32_t page_id);
+// The name of a link's category, cut to kMaxTitleBytes; valid with the
+// store.
+const char *mw_store_category(const mw_store_t *store, const mw_categorylink_t &link);
+// The first slot added for rev_id, or null. Valid until the next add.
+const mw_slot_t *mw_store_get_slot(const mw_store_t *store, uint32_t rev_id);
+
+// Rows of the tables of the newer schemas; the first row of an id wins.
+// Each copies what it is given (null counts as ""); 0, or -1 for a null
+// store.
+int mw_store_add_actor(mw_store_t *store, uint32_t actor_id, const char *name);
+int mw_store_add_comment(mw_store_t *store, uint32_t comment_id, const char *text);
+int mw_store_add_content(mw_store_t *store, uint32_t content_id, const char *address);
+int mw_store_add_revision_actor(mw_store_t *store, uint32_t rev_id, uint32_t actor_id);
+int mw_store_add_revision_comment(mw_store_t *store, uint32_t rev_id, uint32_t comment_id);
 
 // Sorts the revisions by timestamp text (bytewise), then by ascending id.
 void mw_store_sort_revisions(mw_store_t *store);

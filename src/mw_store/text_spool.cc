@@ -44,7 +44,12 @@ int mw_store_end_text(mw_store_t *store) {
   store->text_open = false;
   store->texts.push_back({store->open_text_id, static_cast<int64_t>(store->open_text_offset),
                           store->spool_end - store->open_text_offset});
-  store->text_index.try_emplace(store->open_text_id, store->texts.size() - 1);
+  try {
+    store->text_index.add(store->open_text_id);
+  } catch (...) {
+    store->texts.pop_back();
+    throw;
+  }
   return 0;
 }
 
@@ -61,8 +66,9 @@ int mw_store_add_text(mw_store_t *store, uint32_t text_id, const void *bytes,
 namespace {
 
 const mw_text_ref_t *find_text(const mw_store_t *store, uint32_t text_id) {
-  auto it = store->text_index.find(text_id);
-  return it == store->text_index.end() ? nullptr : &store->texts[it->second];
+  const size_t at = store->text_index.find(
+      text_id, [store](size_t i) { return store->texts[i].text_id; });
+  return at == id_index::npos ? nullptr : &store->texts[at];
 }
 
 text_buffer read_entry(mw_store_t *store, const mw_text_ref_t *ref,
@@ -83,21 +89,6 @@ bool readable(const mw_store_t *store) {
   return store != nullptr && store->text_file && !store->texts.empty();
 }
 
-// The text id a content address names: "tt:N" is text N. Anything else
-// (an external store's address) names no text of this dump.
-bool text_id_of_address(const std::string &address, uint32_t *id) {
-  if (address.compare(0, 3, "tt:") != 0 || address.size() == 3) return false;
-  uint64_t value = 0;
-  for (size_t i = 3; i < address.size(); ++i) {
-    char c = address[i];
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > UINT32_MAX) return false;
-  }
-  *id = static_cast<uint32_t>(value);
-  return true;
-}
-
 }  // namespace
 
 namespace {
@@ -107,23 +98,21 @@ namespace {
 const mw_text_ref_t *locate_text(const mw_store_t *store, uint32_t id) {
   const mw_text_ref_t *ref = find_text(store, id);
   if (ref == nullptr) {
-    auto slot = store->slot_index.find(id);
-    if (slot != store->slot_index.end())
-      ref = find_text(store, store->slots[slot->second].content_id);
+    const mw_slot_t *slot = mw_store_get_slot(store, id);
+    if (slot != nullptr) ref = find_text(store, slot->content_id);
   }
   return ref;
 }
 
 const mw_text_ref_t *locate_revision_text(const mw_store_t *store, const mw_revision_t &rev) {
   if (!rev.text_via_slot) return locate_text(store, rev.text_id);
-  auto slot = store->slot_index.find(rev.rev_id);
-  if (slot == store->slot_index.end()) return nullptr;
-  uint32_t text_id = store->slots[slot->second].content_id;
+  const mw_slot_t *slot = mw_store_get_slot(store, rev.rev_id);
+  if (slot == nullptr) return nullptr;
+  uint32_t text_id = slot->content_id;
   if (store->has_content_table) {
-    auto content = store->content_addresses.find(text_id);
-    if (content == store->content_addresses.end() ||
-        !text_id_of_address(content->second, &text_id))
-      return nullptr;
+    const content_address *content = store->content_addresses.find(text_id);
+    if (content == nullptr || content->kind != content_kind::dump_text) return nullptr;
+    text_id = content->text_id;
   }
   return find_text(store, text_id);
 }

@@ -169,6 +169,67 @@ TEST(PageFilePath, EveryShortTitleGetsItsOwnSafePath) {
   expect_safe_and_distinct(pages);
 }
 
+// The expected directories come from md5sum over the title's bytes up to
+// its first '/'.
+TEST(PageFilePath, ShardedLayoutPutsPagesUnderTheirTitlesHash) {
+  const PathCase cases[] = {
+      {0, "Mount_Etna", "7/7c/Mount_Etna.wiki"},
+      {1, "Mount_Etna", "Talk/7/7c/Mount_Etna.wiki"},
+      {-1, "Mount_Etna", "Namespace_-1/7/7c/Mount_Etna.wiki"},
+      // A subpage lives beside its page: the hash is of "Notes".
+      {0, "Notes", "f/f4/Notes.wiki"},
+      {0, "Notes/2019", "f/f4/Notes/2019.wiki"},
+      {3, "Notes/2019/May", "User_talk/f/f4/Notes/2019/May.wiki"},
+      // UTF-8 titles are hashed as the bytes the dump holds.
+      {0, "Caf\xc3\xa9", "4/46/Caf\xc3\xa9.wiki"},
+      {0, "\xe6\x9d\xb1\xe4\xba\xac", "7/70/\xe6\x9d\xb1\xe4\xba\xac.wiki"},
+      // The title as stored, before blanks become underscores.
+      {0, "Main_Page", "8/8e/Main_Page.wiki"},
+      {0, "Main Page", "9/95/Main_Page.wiki"},
+      // Directories that could escape or clash are rewritten as in the flat
+      // layout ...
+      {0, "../escape", "5/58/_../escape.wiki"},
+      {0, "/a", "d/d4/_/a.wiki"},
+      {0, ".git/config", "a/a5/_.git/config.wiki"},
+      {0, "A.wiki/B", "c/cb/A.wiki_/B.wiki"},
+      // ... but below the shard directories no title's directory can take a
+      // namespace's or the work directory's place.
+      {0, "Talk/Foo", "d/d7/Talk/Foo.wiki"},
+      {0, ".tessel_tmp/x", "5/51/.tessel_tmp/x.wiki"},
+  };
+  for (const PathCase &c : cases)
+    EXPECT_EQ(page_file_path(c.ns, c.title.c_str(), page_layout::sharded), c.expected)
+        << c.title;
+  EXPECT_EQ(page_file_path(0, nullptr, page_layout::sharded), "d/d4/.wiki");
+}
+
+TEST(PageFilePath, ShardedPathsAreSafeAndDistinct) {
+  // All titles of up to five bytes over '.', '/', '_' and 'a', and the
+  // titles that clash in the flat root.
+  std::vector<std::pair<int32_t, std::string>> pages = {{0, ""}};
+  for (size_t from = 0; pages.back().second.size() < 5;) {
+    size_t to = pages.size();
+    for (size_t i = from; i < to; ++i)
+      for (char c : {'.', '/', '_', 'a'}) pages.emplace_back(0, pages[i].second + c);
+    from = to;
+  }
+  for (const auto &extra : std::vector<std::pair<int32_t, std::string>>{
+           {0, "Talk"}, {0, "Talk/Foo"}, {1, "Foo"}, {0, ".tessel_tmp/x"}, {0, "A.wiki/B"}})
+    pages.push_back(extra);
+  std::set<std::string> paths, directories;
+  for (const auto &[ns, title] : pages) {
+    const std::string path = page_file_path(ns, title.c_str(), page_layout::sharded);
+    EXPECT_TRUE(paths.insert(path).second) << "shared path " << path;
+    std::string dir;
+    for (const std::string &part : parts_of(path)) {
+      EXPECT_FALSE(part.empty() || part == "." || part == "..") << path;
+      if (!dir.empty()) directories.insert(dir);
+      dir += (dir.empty() ? "" : "/") + part;
+    }
+  }
+  for (const std::string &d : directories) EXPECT_EQ(paths.count(d), 0u) << d;
+}
+
 TEST(PageFilePath, NamespaceAndWorkDirectoriesNeverClashWithPages) {
   expect_safe_and_distinct({{0, "A"}, {0, "A.wiki/B"}, {0, "A.wiki_/B"},
                             {0, "Talk"}, {0, "Talk/Foo"}, {1, "Foo"},

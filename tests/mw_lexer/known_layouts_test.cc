@@ -163,7 +163,7 @@ TEST(KnownLayoutsCategories, LinksOfAKnownLayoutAreReadAndOfAnUnknownOneOnlyCoun
     ASSERT_EQ(store->categorylinks.size(), c.mapped);
     if (c.mapped == 0) continue;
     EXPECT_EQ(store->categorylinks[0].page_id, 1u);
-    EXPECT_STREQ(store->categorylinks[0].category, "Help");
+    EXPECT_STREQ(mw_store_category(store.get(), store->categorylinks[0]), "Help");
   }
 }
 

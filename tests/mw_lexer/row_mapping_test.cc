@@ -23,7 +23,7 @@ class RowMapping : public ::testing::Test {
   const mw_revision_t &only_revision() {
     EXPECT_EQ(store->revisions.size(), 1u);
     if (store->revisions.empty()) store->revisions.emplace_back();
-    return store->revisions.front();
+    return store->revisions[0];
   }
 
   std::string text_of(uint32_t id) {
@@ -70,9 +70,10 @@ TEST_F(RowMapping, NamedColumnsAreReadWhereverTheyStand) {
   EXPECT_EQ(store->slots[0].content_id, 5u);
   ASSERT_EQ(store->categorylinks.size(), 1u);
   EXPECT_EQ(store->categorylinks[0].page_id, 7u);
-  EXPECT_STREQ(store->categorylinks[0].category, "Help");
+  EXPECT_STREQ(mw_store_category(store.get(), store->categorylinks[0]), "Help");
   EXPECT_EQ(text_of(70), "Body");
-  EXPECT_EQ(store->actor_names[3], "Listed");
+  ASSERT_NE(store->actor_names.find(3), nullptr);
+  EXPECT_STREQ(*store->actor_names.find(3), "Listed");
 }
 
 TEST_F(RowMapping, ColumnMissingFromAKnownSchemaTakesTheDefault) {
@@ -101,7 +102,7 @@ TEST_F(RowMapping, ColumnMissingFromAKnownSchemaTakesTheDefault) {
   ASSERT_EQ(store->pages.size(), 1u);
   EXPECT_EQ(store->pages[0].latest_rev_id, 0u);
   ASSERT_EQ(store->categorylinks.size(), 1u);
-  EXPECT_STREQ(store->categorylinks[0].category, "");
+  EXPECT_STREQ(mw_store_category(store.get(), store->categorylinks[0]), "");
 }
 
 TEST_F(RowMapping, NullsAndEmptyTuplesGiveDefaults) {
@@ -131,7 +132,7 @@ TEST_F(RowMapping, NullsAndEmptyTuplesGiveDefaults) {
   ASSERT_TRUE(empty);
   EXPECT_EQ(len, 0u);
   ASSERT_EQ(store->categorylinks.size(), 1u);
-  EXPECT_STREQ(store->categorylinks[0].category, "");
+  EXPECT_STREQ(mw_store_category(store.get(), store->categorylinks[0]), "");
 }
 
 TEST_F(RowMapping, NumbersAreConvertedLikeStrtoulWithin32Bits) {
@@ -243,7 +244,7 @@ TEST_F(RowMapping, HexBlobLiteralsAreDecodedWhereTextIsRead) {
   ASSERT_TRUE(text);
   EXPECT_EQ(std::string(text.get(), len), body);
   ASSERT_EQ(store->categorylinks.size(), 1u);
-  EXPECT_STREQ(store->categorylinks[0].category, "Help");
+  EXPECT_STREQ(mw_store_category(store.get(), store->categorylinks[0]), "Help");
 }
 
 }  // namespace

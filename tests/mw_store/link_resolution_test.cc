@@ -29,11 +29,16 @@ TEST(LinkResolution, FillsWhatTheRowDidNotGive) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     unique_store store(mw_store_create(nullptr));
-    store->actor_names = {{1, "Actor one"}, {2, "Actor two"}, {4, ""}};
-    store->comment_texts = {{1, "Comment one"}, {3, "Comment three"}, {4, ""}};
+    mw_store_add_actor(store.get(), 1, "Actor one");
+    mw_store_add_actor(store.get(), 2, "Actor two");
+    mw_store_add_actor(store.get(), 4, "");
+    mw_store_add_actor(store.get(), 1, "Actor one again");  // the first row wins
+    mw_store_add_comment(store.get(), 1, "Comment one");
+    mw_store_add_comment(store.get(), 3, "Comment three");
+    mw_store_add_comment(store.get(), 4, "");
     if (c.temp_links) {
-      store->rev_actor_links[1] = 2;
-      store->rev_comment_links[1] = 3;
+      mw_store_add_revision_actor(store.get(), 1, 2);
+      mw_store_add_revision_comment(store.get(), 1, 3);
     }
     mw_store_add_revision(store.get(), 1, 1, 1, "1", c.user_given ? "Row user" : "",
                           c.comment_given ? "Row comment" : "");

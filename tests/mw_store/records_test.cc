@@ -19,7 +19,7 @@ TEST(Records, FixedFieldsAreCutAndRevisionTextsDefaulted) {
   EXPECT_EQ(store->pages[0].namespace_id, -2);
   EXPECT_EQ(store->pages[0].latest_rev_id, 9u);
   ASSERT_EQ(mw_store_add_categorylink(store.get(), 1, category.c_str()), 0);
-  EXPECT_EQ(std::string(store->categorylinks[0].category), category.substr(0, 255));
+  EXPECT_EQ(std::string(mw_store_category(store.get(), store->categorylinks[0])), category.substr(0, 255));
 
   const struct {
     const char *timestamp, *user, *comment;
@@ -86,7 +86,7 @@ TEST(Records, RevisionsSortByTimestampTextThenIdKeepingDuplicatesInOrder) {
     mw_store_add_revision(store.get(), id, 1, id, ts, "U", comment);
   mw_store_sort_revisions(store.get());
   std::vector<std::string> order;
-  for (const auto &rev : store->revisions) order.push_back(rev.comment);
+  for (const auto &rev : store->revisions) order.emplace_back(rev.comment);
   EXPECT_EQ(order, (std::vector<std::string>{"no timestamp", "new year's eve", "new year",
                                              "same second", "dup first", "dup second"}));
   EXPECT_LT(rev_compare(store->revisions[1], store->revisions[2]), 0);

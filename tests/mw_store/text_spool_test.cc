@@ -113,7 +113,7 @@ TEST_F(TextSpool, RevisionWithoutTextIdIsReadThroughItsSlotOnly) {
       {0, true, true, "text of id 8"},    // content 8 -> "tt:8"
       {1, true, false, "<none>"},         // no slot
   };
-  store->content_addresses[8] = "tt:8";
+  mw_store_add_content(store.get(), 8, "tt:8");
   for (const auto &c : cases) {
     mw_revision_t rev = store->revisions[c.rev];
     rev.text_via_slot = c.via_slot;

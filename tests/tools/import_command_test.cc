@@ -1,8 +1,14 @@
 // The import as seen from a script: standard output and error are files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mw_git/git_names.h"
 
 #include "support/dump_shapes.h"
 #include "support/test_support.h"
@@ -259,6 +265,90 @@ TEST(ImportCommand, DataOnlyDumpNeedsItsSchemaWhenItsRowsFitNoKnownLayout) {
   r = run_tool({"import", "--schema", dir / "none.sql", dir / "data.sql", dir / "wiki2"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "tessel: Cannot open " + (dir / "none.sql") + ": No such file or directory\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The two layouts record the same texts; the sharded one under the hash of
+// each title (from md5sum: Main_Page 8e, Mount_Etna 7c, How_to_edit fb,
+// Volcanoes 34).
+TEST(ImportCommand, ShardedLayoutPutsEveryPageUnderItsTitlesHash) {
+  TempDir dir;
+  const auto flat = run_tool({"import", sample_dump(), dir / "flat"});
+  ASSERT_EQ(flat.exit_code, 0) << flat.err;
+  const auto sharded = run_tool({"import", "--layout=sharded", sample_dump(), dir / "sharded"});
+  ASSERT_EQ(sharded.exit_code, 0) << sharded.err;
+  EXPECT_EQ(sharded.err, "");
+  EXPECT_EQ(lines_of(testing_support::git_out(dir / "sharded", {"ls-tree", "-r", "--name-only", "HEAD"})),
+            (std::vector<std::string>{"7/7c/Mount_Etna.wiki", "8/8e/Main_Page.wiki",
+                                      "Category/3/34/Volcanoes.wiki", "Help/f/fb/How_to_edit.wiki",
+                                      "Talk/7/7c/Mount_Etna/Archive_1.wiki",
+                                      "Talk/8/8e/Main_Page.wiki"}));
+  const auto blobs = [&](const std::string &repo, const std::string &flat_path,
+                         const std::string &sharded_path) {
+    EXPECT_EQ(testing_support::git_out(dir / "flat", {"rev-parse", "HEAD:" + flat_path}),
+              testing_support::git_out(dir / repo, {"rev-parse", "HEAD:" + sharded_path}));
+  };
+  blobs("sharded", "Mount_Etna.wiki", "7/7c/Mount_Etna.wiki");
+  blobs("sharded", "Talk/Mount_Etna/Archive_1.wiki", "Talk/7/7c/Mount_Etna/Archive_1.wiki");
+  // The work tree follows the branch.
+  EXPECT_EQ(testing_support::read_file(dir / "sharded/8/8e/Main_Page.wiki"),
+            testing_support::read_file(dir / "flat/Main_Page.wiki"));
+  EXPECT_EQ(commit_count(dir / "sharded"), commit_count(dir / "flat"));
+}
+
+// The warning comes before anything is written: an untracked file at the
+// first page's path stops each import right after it.
+TEST(ImportCommand, WarnsBeforeWritingWhenOneDirectoryGetsOverTenThousandPages) {
+  const struct {
+    const char *layout;
+    int pages;
+    bool warns;
+  } cases[] = {
+      {"flat", 10001, true},
+      {"flat", 10000, false},
+      {"sharded", 10001, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.pages));
+    TempDir dir;
+    std::string dump =
+        "CREATE TABLE `page` (`page_id` int, `page_namespace` int, `page_title` varbinary(255));\n"
+        "INSERT INTO `page` VALUES ";
+    for (int i = 1; i <= c.pages; ++i)
+      dump += (i > 1 ? ",(" : "(") + std::to_string(i) + ",0,'Page_" + std::to_string(i) + "')";
+    dump += ";\n-- Dump completed on 2024-03-01 12:00:00\n";
+    testing_support::write_file(dir / "dump.sql", dump);
+    const std::string wiki = dir / "wiki";
+    ASSERT_EQ(testing_support::run_command({"git", "init", "-q", wiki}).exit_code, 0);
+    const std::string first = page_file_path(
+        0, "Page_1", std::string(c.layout) == "sharded" ? page_layout::sharded : page_layout::flat);
+    std::filesystem::create_directories(std::filesystem::path(wiki + "/" + first).parent_path());
+    testing_support::write_file(wiki + "/" + first, "mine");
+
+    const auto r = run_tool({"import", std::string("--layout=") + c.layout, dir / "dump.sql", wiki});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(contains(r.err, first + " is not tracked"));
+    const std::string warning = "tessel: warning: 10001 page files go into one directory "
+                                "(the repository's root); git slows down with every file a "
+                                "directory holds, so this import will be slow: "
+                                "--layout=sharded spreads the pages over small directories\n";
+    if (c.warns)
+      EXPECT_EQ(r.err.rfind(warning, 0), 0u) << r.err;
+    else
+      EXPECT_FALSE(contains(r.err, "warning")) << r.err;
+    EXPECT_EQ(testing_support::read_file(wiki + "/" + first), "mine");
+  }
 }
 
 }  // namespace

@@ -56,6 +56,24 @@ constexpr const char *kImportExamples =
     "note on refs/notes/tessel with its revision and page ids (git log\n"
     "--notes=tessel). --engine=commands records the same commits with git add\n"
     "and git commit per revision instead: much slower, and without notes.\n"
+    "\n"
+    "Where the page files go:\n"
+    "  --layout=flat     each namespace's pages in one directory: the main\n"
+    "                    namespace's in the root, Talk:Foo in Talk/Foo.wiki\n"
+    "                    (the default)\n"
+    "  --layout=sharded  two directory levels more, named after the MD5 of the\n"
+    "                    title up to its first '/', as MediaWiki names its\n"
+    "                    hashed upload directories: Mount_Etna in\n"
+    "                    7/7c/Mount_Etna.wiki (its MD5 begins with 7c),\n"
+    "                    Talk:Mount_Etna in Talk/7/7c/Mount_Etna.wiki, a subpage\n"
+    "                    beside its page: Mount_Etna/Notes in\n"
+    "                    7/7c/Mount_Etna/Notes.wiki\n"
+    "git rewrites a directory's whole listing for every commit that changes a\n"
+    "file in it, so a flat import of a large wiki slows down with every page;\n"
+    "when one directory would get more than 10,000 page files the import says\n"
+    "so before it writes. The same dump always gives the same paths in the same\n"
+    "layout: keep one layout for one repository.\n"
+    "\n"
     "Revision deletion hides a revision's text, edit summary or user name on\n"
     "the wiki, but the dump holds them. They stay out by default: a hidden\n"
     "text leaves the page's file as it was, a hidden summary is \"(edit\n"
@@ -69,6 +87,7 @@ constexpr const char *kImportExamples =
     "Examples:\n"
     "  tessel import wiki.sql wiki/\n"
     "  tessel import --progress=plain wiki.sql wiki/ 2> import.log\n"
+    "  tessel import --layout=sharded big-wiki.sql.gz wiki/\n"
     "  tessel import -q wiki.sql wiki/ && git -C wiki/ log --stat";
 
 const std::map<std::string, bool> kEngineChoices = {
@@ -78,6 +97,11 @@ const std::map<std::string, bool> kEngineChoices = {
 constexpr const char *kSchemaHelp =
     "Table definitions to read first, for a DUMP made with\n"
     "--no-create-info: FILE is a mysqldump --no-data dump";
+
+const std::map<std::string, bool> kLayoutChoices = {
+    {"flat", false},
+    {"sharded", true},
+};
 
 const std::map<std::string, progress_choice> kProgressChoices = {
     {"auto", progress_choice::automatic},
@@ -128,6 +152,11 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
       ->check(CLI::IsMember(kEngineChoices))
       ->capture_default_str()
       ->type_name("ENGINE");
+  std::string layout = "flat";
+  import->add_option("--layout", layout, "flat or sharded: where page files go (see below)")
+      ->check(CLI::IsMember(kLayoutChoices))
+      ->capture_default_str()
+      ->type_name("LAYOUT");
   import->add_flag("--include-hidden", result.what.include_hidden,
                    "Import what revision deletion hid, too (see below)");
   import->add_option("--schema", result.what.schema, kSchemaHelp)->type_name("FILE");
@@ -150,6 +179,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
   result.what.command = app.got_subcommand(import) ? tool_command::import : tool_command::inspect;
   result.what.progress = kProgressChoices.at(progress);
   result.what.command_engine = kEngineChoices.at(engine);
+  result.what.sharded_layout = kLayoutChoices.at(layout);
   result.run = true;
   return result;
 }

@@ -24,6 +24,7 @@ struct invocation {
   progress_choice progress = progress_choice::automatic;
   bool quiet = false;  // no progress and no summary: errors only
   bool command_engine = false;  // import with git add and git commit per revision
+  bool sharded_layout = false;  // page files under two hashed directory levels
   bool include_hidden = false;  // import what revision deletion hid, too
 };
 

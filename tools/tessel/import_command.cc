@@ -17,6 +17,16 @@
 
 namespace {
 
+// Above this many page files in one directory git's commits slow down
+// noticeably, and hosting front ends stop listing the directory.
+constexpr uint64_t kCrowdedDirectory = 10000;
+
+struct import_context {
+  progress_display *display;
+  bool sharded;
+  bool quiet;
+};
+
 // mw_progress_fn carries no context pointer, so the commit callback finds
 // the display here; set only while an import runs.
 progress_display *s_display = nullptr;
@@ -40,7 +50,22 @@ void on_block(void *context, uint64_t bytes_read) {
 }
 
 void on_scanned(void *context, uint64_t revisions, uint64_t pages) {
-  static_cast<progress_display *>(context)->scanned(revisions, pages);
+  static_cast<import_context *>(context)->display->scanned(revisions, pages);
+}
+
+void on_fullest_directory(void *context, const char *directory, uint64_t page_files) {
+  const auto &import = *static_cast<import_context *>(context);
+  if (page_files <= kCrowdedDirectory || import.quiet) return;
+  std::string where = directory[0] == '\0' ? std::string("the repository's root")
+                                            : std::string(directory);
+  std::string warning = "tessel: warning: " + std::to_string(page_files) +
+                        " page files go into one directory (" + where +
+                        "); git slows down with every file a directory holds";
+  warning += import.sharded ? "\n"
+                            : ", so this import will be slow: --layout=sharded spreads the "
+                              "pages over small directories\n";
+  import.display->finish();  // off the progress line, if one is drawn
+  write_all(STDERR_FILENO, warning.data(), warning.size());
 }
 
 progress_style style_for(const invocation &what) {
@@ -98,13 +123,17 @@ int run_import(const invocation &what) {
   mw_import_options options;
   options.reading.on_block = on_block;
   options.reading.context = &display;
+  import_context context{&display, what.sharded_layout, what.quiet};
   options.on_scanned = on_scanned;
-  options.context = &display;
+  options.context = &context;
   options.summary = &summary;
   mw_failure failure;
   options.failure = &failure;
   options.writing.engine = what.command_engine ? mw_engine::commands : mw_engine::fast;
   options.writing.hide_deleted = !what.include_hidden;
+  options.writing.layout = what.sharded_layout ? page_layout::sharded : page_layout::flat;
+  options.writing.on_fullest_directory = on_fullest_directory;
+  options.writing.context = &context;
   if (!what.schema.empty()) options.schema_path = what.schema.c_str();
   char err[2048] = "";
   int rc;

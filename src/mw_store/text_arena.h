@@ -1,0 +1,81 @@
+// Where the store keeps the short texts of its records (titles, comments,
+// user and category names): packed one after another in large blocks, so
+// that a record holds one pointer instead of a string object and a heap
+// allocation of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+// Copies of texts that stay where they are until the arena goes. Each copy
+// ends in a NUL, so a record can hand out a C string. Allocation failure
+// throws std::bad_alloc.
+class text_arena {
+ public:
+  text_arena() = default;
+  text_arena(const text_arena &) = delete;
+  text_arena &operator=(const text_arena &) = delete;
+
+  // Copies text and a NUL; the copy is valid as long as the arena.
+  const char *copy(std::string_view text);
+
+ private:
+  // Blocks are allocated without being written, so the memory a process
+  // holds grows with the texts stored, not with the blocks reserved.
+  static constexpr size_t kBlockSize = size_t{1} << 20;
+  // Longer texts get a block of their own rather than wasting a block's end.
+  static constexpr size_t kOwnBlockFrom = kBlockSize / 16;
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char *free_ = nullptr;
+  size_t left_ = 0;
+};
+
+// One copy of each distinct text, for values that repeat a lot (a wiki has
+// far fewer users and categories than revisions and category links).
+class text_pool {
+ public:
+  // The pool's copy of text, made at the first request. Valid as long as
+  // the pool. Allocation failure throws std::bad_alloc.
+  const char *intern(std::string_view text);
+  // The same, as a number: texts are numbered from 0 in the order of
+  // their first request. A record of many copies keeps 4 bytes, not 8.
+  uint32_t intern_number(std::string_view text);
+  // The text of a number intern_number gave; valid as long as the pool.
+  const char *text(uint32_t number) const { return numbered_[number]; }
+  size_t size() const { return known_.size(); }
+
+ private:
+  text_arena arena_;
+  std::unordered_set<std::string_view> known_;  // views into arena_
+  std::vector<const char *> numbered_;          // only those asked by number
+  std::unordered_map<const char *, uint32_t> numbers_;
+};
+
+// A NUL-terminated text a store record points to, in the store's arena or
+// pool or a constant; never null. Compares by content.
+class stored_text {
+ public:
+  stored_text() = default;
+  explicit stored_text(const char *text) : text_(text != nullptr ? text : "") {}
+
+  const char *c_str() const { return text_; }
+  bool empty() const { return text_[0] == '\0'; }
+  std::string_view view() const { return text_; }
+  operator std::string_view() const { return text_; }
+  explicit operator std::string() const { return text_; }
+
+  friend bool operator==(stored_text a, std::string_view b) { return a.view() == b; }
+
+ private:
+  const char *text_ = "";
+};
+
+std::ostream &operator<<(std::ostream &out, stored_text text);
