@@ -4,7 +4,7 @@
 // Usage:
 //   gen_dump (--size BYTES | --revisions N) [--schema current|legacy]
 //            [--mix text|meta] [--seed S] [--out FILE] [--stats FILE]
-//            [--escape-tabs] [--evolve] [--pages N]
+//            [--escape-tabs] [--evolve] [--pages N] [--format sql|xml]
 //
 //   --size BYTES     keep adding revisions until the dump is about BYTES long
 //                    (suffixes K, M, G = 1024-based; fractions like 1.5G ok)
@@ -39,6 +39,12 @@
 //   --new-pages PM   how many revisions in a thousand start a new page
 //                    (default: 250 for --mix text, 400 for --mix meta); with
 //                    --pages, a wiki of many pages and few revisions each.
+//   --format         sql: the database dump (default); xml: the same wiki as
+//                    MediaWiki's XML export (format 0.11, dumpBackup.php
+//                    --full), texts escaped as MediaWiki escapes them. XML
+//                    cannot carry the NUL and 0x1A bytes of the rare
+//                    revisions that hold them: they become U+FFFD there.
+//                    With --size, the size aimed at is the SQL dump's.
 //
 // Identical arguments give byte-identical output: all randomness comes from a
 // splitmix64 generator seeded from --seed, never from the C++ library.
@@ -271,6 +277,35 @@ void put_ts14(std::string& s, u64 t) {
   put4(s, c.y); put2(s, c.mo); put2(s, c.d); put2(s, c.h); put2(s, c.mi); put2(s, c.s);
   s += '\'';
 }
+// "YYYY-MM-DDTHH:MM:SSZ", as an XML export writes a timestamp.
+void put_ts_iso(std::string& s, u64 t) {
+  Civil c = civil(t);
+  put4(s, c.y); s += '-'; put2(s, c.mo); s += '-'; put2(s, c.d); s += 'T';
+  put2(s, c.h); s += ':'; put2(s, c.mi); s += ':'; put2(s, c.s); s += 'Z';
+}
+
+// Character data as MediaWiki's XmlDumpWriter escapes it (htmlspecialchars):
+// & < > " escaped, carriage returns left raw. NUL and 0x1A, which XML 1.0
+// cannot carry, become U+FFFD.
+void put_xml(std::string& s, std::string_view v) {
+  size_t from = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const char* rep = nullptr;
+    switch (v[i]) {
+      case '&': rep = "&amp;"; break;
+      case '<': rep = "&lt;"; break;
+      case '>': rep = "&gt;"; break;
+      case '"': rep = "&quot;"; break;
+      case '\0': case '\x1A': rep = "\xEF\xBF\xBD"; break;
+      default: continue;
+    }
+    s.append(v.data() + from, i - from);
+    s += rep;
+    from = i + 1;
+  }
+  s.append(v.data() + from, v.size() - from);
+}
+
 // 'YYYY-MM-DD HH:MM:SS' with quotes.
 void put_ts_sql(std::string& s, u64 t) {
   Civil c = civil(t);
@@ -428,6 +463,7 @@ struct Config {
   u64 seed = 1;
   bool esc_tabs = false;
   bool evolve = false;
+  bool xml = false;  // --format xml: the same wiki as dumpBackup.php --full writes it
   u32 max_pages = 0xFFFFFFFFu;
   u32 new_page_pm = 0;  // 0: the mix's own rate
   std::string out;
@@ -497,6 +533,7 @@ class Gen {
   void plan_initial();
   void plan(u64 fixed_bytes);
   void emit(Out& out);
+  void emit_xml(Out& out);
   void write_stats(u64 bytes) const;
 
  private:
@@ -2339,6 +2376,101 @@ void Gen::emit(Out& out) {
   out.flush();
 }
 
+// The same wiki as an XML export (format 0.11, as dumpBackup.php --full
+// writes it): siteinfo, then each page with its revisions in id order.
+void Gen::emit_xml(Out& out) {
+  out.put("<mediawiki xmlns=\"http://www.mediawiki.org/xml/export-0.11/\" "
+          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+          "xsi:schemaLocation=\"http://www.mediawiki.org/xml/export-0.11/ "
+          "http://www.mediawiki.org/xml/export-0.11.xsd\" version=\"0.11\" xml:lang=\"en\">\n"
+          "  <siteinfo>\n    <sitename>Wiki</sitename>\n    <dbname>wikidb</dbname>\n"
+          "    <base>http://localhost/index.php/Main_Page</base>\n"
+          "    <generator>MediaWiki 1.39.0</generator>\n    <case>first-letter</case>\n"
+          "    <namespaces>\n      <namespace key=\"0\" case=\"first-letter\" />\n");
+  for (int ns : {1, 2, 4, 6, 10, 14}) {
+    row_ = "      <namespace key=\"";
+    put_i64(row_, ns);
+    row_ += "\" case=\"first-letter\">";
+    row_ += ns_name(ns);
+    row_ += "</namespace>\n";
+    out.put(row_);
+  }
+  out.put("    </namespaces>\n  </siteinfo>\n");
+
+  std::vector<std::vector<u32>> by_page(pages_.size());
+  for (u32 r = 1; r <= R(); ++r) by_page[revs_[r].page].push_back(r);
+  page_text_.clear();
+  for (u32 p = 1; p <= P(); ++p) {
+    const PageAttr pa = page_attr(p);
+    row_ = "  <page>\n    <title>";
+    tmp_.clear();
+    if (pa.ns != 0) {
+      tmp_ += ns_name(pa.ns);
+      tmp_ += ':';
+    }
+    for (char c : pa.title) tmp_ += c == '_' ? ' ' : c;
+    put_xml(row_, tmp_);
+    row_ += "</title>\n    <ns>";
+    put_i64(row_, pa.ns);
+    row_ += "</ns>\n    <id>";
+    put_u64(row_, p);
+    row_ += "</id>\n";
+    out.put(row_);
+    u32 k = 0;
+    for (u32 r : by_page[p]) {
+      const Rev& v = revs_[r];
+      revision_text(text_, pa, k++, r);
+      row_ = "    <revision>\n      <id>";
+      put_u64(row_, r);
+      row_ += "</id>\n";
+      if (v.parent != 0) {
+        row_ += "      <parentid>";
+        put_u64(row_, v.parent);
+        row_ += "</parentid>\n";
+      }
+      row_ += "      <timestamp>";
+      put_ts_iso(row_, v.ts);
+      row_ += "</timestamp>\n      <contributor>\n";
+      actor_name(name_, v.actor);
+      if (actors_[v.actor].user != 0) {
+        row_ += "        <username>";
+        put_xml(row_, name_);
+        row_ += "</username>\n        <id>";
+        put_u64(row_, actors_[v.actor].user);
+        row_ += "</id>\n";
+      } else {
+        row_ += "        <ip>";
+        put_xml(row_, name_);
+        row_ += "</ip>\n";
+      }
+      row_ += "      </contributor>\n";
+      if (v.minor) row_ += "      <minor />\n";
+      comment_text(tmp_, v.comment);
+      if (!tmp_.empty()) {
+        row_ += "      <comment>";
+        put_xml(row_, tmp_);
+        row_ += "</comment>\n";
+      }
+      row_ += "      <origin>";
+      put_u64(row_, r);
+      row_ += "</origin>\n      <model>wikitext</model>\n      <format>text/x-wiki</format>\n"
+              "      <text bytes=\"";
+      put_u64(row_, text_.size());
+      row_ += "\" sha1=\"";
+      row_.append(v.sha1, 31);
+      row_ += "\" xml:space=\"preserve\">";
+      put_xml(row_, text_);
+      row_ += "</text>\n      <sha1>";
+      row_.append(v.sha1, 31);
+      row_ += "</sha1>\n    </revision>\n";
+      out.put(row_);
+    }
+    out.put("  </page>\n");
+  }
+  out.put("</mediawiki>\n");
+  out.flush();
+}
+
 void Gen::write_stats(u64 bytes) const {
   FILE* f = std::fopen(cfg_.stats.c_str(), "wb");
   if (!f) {
@@ -2385,7 +2517,8 @@ void Gen::write_stats(u64 bytes) const {
   std::fprintf(msg ? stderr : stdout,
                "usage: gen_dump (--size BYTES[K|M|G] | --revisions N) [--schema current|legacy]\n"
                "                [--mix text|meta] [--seed S] [--out FILE] [--stats FILE]\n"
-               "                [--escape-tabs] [--evolve] [--pages N] [--new-pages PERMILLE]\n");
+               "                [--escape-tabs] [--evolve] [--pages N] [--new-pages PERMILLE]\n"
+               "                [--format sql|xml]\n");
   std::exit(msg ? 2 : 0);
 }
 
@@ -2461,6 +2594,11 @@ int main(int argc, char** argv) {
       cfg.stats = value();
     } else if (a == "--escape-tabs") {
       cfg.esc_tabs = true;
+    } else if (a == "--format") {
+      std::string_view v = value();
+      if (v == "sql") cfg.xml = false;
+      else if (v == "xml") cfg.xml = true;
+      else usage("--format must be sql or xml");
     } else if (a == "--evolve") {
       cfg.evolve = true;
     } else if (a == "--pages") {
@@ -2502,7 +2640,8 @@ int main(int argc, char** argv) {
     }
   }
   Out out(f, false);
-  gen.emit(out);
+  if (cfg.xml) gen.emit_xml(out);
+  else gen.emit(out);
   if (std::fflush(f) != 0 || (f != stdout && std::fclose(f) != 0)) {
     std::fprintf(stderr, "gen_dump: write failed: %s\n", std::strerror(errno));
     return 1;

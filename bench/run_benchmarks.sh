@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Generates the benchmark dumps and runs the benchmarks; the figures in
 # BENCHMARKS.md come from this script's output.
-#   bench/run_benchmarks.sh [BUILD_DIR] [DATA_DIR] [inspect|import|engines|all]
+#   bench/run_benchmarks.sh [BUILD_DIR] [DATA_DIR] [inspect|import|engines|xml|all]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -9,7 +9,7 @@ data=${2:-/tmp/tessel-bench}
 what=${3:-all}
 mkdir -p "$data"
 cmake --build "$build" -j"$(nproc)" --target gen_dump inspect_bench import_bench \
-  engine_bench >/dev/null
+  engine_bench xml_bench >/dev/null
 
 gen() { [ -s "$data/$1" ] || "$build/bench/gen_dump" "${@:2}" --out "$data/$1"; }
 section() { [ "$what" = all ] || [ "$what" = "$1" ]; }
@@ -39,4 +39,15 @@ if section engines; then
   echo "== import engines: command, fast, and git fast-import alone on the same stream"
   "$build/bench/engine_bench" "$data/engines" "$data/evolve-10000.sql" \
     "$data/evolve-100000.sql"
+fi
+if section xml; then
+  command -v xmlwf >/dev/null || { echo "xmlwf not found (Debian package expat)" >&2; exit 1; }
+  gen text-400m.xml --size 400M --mix text --format xml
+  echo "== inspection of an XML export, beside xmlwf over the same file (best of 3, interleaved)"
+  "$build/bench/xml_bench" inspect --runs 3 "$data/text-400m.xml"
+  gen rev-60000.sql --revisions 60000 --mix text
+  gen rev-60000.xml --revisions 60000 --mix text --format xml
+  echo "== reading phase of an import: SQL dump and XML export of one wiki (best of 3)"
+  "$build/bench/xml_bench" import --runs 3 "$data/rev-60000.sql" "$data/rev-60000.xml" \
+    "$data/xml-import"
 fi

@@ -1,6 +1,8 @@
 /*
- * tessel: read MediaWiki database dumps written by mysqldump, report on
- * them, and turn them into git repositories.
+ * tessel: read MediaWiki database dumps written by mysqldump and MediaWiki's
+ * XML exports, report on them, and turn them into git repositories. Every
+ * function that takes a dump's path (named sql_path for history) takes
+ * either kind, plain or compressed, told apart by the file's first bytes.
  *
  * Rules for every function below:
  *  - Text crosses the interface as NUL-terminated bytes, with no character

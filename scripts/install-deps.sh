@@ -22,7 +22,7 @@ set -euo pipefail
 readonly APT_PACKAGES=(
   build-essential g++ cmake pkg-config git
   libgtest-dev libgmock-dev googletest
-  zlib1g-dev libbz2-dev liblzma-dev libzstd-dev
+  zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libexpat1-dev
   libcli11-dev ca-certificates groff-base libssl-dev
 )
 readonly YYJSON_MIN=0.12

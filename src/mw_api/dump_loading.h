@@ -1,5 +1,6 @@
 // Reading a whole dump into a store for the history: the schema first when
-// one is given, the dump, the text spool flushed, the links followed. The
+// one is given, the dump (SQL or XML), the text spool flushed, the links
+// followed. The
 // import, the dry run, the author listing and the verification all read
 // a dump this way, so they all see the same history.
 #pragma once
@@ -19,10 +20,9 @@ struct dump_input {
 enum class load_outcome {
   loaded,
   schema_unreadable,  // the schema file could not be opened or read
-  unreadable,  // the dump could not be opened or read (or the reading was
-               // interrupted)
-  refused,     // read, but no whole MediaWiki dump: no page or revision
-               // rows, or cut short
+  unreadable,  // the dump could not be opened or read
+  refused,     // no whole MediaWiki dump (no page or revision rows, cut
+               // short, XML that is not well-formed), or interrupted
   failed,      // the spool could not be written
 };
 

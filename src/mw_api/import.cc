@@ -7,8 +7,8 @@
 #include "mw_api/dump_loading.h"
 #include "mw_git/git_export.h"
 #include "mw_git/spool_place.h"
+#include "mw_reader/read_dump.h"
 #include "mw_store/store.h"
-#include "platform/cancel.h"
 #include "platform/platform.h"
 #include "platform/unique_fd.h"
 
@@ -40,7 +40,7 @@ class made_directories {
 // The history's own figures come from its plan (the chosen namespaces);
 // the rest are the dump's.
 void summarise(mw_store_t *store, mw_import_summary *summary) {
-  summary->warnings = mw_lexer_ending_warnings(*store);
+  summary->warnings = mw_dump_ending_warnings(*store);
   summary->pages = summary->history.pages;
   summary->revisions = summary->history.revisions;
   summary->missing_texts = summary->history.missing_texts;
@@ -83,7 +83,7 @@ int import_dump(const char *sql_path, const char *wiki_root_dir, mw_progress_fn 
   input.hooks = options != nullptr ? &options->reading : nullptr;
   const load_outcome loaded = load_dump(input, store.get(), failure);
   if (loaded != load_outcome::loaded) {
-    if (loaded == load_outcome::unreadable && ov_cancel_signal() == 0 && !temporary) made.keep();
+    if (loaded == load_outcome::unreadable && !temporary) made.keep();
     return -1;
   }
   if (options != nullptr && options->on_scanned != nullptr) {

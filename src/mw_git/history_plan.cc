@@ -108,7 +108,10 @@ size_t history_plan::touched_position(uint32_t page_id) const {
 }
 
 bool history_plan::hides_text(const mw_revision_t &rev) const {
-  return settings_.hide_deleted && (rev.deleted & kDeletedText) != 0;
+  if ((rev.deleted & kDeletedText) == 0) return false;
+  // A hidden text the dump does not hold (an XML export never holds one)
+  // cannot be included: the page stays as it was rather than emptied.
+  return settings_.hide_deleted || !mw_store_has_revision_text(&store_, rev);
 }
 
 // Titles that differ only in bytes the file names replace ("Ze:ta", "Ze ta")

@@ -104,7 +104,8 @@ class history_plan {
   bool includes(const mw_page_t &page) const;
   bool includes_page_id(uint32_t page_id) const;
 
-  // Whether the text of a revision stays out of the history.
+  // Whether the text of a revision stays out of the history: a hidden text
+  // when hidden fields are left out, and always one the dump lacks.
   bool hides_text(const mw_revision_t &rev) const;
 
   // The path of every page file the plan writes, each once, in no

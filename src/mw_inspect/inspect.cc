@@ -10,6 +10,7 @@
 #include <string>
 
 #include "mw_lexer/lexer.h"
+#include "mw_reader/read_dump.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
@@ -49,12 +50,12 @@ const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
   }
   mw_failure reading;
   if ((schema_path != nullptr && mw_lexer_read_schema(schema_path, store.get(), &reading) != 0) ||
-      mw_lexer_parse(sql_path, store.get(), 0, &reading) != 0) {
+      mw_read_dump(sql_path, store.get(), 0, &reading) != 0) {
     write_message(err, err_size, "%s", reading.library_message().c_str());
     if (failure != nullptr) *failure = reading;
     return "{}";
   }
-  if (warnings != nullptr) *warnings = mw_lexer_ending_warnings(*store);
+  if (warnings != nullptr) *warnings = mw_dump_ending_warnings(*store);
 
   std::unique_ptr<yyjson_mut_doc, DocFree> doc(yyjson_mut_doc_new(nullptr));
   yyjson_mut_doc *d = doc.get();

@@ -12,7 +12,7 @@
 // when not null, names a schema-only dump whose table definitions are read
 // first.
 // warnings, when not null, receives what is wrong with how the dump ends
-// (see mw_lexer_ending_warnings); the report itself does not show it.
+// (see mw_dump_ending_warnings); the report itself does not show it.
 // failure, when not null, receives a failure to read with its cause.
 const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
                             const char *schema_path = nullptr,

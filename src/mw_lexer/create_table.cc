@@ -20,7 +20,7 @@ bool opens_non_column(const char *word) {
 
 // Skips the rest of one definition; stops behind its ',' or before the
 // table's closing ')'.
-void skip_definition(sql_stream_t *s, int &depth) {
+void skip_definition(byte_stream_t *s, int &depth) {
   for (;;) {
     int c = stream_peek_char(s);
     if (c < 0) return;
@@ -42,7 +42,7 @@ void skip_definition(sql_stream_t *s, int &depth) {
 
 }  // namespace
 
-void parse_create_table(sql_stream_t *s, mw_store_t *store) {
+void parse_create_table(byte_stream_t *s, mw_store_t *store) {
   char name[kNameBuffer];
   if (read_ident(s, name, sizeof name) != 0) return;
   if (ascii::iequals(name, "IF")) {

@@ -15,7 +15,7 @@ constexpr size_t kTableNameSize = 64;
 constexpr size_t kColumnNameSize = 128;
 constexpr size_t kKeywordSize = 32;
 
-void read_column_list(sql_stream_t *s, mw_store_t *store, const char *table,
+void read_column_list(byte_stream_t *s, mw_store_t *store, const char *table,
                       bool registers) {
   char column[kColumnNameSize];
   for (;;) {
@@ -46,7 +46,7 @@ struct tuple_buffers {
 
 // Reads a tuple after its '('. Returns the number of values kept; with no
 // buffers the values are only skipped and none is kept.
-int read_tuple(sql_stream_t *s, tuple_buffers *t) {
+int read_tuple(byte_stream_t *s, tuple_buffers *t) {
   int count = 0;
   for (;;) {
     if (t != nullptr) {
@@ -72,7 +72,7 @@ int read_tuple(sql_stream_t *s, tuple_buffers *t) {
   return count;
 }
 
-void read_tuples(sql_stream_t *s, mw_store_t *store, int import_mode,
+void read_tuples(byte_stream_t *s, mw_store_t *store, int import_mode,
                  const char *table, mw_table kind) {
   std::unique_ptr<tuple_buffers> buffers;
   if (import_mode != 0) buffers = std::make_unique<tuple_buffers>();
@@ -96,7 +96,7 @@ void read_tuples(sql_stream_t *s, mw_store_t *store, int import_mode,
 
 }  // namespace
 
-void parse_insert_into(sql_stream_t *s, mw_store_t *store, int import_mode,
+void parse_insert_into(byte_stream_t *s, mw_store_t *store, int import_mode,
                        std::string *table_name) {
   char table[kTableNameSize];
   if (read_ident(s, table, sizeof table) != 0) return;

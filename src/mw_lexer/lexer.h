@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mw_lexer/stream.h"
+#include "mw_source/byte_stream.h"
 #include "platform/failure.h"
 
 struct mw_store_t;
@@ -30,13 +30,6 @@ int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
 int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
                    mw_failure *failure, const mw_lexer_hooks *hooks = nullptr);
 
-// The same over an open descriptor (standard input, a pipe, a file), which
-// the reader owns from then on and closes; name stands for it in messages
-// and in the store's dump_path. A compressed stream is told by its first
-// bytes, as a file is.
-int mw_lexer_parse_descriptor(int fd, const char *name, mw_store_t *store, int import_mode,
-                              mw_failure *failure, const mw_lexer_hooks *hooks = nullptr);
-
 // Reads the CREATE TABLE statements of a schema-only dump (mysqldump
 // --no-data) at schema_path into store, before the dump itself is parsed
 // into the same store, so that a data-only dump's rows map by column name.
@@ -47,9 +40,6 @@ int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, char *err,
                          size_t err_size);
 int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, mw_failure *failure);
 
-// What the scan found wrong with how the dump ends, as sentences naming the
-// dump by the path it was read from: that it ends inside a statement ("the
-// file looks cut short"), or that its mysqldump header promised a "Dump
-// completed" line that never came. Empty for a dump that ends as it should.
-std::string mw_lexer_cut_message(const mw_store_t &store);
-std::vector<std::string> mw_lexer_ending_warnings(const mw_store_t &store);
+// Scans a whole stream, positioned at the dump's first byte, into the store.
+// How the dump ended is left in store->end (see mw_dump_cut_message).
+void mw_lexer_scan(byte_stream_t *s, mw_store_t *store, int import_mode);

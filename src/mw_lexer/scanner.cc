@@ -2,8 +2,6 @@
 // hands CREATE TABLE and the INSERT statements (INSERT INTO, INSERT IGNORE,
 // REPLACE, with or without a priority) to their handlers; everything else is
 // skipped to its semicolon.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,7 +9,6 @@
 #include "mw_lexer/lexer.h"
 #include "mw_lexer/reader.h"
 #include "mw_store/store.h"
-#include "platform/cancel.h"
 #include "platform/platform.h"
 
 namespace {
@@ -19,7 +16,7 @@ namespace {
 constexpr size_t kCommentSize = 512;
 constexpr size_t kWordSize = 64;
 
-void read_line_comment(sql_stream_t *s, mw_store_t *store) {
+void read_line_comment(byte_stream_t *s, mw_store_t *store) {
   char text[kCommentSize];
   size_t stored = 0;
   for (;;) {
@@ -31,7 +28,7 @@ void read_line_comment(sql_stream_t *s, mw_store_t *store) {
   check_comment_hints(store, text);
 }
 
-void skip_line(sql_stream_t *s) {
+void skip_line(byte_stream_t *s) {
   for (;;) {
     if (s->pos >= s->len && !stream_refill(s)) return;
     const void *nl = memchr(s->buf + s->pos, '\n', s->len - s->pos);
@@ -43,7 +40,7 @@ void skip_line(sql_stream_t *s) {
   }
 }
 
-void skip_block_comment(sql_stream_t *s) {
+void skip_block_comment(byte_stream_t *s) {
   int prev = 0;
   for (;;) {
     int c = stream_next_char(s);
@@ -62,7 +59,7 @@ bool is_insert_modifier(const char *word) {
 // and IGNORE modifiers mysqldump writes for --insert-ignore and
 // --delayed-insert, then the word after them into word. False when the
 // statement ends before such a word.
-bool read_insert_modifiers(sql_stream_t *s, char *word, size_t word_size) {
+bool read_insert_modifiers(byte_stream_t *s, char *word, size_t word_size) {
   do {
     if (read_ident(s, word, word_size) != 0) return false;
   } while (is_insert_modifier(word));
@@ -87,7 +84,7 @@ void infer_generation(mw_store_t *store) {
 
 // A file that ends inside a statement was cut short, by a full disk or a
 // transfer that stopped: what it lacks cannot be told from what it holds.
-void note_cut(const sql_stream_t *s, mw_store_t *store, mw_store_t::ending inside,
+void note_cut(const byte_stream_t *s, mw_store_t *store, mw_store_t::ending inside,
               const std::string &table = "") {
   if (s->failed || s->interrupted || store->end != mw_store_t::ending::clean) return;
   store->end = inside;
@@ -97,7 +94,7 @@ void note_cut(const sql_stream_t *s, mw_store_t *store, mw_store_t::ending insid
 
 // The scan proper. A schema file gives table definitions only: its comments
 // describe another file than the dump, and rows in it are not the dump's.
-void scan_statements(sql_stream_t *s, mw_store_t *store, int import_mode,
+void scan_statements(byte_stream_t *s, mw_store_t *store, int import_mode,
                      bool definitions_only) {
   char word[kWordSize];
   while (!s->eof && !store->failure.failed()) {
@@ -165,34 +162,12 @@ void scan_statements(sql_stream_t *s, mw_store_t *store, int import_mode,
   }
 }
 
-// Opens path as a stream over its bytes, decompressed; null with the
-// failure described when it cannot be opened.
-std::unique_ptr<sql_stream_t> open_stream(const char *path, const char *what,
-                                          uint64_t *size, mw_failure *failure) {
-  int error_number = 0;
-  auto source = open_dump_source(path, size, &error_number);
-  if (!source) {
-    *failure = failure_of_errno(mw_failure::kind::open_input, path, error_number);
-    failure->input = what;
-    return nullptr;
-  }
-  return stream_open(std::move(source));
-}
-
 // A read error must not pass for the end of the file: the rest of it would
 // be silently missing.
-int finish(const sql_stream_t &stream, const mw_store_t &store, const char *what,
+int finish(const byte_stream_t &stream, const mw_store_t &store, const char *what,
            const char *path, mw_failure *failure) {
-  if (stream.interrupted) {
-    *failure = failure_of_message(kInterruptedMessage);
-  } else if (stream.failed) {
-    failure->what = mw_failure::kind::read_input;
-    failure->input = what;
-    failure->subject = path;
-    failure->reason = stream.source->error();
-  } else if (store.failure.failed()) {
+  if (!stream_failure(stream, what, path, failure) && store.failure.failed())
     *failure = store.failure;
-  }
   return failure->failed() ? -1 : 0;
 }
 
@@ -204,25 +179,14 @@ int worded(int rc, const mw_failure &failure, char *err, size_t err_size) {
 
 }  // namespace
 
-void scan_stream(sql_stream_t *s, mw_store_t *store, int import_mode) {
+void scan_stream(byte_stream_t *s, mw_store_t *store, int import_mode) {
   scan_statements(s, store, import_mode, false);
   infer_generation(store);
 }
 
-namespace {
-
-int parse_stream(std::unique_ptr<sql_stream_t> stream, const char *sql_path, mw_store_t *store,
-                 int import_mode, mw_failure *failure, const mw_lexer_hooks *hooks) {
-  store->dump_path = sql_path;
-  if (hooks != nullptr) {
-    stream->on_block = hooks->on_block;
-    stream->on_block_context = hooks->context;
-  }
-  scan_stream(stream.get(), store, import_mode);
-  return finish(*stream, *store, "SQL file", sql_path, failure);
+void mw_lexer_scan(byte_stream_t *s, mw_store_t *store, int import_mode) {
+  scan_stream(s, store, import_mode);
 }
-
-}  // namespace
 
 int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
                    mw_failure *failure, const mw_lexer_hooks *hooks) {
@@ -230,26 +194,15 @@ int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
     *failure = failure_of_message("Invalid arguments");
     return -1;
   }
-  auto stream = open_stream(sql_path, "SQL file", &store->file_size, failure);
+  auto stream = open_byte_stream(sql_path, "SQL file", &store->file_size, failure);
   if (!stream) return -1;
-  return parse_stream(std::move(stream), sql_path, store, import_mode, failure, hooks);
-}
-
-int mw_lexer_parse_descriptor(int fd, const char *name, mw_store_t *store, int import_mode,
-                              mw_failure *failure, const mw_lexer_hooks *hooks) {
-  if (fd < 0 || name == nullptr || store == nullptr) {
-    if (fd >= 0) close(fd);
-    *failure = failure_of_message("Invalid arguments");
-    return -1;
+  store->dump_path = sql_path;
+  if (hooks != nullptr) {
+    stream->on_block = hooks->on_block;
+    stream->on_block_context = hooks->context;
   }
-  int error_number = 0;
-  auto source = open_dump_descriptor(fd, &store->file_size, &error_number);
-  if (!source) {
-    *failure = failure_of_errno(mw_failure::kind::read_input, name, error_number);
-    failure->input = "SQL file";
-    return -1;
-  }
-  return parse_stream(stream_open(std::move(source)), name, store, import_mode, failure, hooks);
+  scan_stream(stream.get(), store, import_mode);
+  return finish(*stream, *store, "SQL file", sql_path, failure);
 }
 
 int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
@@ -265,7 +218,7 @@ int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, mw_failure 
     return -1;
   }
   uint64_t size = 0;
-  auto stream = open_stream(schema_path, "schema file", &size, failure);
+  auto stream = open_byte_stream(schema_path, "schema file", &size, failure);
   if (!stream) return -1;
   scan_statements(stream.get(), store, 0, true);
   // How the schema file ended says nothing of the dump read after it.

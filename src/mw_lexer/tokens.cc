@@ -5,7 +5,7 @@
 #include "mw_lexer/byte_search.h"
 #include "mw_lexer/reader.h"
 
-int read_ident(sql_stream_t *s, char *out, size_t out_size) {
+int read_ident(byte_stream_t *s, char *out, size_t out_size) {
   stream_skip_ws(s);
   int c = stream_peek_char(s);
   if (c < 0) return -1;
@@ -33,7 +33,7 @@ int read_ident(sql_stream_t *s, char *out, size_t out_size) {
   return stored > 0 ? 0 : -1;
 }
 
-void skip_quoted_body(sql_stream_t *s, int quote) {
+void skip_quoted_body(byte_stream_t *s, int quote) {
   uint64_t carry = 0;
   const auto q = static_cast<uint8_t>(quote);
   for (;;) {
@@ -61,7 +61,7 @@ void skip_quoted_body(sql_stream_t *s, int quote) {
   }
 }
 
-void skip_to_semicolon(sql_stream_t *s) {
+void skip_to_semicolon(byte_stream_t *s) {
   for (;;) {
     if (s->pos >= s->len && !stream_refill(s)) return;
     const uint8_t *p = s->buf + s->pos;

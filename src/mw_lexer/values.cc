@@ -22,7 +22,7 @@ inline char unescape(int c) {
   }
 }
 
-void decode_quoted_body(sql_stream_t *s, int quote, std::string &out) {
+void decode_quoted_body(byte_stream_t *s, int quote, std::string &out) {
   const auto q = static_cast<uint8_t>(quote);
   for (;;) {
     if (s->pos >= s->len && !stream_refill(s)) return;
@@ -53,7 +53,7 @@ inline bool ends_unquoted(int c) {
 // One value, decoded into *out when kDecode. Returns -1 at end of input
 // before the value, 1 for a quoted string, 0 for anything unquoted.
 template <bool kDecode>
-int read_value(sql_stream_t *s, std::string *out) {
+int read_value(byte_stream_t *s, std::string *out) {
   stream_skip_ws(s);
   int c = stream_peek_char(s);
   if (c < 0) return -1;
@@ -96,7 +96,7 @@ int read_value(sql_stream_t *s, std::string *out) {
 
 }  // namespace
 
-int parse_value(sql_stream_t *s, std::string &out, sql_value_t *v) {
+int parse_value(byte_stream_t *s, std::string &out, sql_value_t *v) {
   out.clear();
   int kind = read_value<true>(s, &out);
   if (kind < 0) return -1;
@@ -110,4 +110,4 @@ int parse_value(sql_stream_t *s, std::string &out, sql_value_t *v) {
   return 0;
 }
 
-int skip_value(sql_stream_t *s) { return read_value<false>(s, nullptr) < 0 ? -1 : 0; }
+int skip_value(byte_stream_t *s) { return read_value<false>(s, nullptr) < 0 ? -1 : 0; }

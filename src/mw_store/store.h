@@ -119,6 +119,11 @@ struct mw_store_t {
   // without a seek).
   bool spool_position_moved = false;
   growable_array<mw_text_ref_t> texts;
+  // The text being appended to, between mw_store_begin_text and
+  // mw_store_end_text: its id and where it starts in the spool.
+  bool text_open = false;
+  uint32_t open_text_id = 0;
+  uint64_t open_text_offset = 0;
   growable_array<mw_slot_t> slots;
   growable_array<mw_categorylink_t> categorylinks;
 
@@ -159,12 +164,15 @@ struct mw_store_t {
   // The dump being read, as its path was given: messages name it.
   std::string dump_path;
 
-  // How the dump ended. A file that ends inside a statement (or a comment)
-  // was cut short: its later rows are missing.
-  enum class ending { clean, in_insert, in_statement, in_comment };
+  // How the dump ended. A file that ends inside a statement (or a comment),
+  // or an XML export that ends inside its root element, was cut short: its
+  // later rows are missing.
+  enum class ending { clean, in_insert, in_statement, in_comment, in_element };
   ending end = ending::clean;
   uint64_t end_offset = 0;  // bytes of the dump (decompressed) read in all
-  std::string end_table;    // the INSERT's table when end is in_insert
+  // The INSERT's table when end is in_insert; the innermost element open
+  // ("text") when end is in_element.
+  std::string end_table;
   // A mysqldump header line was read, which promises a "Dump completed"
   // line at the end.
   bool mysqldump_header = false;
@@ -236,6 +244,16 @@ int rev_compare(const mw_revision_t &a, const mw_revision_t &b);
 // cannot be opened or written.
 int mw_store_add_text(mw_store_t *store, uint32_t text_id, const void *bytes,
                       uint64_t len);
+
+// The same for a text that arrives in pieces, so that it never has to be
+// held whole: begin it, append each piece as it comes, end it. One text is
+// open at a time; beginning another ends the open one. A text is filed (and
+// found by its id) only once it is ended. Each returns 0, or -1 for a null
+// store, a spool that cannot be opened or written, or (append and end) no
+// open text.
+int mw_store_begin_text(mw_store_t *store, uint32_t text_id);
+int mw_store_append_text(mw_store_t *store, const void *bytes, uint64_t len);
+int mw_store_end_text(mw_store_t *store);
 
 struct FreeDeleter {
   void operator()(char *p) const { free(p); }

@@ -7,32 +7,60 @@
 
 #include "mw_store/store.h"
 
-int mw_store_add_text(mw_store_t *store, uint32_t text_id, const void *bytes,
-                      uint64_t len) {
+int mw_store_begin_text(mw_store_t *store, uint32_t text_id) {
   if (store == nullptr) return -1;
+  if (store->text_open && mw_store_end_text(store) != 0) return -1;
   if (!store->text_file) {
     if (store->work_dir.empty()) store->work_dir.assign(1, '.');
     if (store_open_spool(store) != 0) return -1;
   }
-  FILE *f = store->text_file.get();
-  uint64_t offset = store->spool_end;
   if (store->spool_position_moved) {
-    if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) return -1;
+    if (fseeko(store->text_file.get(), static_cast<off_t>(store->spool_end), SEEK_SET) != 0)
+      return -1;
     store->spool_position_moved = false;
   }
-  if (len != 0 && bytes != nullptr) {
-    size_t written = fwrite(bytes, 1, len, f);
-    store->spool_end += written;
-    if (written != len) return -1;
+  store->text_open = true;
+  store->open_text_id = text_id;
+  store->open_text_offset = store->spool_end;
+  return 0;
+}
+
+int mw_store_append_text(mw_store_t *store, const void *bytes, uint64_t len) {
+  if (store == nullptr || !store->text_open) return -1;
+  if (len == 0 || bytes == nullptr) return 0;
+  // A text read back between two pieces moved the position.
+  if (store->spool_position_moved) {
+    if (fseeko(store->text_file.get(), static_cast<off_t>(store->spool_end), SEEK_SET) != 0)
+      return -1;
+    store->spool_position_moved = false;
   }
-  store->texts.push_back({text_id, static_cast<int64_t>(offset), len});
+  size_t written = fwrite(bytes, 1, len, store->text_file.get());
+  store->spool_end += written;
+  return written == len ? 0 : -1;
+}
+
+int mw_store_end_text(mw_store_t *store) {
+  if (store == nullptr || !store->text_open) return -1;
+  store->text_open = false;
+  store->texts.push_back({store->open_text_id, static_cast<int64_t>(store->open_text_offset),
+                          store->spool_end - store->open_text_offset});
   try {
-    store->text_index.add(text_id);
+    store->text_index.add(store->open_text_id);
   } catch (...) {
     store->texts.pop_back();
     throw;
   }
   return 0;
+}
+
+int mw_store_add_text(mw_store_t *store, uint32_t text_id, const void *bytes,
+                      uint64_t len) {
+  if (mw_store_begin_text(store, text_id) != 0) return -1;
+  if (mw_store_append_text(store, bytes, len) != 0) {
+    store->text_open = false;
+    return -1;
+  }
+  return mw_store_end_text(store);
 }
 
 namespace {

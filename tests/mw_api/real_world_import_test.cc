@@ -1,4 +1,5 @@
-// Real mysqldump output of MediaWiki databases, from 1.25 to 1.41, imported
+// Real mysqldump output of MediaWiki databases, from 1.25 to 1.41, and a real
+// XML export (dumpBackup.php) of one of them, imported
 // through the public interface: every revision must come out as the wiki had
 // it (author, date, message, text), as the truth file beside each dump says.
 #include <yyjson.h>
@@ -25,7 +26,8 @@ std::vector<std::string> real_world_dumps(const std::string &dir) {
   if (DIR *d = opendir(dir.c_str())) {
     while (dirent *e = readdir(d)) {
       std::string name = e->d_name;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".sql") == 0)
+      if (name.size() > 4 && (name.compare(name.size() - 4, 4, ".sql") == 0 ||
+                              name.compare(name.size() - 4, 4, ".xml") == 0))
         dumps.push_back(dir + "/" + name);
     }
     closedir(d);

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "support/test_support.h"
 #include "git_stripspace.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -142,6 +143,10 @@ TEST_F(HistoryPlanTest, HiddenFieldsStayOutOnlyWhenAsked) {
   store_->revisions[0].deleted = kDeletedText;                    // nothing before it
   store_->revisions[2].deleted = kDeletedText | kDeletedComment;  // keeps two's text
   store_->revisions[3].deleted = kDeletedUser;
+  // The dump holds every text, the hidden ones too.
+  testing_support::TempDir spool;
+  store_->work_dir = spool.path();
+  for (uint32_t id = 1; id <= 4; ++id) ASSERT_EQ(mw_store_add_text(store_.get(), id, "t", 1), 0);
 
   for (bool hide : {false, true}) {
     SCOPED_TRACE(hide);
@@ -164,6 +169,28 @@ TEST_F(HistoryPlanTest, HiddenFieldsStayOutOnlyWhenAsked) {
     EXPECT_EQ(c[3].author_email, hide ? "usernameremoved@wiki.invalid" : "Di@wiki.invalid");
     EXPECT_EQ(c[3].message, "four\n");
     EXPECT_EQ(c[3].text_from, c[3].revision);
+  }
+}
+
+// An XML export writes <text deleted="deleted"/> for a hidden text: with
+// nothing to include, the page keeps its last shown text instead of being
+// emptied, whether hidden fields are asked for or not.
+TEST_F(HistoryPlanTest, AHiddenTextTheDumpLacksKeepsThePageAsItWas) {
+  page(1, 0, "P");
+  revision(1, 1, "20240101000000", "Ann", "one");
+  revision(2, 1, "20240102000000", "Bob", "two");
+  testing_support::TempDir spool;
+  store_->work_dir = spool.path();
+  ASSERT_EQ(mw_store_add_text(store_.get(), 1, "shown", 5), 0);
+  store_->revisions[1].deleted = kDeletedText;
+  for (bool hide : {false, true}) {
+    SCOPED_TRACE(hide);
+    history_plan p(*store_, plan_settings{hide});
+    recording_writer w;
+    ASSERT_EQ(write_history(p, w, nullptr, nullptr, 0), 0);
+    ASSERT_EQ(w.commits.size(), 2u);
+    EXPECT_EQ(w.commits[1].text_from, w.commits[0].revision);
+    EXPECT_EQ(w.commits[1].message, "two\n");
   }
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "mw_lexer/lexer.h"
+#include "mw_reader/read_dump.h"
 #include "mw_store/store.h"
 #include "support/test_support.h"
 
@@ -183,7 +184,7 @@ std::thread trickle(int fd, std::string bytes) {
 scan_result scan_descriptor(int fd, const TempDir &tmp) {
   unique_store store(mw_store_create((tmp / "work").c_str()));
   mw_failure failure;
-  scan_result r{mw_lexer_parse_descriptor(fd, "standard input", store.get(), 1, &failure),
+  scan_result r{mw_read_dump_descriptor(fd, "standard input", store.get(), 1, &failure),
                 0, 0, "", failure.library_message()};
   r.texts = store->rows_text;
   r.file_size = store->file_size;

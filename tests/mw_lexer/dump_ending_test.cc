@@ -7,6 +7,7 @@
 
 #include "lexer_test_util.h"
 #include "mw_lexer/lexer.h"
+#include "mw_reader/read_dump.h"
 #include "support/test_support.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST(DumpEnding, ACutDumpIsToldFromAWholeOne) {
     lexer_test::scan_text(store.get(), dump, 0);
     EXPECT_EQ(store->end, c.end);
     EXPECT_EQ(store->end_table, c.table);
-    const std::vector<std::string> warnings = mw_lexer_ending_warnings(*store);
+    const std::vector<std::string> warnings = mw_dump_ending_warnings(*store);
     if (c.warning[0] == '\0') {
       EXPECT_TRUE(warnings.empty());
       continue;
@@ -62,7 +63,7 @@ TEST(DumpEnding, ACutDumpIsToldFromAWholeOne) {
     } else {
       EXPECT_EQ(store->end_offset, dump.size());
       EXPECT_EQ(warnings[0], c.warning + std::to_string(dump.size()) + cut_short);
-      EXPECT_EQ(mw_lexer_cut_message(*store), warnings[0]);
+      EXPECT_EQ(mw_dump_cut_message(*store), warnings[0]);
     }
   }
 }
@@ -72,7 +73,7 @@ TEST(DumpEnding, OnlyAMysqldumpHeaderPromisesACompletionLine) {
   unique_store store(mw_store_create(nullptr));
   lexer_test::scan_text(store.get(), "INSERT INTO page VALUES (1,0,'A',1);\n", 0);
   EXPECT_EQ(store->end, mw_store_t::ending::clean);
-  EXPECT_TRUE(mw_lexer_ending_warnings(*store).empty());
+  EXPECT_TRUE(mw_dump_ending_warnings(*store).empty());
 }
 
 }  // namespace

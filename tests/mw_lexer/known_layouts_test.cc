@@ -293,8 +293,9 @@ TEST(KnownLayoutsRealDumps, EveryShapeOfEveryRealDumpMapsAsTheWikiHadIt) {
       testing_support::write_file(dir / "schema.sql", dump_shapes::definitions_only(plain));
       unique_store store(mw_store_create((dir / "work").c_str()));
       char err[512] = "";
-      if (shape.with_schema)
+      if (shape.with_schema) {
         ASSERT_EQ(mw_lexer_read_schema((dir / "schema.sql").c_str(), store.get(), err, sizeof err), 0);
+      }
       ASSERT_EQ(mw_lexer_parse((dir / "dump.sql").c_str(), store.get(), 1, err, sizeof err), 0)
           << err;
       mw_store_resolve_links(store.get());

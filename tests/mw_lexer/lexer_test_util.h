@@ -7,22 +7,22 @@
 #include <string>
 
 #include "mw_lexer/reader.h"
-#include "mw_lexer/stream.h"
+#include "mw_source/byte_stream.h"
 #include "mw_store/store.h"
 
 namespace lexer_test {
 
-inline std::unique_ptr<sql_stream_t> open_memory(std::string bytes) {
+inline std::unique_ptr<byte_stream_t> open_memory(std::string bytes) {
   return stream_open(memory_source(std::move(bytes)));
 }
 
 // Bytes of the input consumed so far.
-inline uint64_t consumed(const sql_stream_t &s) {
+inline uint64_t consumed(const byte_stream_t &s) {
   return s.bytes_read - (s.len - s.pos);
 }
 
 // Everything the stream still holds, consumed.
-inline std::string rest_of(sql_stream_t *s) {
+inline std::string rest_of(byte_stream_t *s) {
   std::string out;
   for (int c; (c = stream_next_char(s)) >= 0;) out.push_back(static_cast<char>(c));
   return out;

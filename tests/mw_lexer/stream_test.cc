@@ -9,7 +9,7 @@
 
 #include "lexer_test_util.h"
 #include "mw_lexer/reader.h"
-#include "mw_lexer/stream.h"
+#include "mw_source/byte_stream.h"
 
 namespace {
 

@@ -141,7 +141,9 @@ TEST(CompactRecords, ContentAddressesAreSortedIntoTheirKinds) {
     const content_address *found = store->content_addresses.find(id++);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->kind, c.kind);
-    if (c.kind == content_kind::dump_text) EXPECT_EQ(found->text_id, c.text_id);
+    if (c.kind == content_kind::dump_text) {
+      EXPECT_EQ(found->text_id, c.text_id);
+    }
   }
 }
 

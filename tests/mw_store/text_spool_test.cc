@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -213,3 +214,48 @@ TEST(TextSpoolLifecycle, WorkDirectoryThatIsALinkIsNotFollowed) {
   EXPECT_EQ(mw_store_add_text(store.get(), 1, "x", 1), -1);
   EXPECT_TRUE(files_in(elsewhere).empty());
 }
+
+namespace {
+
+class StreamedText : public TextSpool {};
+
+TEST_F(StreamedText, PiecesMakeOneTextFoundOnlyOnceEnded) {
+  ASSERT_EQ(mw_store_add_text(store.get(), 1, "before", 6), 0);
+  ASSERT_EQ(mw_store_begin_text(store.get(), 2), 0);
+  for (const char *piece : {"Lorem ", "", "ipsum ", "dolor"})
+    ASSERT_EQ(mw_store_append_text(store.get(), piece, strlen(piece)), 0);
+  EXPECT_EQ(read_back(store.get(), 2), "<none>");
+  // A read between pieces must not make the next piece land on older text.
+  EXPECT_EQ(read_back(store.get(), 1), "before");
+  ASSERT_EQ(mw_store_append_text(store.get(), " sit", 4), 0);
+  ASSERT_EQ(mw_store_end_text(store.get()), 0);
+  ASSERT_EQ(mw_store_add_text(store.get(), 3, "after", 5), 0);
+  EXPECT_EQ(read_back(store.get(), 2), "Lorem ipsum dolor sit");
+  EXPECT_EQ(read_back(store.get(), 1), "before");
+  EXPECT_EQ(read_back(store.get(), 3), "after");
+}
+
+TEST_F(StreamedText, ATextWithNoPiecesIsAnEmptyText) {
+  ASSERT_EQ(mw_store_begin_text(store.get(), 7), 0);
+  ASSERT_EQ(mw_store_end_text(store.get()), 0);
+  EXPECT_EQ(read_back(store.get(), 7), "");
+}
+
+TEST_F(StreamedText, BeginningAnotherTextEndsTheOpenOne) {
+  ASSERT_EQ(mw_store_begin_text(store.get(), 1), 0);
+  ASSERT_EQ(mw_store_append_text(store.get(), "one", 3), 0);
+  ASSERT_EQ(mw_store_begin_text(store.get(), 2), 0);
+  ASSERT_EQ(mw_store_append_text(store.get(), "two", 3), 0);
+  ASSERT_EQ(mw_store_end_text(store.get()), 0);
+  EXPECT_EQ(read_back(store.get(), 1), "one");
+  EXPECT_EQ(read_back(store.get(), 2), "two");
+}
+
+TEST_F(StreamedText, AppendOrEndWithNoOpenTextIsRefused) {
+  EXPECT_EQ(mw_store_append_text(store.get(), "x", 1), -1);
+  EXPECT_EQ(mw_store_end_text(store.get()), -1);
+  EXPECT_EQ(mw_store_begin_text(nullptr, 1), -1);
+  EXPECT_TRUE(store->texts.empty());
+}
+
+}  // namespace

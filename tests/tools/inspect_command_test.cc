@@ -54,3 +54,33 @@ TEST(InspectCommand, SchemaFileIsReadBeforeTheDump) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tool takes an XML export where it takes an SQL dump, whatever its name.
+TEST(InspectCommand, AnXmlExportIsReportedLikeADump) {
+  TempDir dir;
+  const std::string path = dir / "export.sql";
+  testing_support::write_file(
+      path, testing_support::read_file(std::string(TESSEL_TEST_FIXTURES) + "/xml/old-0.3.xml"));
+  const auto r = run_tool({"inspect", path});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  for (const char *line : {"\"generator\": \"MediaWiki 1.10.0\"", "\"dump_timestamp\": \"\"",
+                           "\"total_pages\": 2", "\"total_revisions\": 2", "\"total_texts\": 2"})
+    EXPECT_TRUE(contains(r.out, line)) << line << " not in " << r.out;
+}
+
+TEST(InspectCommand, ACutExportIsReportedWithAWarning) {
+  TempDir dir;
+  const std::string whole =
+      testing_support::read_file(std::string(TESSEL_TEST_FIXTURES) + "/xml/old-0.3.xml");
+  const std::string path = dir / "cut.xml";
+  testing_support::write_file(path, whole.substr(0, whole.find("Hi Jo") + 2));
+  const auto r = run_tool({"inspect", path});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.err, path + " ends inside the <text> element at byte ")) << r.err;
+  EXPECT_TRUE(contains(r.out, "\"total_revisions\": 1")) << r.out;
+}
+
+}  // namespace

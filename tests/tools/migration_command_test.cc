@@ -271,6 +271,27 @@ TEST(StandardInput, GivesTheCommitsOfTheFileWhetherPlainOrCompressed) {
   EXPECT_FALSE(path_exists(dir / "none"));
 }
 
+// The format, like the compression, is told from the first bytes of the
+// pipe: a compressed XML export through standard input gives its file's
+// commits, which verify accepts.
+TEST(StandardInput, ACompressedXmlExportGivesTheCommitsOfItsFile) {
+  const std::string real = testing_support::real_world_dir();
+  if (real.empty()) GTEST_SKIP() << "the real-world dumps are not beside the project";
+  const std::string xml = real + "/mw1.39-history-gzip-texts.xml";
+  TempDir dir;
+  ASSERT_EQ(run_tool({"import", "-q", xml, dir / "file"}).exit_code, 0);
+  const std::string gzipped = testing_support::run_command({"gzip", "-c", xml}).out;
+  ASSERT_FALSE(gzipped.empty());
+  const auto r = testing_support::run_command_with_input(
+      {tool_path(), "import", "-q", "-", dir / "piped"}, &gzipped);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(head_of(dir / "piped"), head_of(dir / "file"));
+  EXPECT_EQ(testing_support::run_command_with_input(
+                {tool_path(), "verify", "-", dir / "piped"}, &gzipped)
+                .exit_code,
+            0);
+}
+
 TEST(VerifyCommand, PassesOnAFreshImportAndNamesThePageWhoseFileChanged) {
   TempDir dir;
   const std::string wiki = dir / "wiki";

@@ -13,9 +13,10 @@
 namespace {
 
 constexpr const char *kDescription =
-    "tessel reads MediaWiki database dumps written by mysqldump (plain, or\n"
-    "compressed with gzip, bzip2, xz or zstd), reports on them and imports\n"
-    "them into git: one file per page, one commit per revision.";
+    "tessel reads MediaWiki database dumps written by mysqldump and MediaWiki's\n"
+    "XML exports (dumpBackup.php, Special:Export), plain or compressed with\n"
+    "gzip, bzip2, xz or zstd, reports on them and imports them into git: one\n"
+    "file per page, one commit per revision.";
 
 constexpr const char *kMainExamples =
     "Examples:\n"

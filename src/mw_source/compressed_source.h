@@ -1,4 +1,4 @@
-// Dumps kept compressed (.sql.gz, .sql.bz2, .sql.xz, .sql.zst) are read
+// Dumps kept compressed (.gz, .bz2, .xz, .zst; SQL or XML) are read
 // through the matching library, recognised by their first bytes.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "mw_lexer/dump_source.h"
+#include "mw_source/dump_source.h"
 
 enum class compression { none, gzip, bzip2, xz, zstd };
 

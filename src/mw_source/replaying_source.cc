@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "mw_lexer/dump_source.h"
+#include "mw_source/dump_source.h"
 
 namespace {
 

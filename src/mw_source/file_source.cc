@@ -1,43 +1,16 @@
-#include "mw_lexer/stream.h"
-
-#include "mw_lexer/compressed_source.h"
-#include "platform/cancel.h"
-
+// The byte sources of a dump: a file (decompressed when its first bytes say
+// so) and, for tests, memory.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-bool stream_refill(sql_stream_t *s) {
-  if (s->eof) return false;
-  if (ov_cancel_signal() != 0) {
-    s->eof = s->interrupted = true;
-    s->pos = s->len = 0;
-    return false;
-  }
-  int64_t got = s->source->read(s->buf, kStreamBlock);
-  if (got <= 0) {
-    s->eof = true;
-    s->interrupted = ov_cancel_signal() != 0;
-    s->failed = got < 0 && !s->interrupted;
-    s->pos = s->len = 0;
-    return false;
-  }
-  s->pos = 0;
-  s->len = static_cast<uint64_t>(got);
-  s->bytes_read += s->len;
-  if (s->on_block != nullptr)
-    s->on_block(s->on_block_context, s->source->raw_bytes_read());
-  return true;
-}
-
-std::unique_ptr<sql_stream_t> stream_open(std::unique_ptr<dump_source> source) {
-  auto s = std::make_unique<sql_stream_t>();
-  s->source = std::move(source);
-  return s;
-}
+#include "mw_source/compressed_source.h"
+#include "mw_source/dump_source.h"
+#include "platform/cancel.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mw_lexer/compressed_source.h"
+#include "mw_source/compressed_source.h"
 
 #include <bzlib.h>
 #include <lzma.h>

@@ -1,0 +1,75 @@
+#include "mw_xml/export_elements.h"
+
+#include <cstring>
+
+namespace {
+
+struct named {
+  const char *name;
+  export_node node;
+};
+
+template <size_t N>
+export_node find(const named (&children)[N], const char *name) {
+  for (const named &child : children)
+    if (strcmp(child.name, name) == 0) return child.node;
+  return export_node::skipped;
+}
+
+constexpr named kRoot[] = {{"mediawiki", export_node::mediawiki}};
+constexpr named kMediawiki[] = {{"page", export_node::page},
+                                {"siteinfo", export_node::siteinfo}};
+constexpr named kSiteinfo[] = {{"generator", export_node::generator},
+                               {"namespaces", export_node::namespaces}};
+constexpr named kNamespaces[] = {{"namespace", export_node::namespace_name}};
+constexpr named kPage[] = {{"revision", export_node::revision},
+                           {"title", export_node::title},
+                           {"ns", export_node::page_ns},
+                           {"id", export_node::page_id}};
+constexpr named kRevision[] = {{"text", export_node::text},
+                               {"id", export_node::revision_id},
+                               {"timestamp", export_node::timestamp},
+                               {"contributor", export_node::contributor},
+                               {"comment", export_node::comment}};
+constexpr named kContributor[] = {{"username", export_node::username},
+                                  {"ip", export_node::ip}};
+
+}  // namespace
+
+export_node child_node(export_node parent, const char *name) {
+  switch (parent) {
+    case export_node::document: return find(kRoot, name);
+    case export_node::mediawiki: return find(kMediawiki, name);
+    case export_node::siteinfo: return find(kSiteinfo, name);
+    case export_node::namespaces: return find(kNamespaces, name);
+    case export_node::page: return find(kPage, name);
+    case export_node::revision: return find(kRevision, name);
+    case export_node::contributor: return find(kContributor, name);
+    default: return export_node::skipped;
+  }
+}
+
+const char *node_name(export_node node) {
+  switch (node) {
+    case export_node::skipped: return "";
+    case export_node::document: return "";
+    case export_node::mediawiki: return "mediawiki";
+    case export_node::siteinfo: return "siteinfo";
+    case export_node::generator: return "generator";
+    case export_node::namespaces: return "namespaces";
+    case export_node::namespace_name: return "namespace";
+    case export_node::page: return "page";
+    case export_node::title: return "title";
+    case export_node::page_ns: return "ns";
+    case export_node::page_id: return "id";
+    case export_node::revision: return "revision";
+    case export_node::revision_id: return "id";
+    case export_node::timestamp: return "timestamp";
+    case export_node::contributor: return "contributor";
+    case export_node::username: return "username";
+    case export_node::ip: return "ip";
+    case export_node::comment: return "comment";
+    case export_node::text: return "text";
+  }
+  return "";
+}

@@ -1,0 +1,260 @@
+#include "mw_xml/export_reader.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "mw_store/store.h"
+#include "mw_xml/field_values.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The value of attribute `name`, or null. expat passes name, value pairs
+// and a null.
+const char *attribute(const char **attributes, const char *name) {
+  for (const char **a = attributes; a[0] != nullptr; a += 2)
+    if (strcmp(a[0], name) == 0) return a[1];
+  return nullptr;
+}
+
+// `deleted="deleted"` marks a field that revision deletion hid: the export
+// holds no value for it.
+bool marked_deleted(const char **attributes) {
+  const char *deleted = attribute(attributes, "deleted");
+  return deleted != nullptr && strcmp(deleted, "deleted") == 0;
+}
+
+}  // namespace
+
+constexpr size_t kPendingText = 64 * 1024;
+
+export_reader::export_reader(mw_store_t *store, int import_mode, XML_Parser parser)
+    : store_(store), importing_(import_mode != 0), parser_(parser) {
+  nodes_.reserve(16);
+  nodes_.push_back(export_node::document);
+  if (importing_) pending_.reserve(kPendingText);
+  XML_SetUserData(parser_, this);
+  XML_SetElementHandler(parser_, on_start, on_end);
+}
+
+void XMLCALL export_reader::on_start(void *reader, const XML_Char *name,
+                                     const XML_Char **attributes) {
+  static_cast<export_reader *>(reader)->start(name, attributes);
+}
+
+void XMLCALL export_reader::on_end(void *reader, const XML_Char *) {
+  static_cast<export_reader *>(reader)->end();
+}
+
+void XMLCALL export_reader::on_characters(void *reader, const XML_Char *data, int len) {
+  static_cast<export_reader *>(reader)->characters(data, len);
+}
+
+void export_reader::listen(bool on) {
+  XML_SetCharacterDataHandler(parser_, on ? on_characters : nullptr);
+}
+
+void export_reader::start(const char *name, const char **attributes) {
+  if (skipped_depth_ != 0) {
+    ++skipped_depth_;
+    return;
+  }
+  const export_node node = child_node(nodes_.back(), name);
+  if (node == export_node::skipped) {
+    skipped_depth_ = 1;
+    return;
+  }
+  nodes_.push_back(node);
+  field_.clear();
+  if (is_field(node)) listen(true);
+  switch (node) {
+    case export_node::namespace_name: {
+      const char *key = attribute(attributes, "key");
+      namespace_key_ = 0;
+      if (key != nullptr) parse_signed(key, &namespace_key_);
+      break;
+    }
+    case export_node::page: open_page(); break;
+    case export_node::revision: open_revision(); break;
+    case export_node::contributor:
+      if (marked_deleted(attributes)) revision_.deleted |= kDeletedUser;
+      break;
+    case export_node::comment:
+      if (marked_deleted(attributes)) revision_.deleted |= kDeletedComment;
+      break;
+    case export_node::text:
+      open_text(attributes);
+      if (text_ != text_state::hidden) listen(true);
+      break;
+    default: break;
+  }
+}
+
+void export_reader::end() {
+  if (skipped_depth_ != 0) {
+    --skipped_depth_;
+    return;
+  }
+  const export_node node = nodes_.back();
+  nodes_.pop_back();
+  if (is_field(node) || node == export_node::text) listen(false);
+  switch (node) {
+    case export_node::page: close_page(); break;
+    case export_node::revision: close_revision(); break;
+    case export_node::text: close_text(); break;
+    default:
+      if (is_field(node)) keep_field(node);
+      break;
+  }
+}
+
+void export_reader::characters(const char *data, int len) {
+  if (skipped_depth_ != 0) return;
+  const export_node node = nodes_.back();
+  if (node == export_node::text) {
+    if (text_ == text_state::awaiting || text_ == text_state::stub) {
+      // A stub's text element has no characters; one that has them holds
+      // its text after all.
+      text_ = text_state::spooling;
+      if (!importing_) {
+        listen(false);  // counting needs no more of it
+        return;
+      }
+      if (mw_store_begin_text(store_, revision_.id) != 0) {
+        stop_for_spool_failure();
+        return;
+      }
+    }
+    if (text_ != text_state::spooling || !importing_) return;
+    if (len == 1 && data[0] == '\n') data = line_end_as_written(&len);
+    spool(data, static_cast<size_t>(len));
+  } else if (is_field(node)) {
+    if (len == 1 && data[0] == '\n') data = line_end_as_written(&len);
+    field_.append(data, static_cast<size_t>(len));
+  }
+}
+
+void export_reader::spool(const char *data, size_t len) {
+  if (pending_.size() + len > kPendingText && !flush_pending()) return;
+  if (len >= kPendingText) {
+    if (mw_store_append_text(store_, data, len) != 0) stop_for_spool_failure();
+    return;
+  }
+  pending_.append(data, len);
+}
+
+bool export_reader::flush_pending() {
+  if (pending_.empty()) return true;
+  const int rc = mw_store_append_text(store_, pending_.data(), pending_.size());
+  pending_.clear();
+  if (rc != 0) stop_for_spool_failure();
+  return rc == 0;
+}
+
+// XML reads CR LF and a lone CR as LF, but MediaWiki writes the CRs of a
+// text as they are stored, unescaped (its bytes attribute counts them), and
+// the database dump holds them too: the line end is taken as the file has
+// it, from the bytes of expat's current event.
+const char *export_reader::line_end_as_written(int *len) const {
+  int offset = 0;
+  int size = 0;
+  const char *context = XML_GetInputContext(parser_, &offset, &size);
+  const int count = XML_GetCurrentByteCount(parser_);
+  if (context == nullptr || offset < 0 || offset >= size || context[offset] != '\r')
+    return "\n";
+  if (count == 2) {
+    *len = 2;
+    return "\r\n";
+  }
+  return "\r";
+}
+
+void export_reader::keep_field(export_node node) {
+  switch (node) {
+    case export_node::generator:
+      copy_cut(store_->generator, sizeof store_->generator, field_.c_str());
+      copy_cut(store_->mediawiki_version, sizeof store_->mediawiki_version, field_.c_str());
+      break;
+    case export_node::namespace_name: namespaces_.add(namespace_key_, field_); break;
+    case export_node::title: title_ = field_; break;
+    case export_node::page_ns: has_ns_ = parse_signed(field_, &ns_); break;
+    case export_node::page_id: parse_unsigned(field_, &page_id_); break;
+    case export_node::revision_id: parse_unsigned(field_, &revision_.id); break;
+    case export_node::timestamp:
+      timestamp_digits(field_, revision_.timestamp, sizeof revision_.timestamp);
+      break;
+    case export_node::username:
+    case export_node::ip: revision_.user = field_; break;
+    case export_node::comment: revision_.comment = field_; break;
+    default: break;
+  }
+}
+
+void export_reader::open_page() {
+  ++store_->rows_page;
+  title_.clear();
+  has_ns_ = false;
+  ns_ = 0;
+  page_id_ = 0;
+}
+
+void export_reader::close_page() {
+  if (!importing_) return;
+  const int32_t ns = has_ns_ ? ns_ : namespaces_.namespace_of(title_);
+  mw_store_add_page(store_, page_id_, ns, namespaces_.stored_title(title_, ns).c_str(), 0);
+}
+
+void export_reader::open_revision() {
+  ++store_->rows_revision;
+  revision_ = revision_fields{};
+  text_ = text_state::none;
+}
+
+void export_reader::close_revision() {
+  if (!importing_) return;
+  // The text, when the export held one, is filed under the revision's id.
+  mw_store_add_revision(store_, revision_.id, page_id_, revision_.id, revision_.timestamp,
+                        revision_.user.c_str(), revision_.comment.c_str());
+  mw_revision_t &rev = store_->revisions.back();
+  rev.user_given = !revision_.user.empty();
+  rev.comment_given = !revision_.comment.empty();
+  rev.deleted = revision_.deleted;
+}
+
+void export_reader::open_text(const char **attributes) {
+  if (marked_deleted(attributes)) {
+    revision_.deleted |= kDeletedText;
+    text_ = text_state::hidden;
+  } else if (attribute(attributes, "location") != nullptr ||
+             attribute(attributes, "id") != nullptr) {
+    // A stub dump names where the text is kept instead of holding it.
+    text_ = text_state::stub;
+  } else {
+    text_ = text_state::awaiting;
+  }
+}
+
+void export_reader::close_text() {
+  if (text_ == text_state::awaiting) {
+    // <text/> or <text></text>: an empty text, which is a text all the same.
+    ++store_->rows_text;
+    if (importing_ && mw_store_add_text(store_, revision_.id, nullptr, 0) != 0)
+      stop_for_spool_failure();
+  } else if (text_ == text_state::spooling) {
+    ++store_->rows_text;
+    if (importing_ && flush_pending() && mw_store_end_text(store_) != 0) stop_for_spool_failure();
+  }
+  text_ = text_state::none;
+}
+
+void export_reader::stop_for_spool_failure() {
+  if (!store_->failure.failed()) {
+    const int error_number = errno != 0 ? errno : EIO;
+    store_->failure = failure_of_errno(
+        mw_failure::kind::write_file,
+        store_->text_path.empty() ? store_->work_dir : store_->text_path, error_number);
+  }
+  text_ = text_state::none;
+  pending_.clear();
+  XML_StopParser(parser_, XML_FALSE);
+}

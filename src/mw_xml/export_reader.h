@@ -1,0 +1,86 @@
+// What the expat callbacks do with a MediaWiki XML export: a stack of the
+// elements open (the skipped ones only counted), the field being read, and
+// the page and revision being built, which go to the store as they close.
+// Texts go to the store's spool piece by piece as their characters arrive.
+#pragma once
+
+#include <expat.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mw_xml/export_elements.h"
+#include "mw_xml/page_titles.h"
+
+struct mw_store_t;
+
+class export_reader {
+ public:
+  // import_mode 1 records pages, revisions and texts; 0 only counts.
+  // parser is stopped when a text cannot be spooled (store->failure says
+  // why).
+  export_reader(mw_store_t *store, int import_mode, XML_Parser parser);
+
+  // The expat callbacks, with the reader as user data. Character data is
+  // asked for only inside the elements whose characters are kept: expat
+  // then passes over the rest (white space between elements, skipped
+  // content) without a call.
+  static void XMLCALL on_start(void *reader, const XML_Char *name, const XML_Char **attributes);
+  static void XMLCALL on_end(void *reader, const XML_Char *name);
+  static void XMLCALL on_characters(void *reader, const XML_Char *data, int len);
+
+  void start(const char *name, const char **attributes);
+  void end();
+  void characters(const char *data, int len);
+
+  // Whether the root element was opened and not yet closed: at the end of
+  // the input, the file was cut short.
+  bool inside_root() const { return nodes_.size() > 1; }
+  // The innermost element the reader knows that is open ("text").
+  const char *innermost() const { return node_name(nodes_.back()); }
+
+ private:
+  struct revision_fields {
+    uint32_t id = 0;
+    char timestamp[16] = {};
+    std::string user;
+    std::string comment;
+    uint8_t deleted = 0;
+  };
+  // How the text element being read stands.
+  enum class text_state { none, awaiting, spooling, stub, hidden };
+
+  void open_page();
+  void close_page();
+  void open_revision();
+  void close_revision();
+  void open_text(const char **attributes);
+  void close_text();
+  void keep_field(export_node node);
+  const char *line_end_as_written(int *len) const;
+  void stop_for_spool_failure();
+  void listen(bool on);
+  void spool(const char *data, size_t len);
+  bool flush_pending();
+
+  mw_store_t *store_;
+  const bool importing_;
+  XML_Parser parser_;
+  std::vector<export_node> nodes_;  // nodes_[0] is the document
+  uint64_t skipped_depth_ = 0;      // elements open inside a skipped one
+  std::string field_;
+  namespace_names namespaces_;
+  int32_t namespace_key_ = 0;
+
+  std::string title_;
+  bool has_ns_ = false;
+  int32_t ns_ = 0;
+  uint32_t page_id_ = 0;
+  revision_fields revision_;
+  text_state text_ = text_state::none;
+  // Pieces of the open text not yet handed to the spool: expat gives a
+  // text line by line, and one write per line would cost more than the
+  // parse.
+  std::string pending_;
+};
