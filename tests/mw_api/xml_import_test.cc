@@ -18,23 +18,10 @@
 namespace {
 
 using testing_support::git_out;
+using testing_support::gzip_bytes;
 using testing_support::TempDir;
 
 const std::string kFeatures = std::string(TESSEL_TEST_FIXTURES) + "/xml/features-0.11.xml";
-
-std::string gzip_bytes(const std::string &in) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, in.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = reinterpret_cast<Bytef *>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
 
 // Every commit id, oldest first: equal ids mean equal trees, identities,
 // dates and messages, all the way down.

@@ -21,21 +21,8 @@
 
 namespace {
 
+using testing_support::gzip_bytes;
 using testing_support::TempDir;
-
-std::string gzip_bytes(const std::string &in) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, in.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = reinterpret_cast<Bytef *>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
 
 std::string bzip2_bytes(const std::string &in) {
   unsigned int len = static_cast<unsigned>(in.size() + in.size() / 100 + 1024);

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 extern char **environ;
 
@@ -154,6 +155,20 @@ std::string git_out(const std::string &dir, const std::vector<std::string> &args
   command_result r = run_command(argv, extra_env);
   if (r.exit_code != 0) ADD_FAILURE() << "git failed: " << r.err;
   return r.out;
+}
+
+std::string gzip_bytes(const std::string &in) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, in.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
+  z.avail_in = static_cast<uInt>(in.size());
+  z.next_out = reinterpret_cast<Bytef *>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
 }
 
 std::string real_world_dir() {

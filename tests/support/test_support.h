@@ -48,6 +48,9 @@ command_result run_command_with_input(const std::vector<std::string> &argv,
 std::string git_out(const std::string &dir, const std::vector<std::string> &args,
                     const std::vector<std::string> &extra_env = {});
 
+// in compressed as one gzip member.
+std::string gzip_bytes(const std::string &in);
+
 // The real-world dumps folder beside the project, or "" when absent.
 std::string real_world_dir();
 
