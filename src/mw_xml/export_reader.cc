@@ -1,5 +1,7 @@
 #include "mw_xml/export_reader.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -35,6 +37,7 @@ export_reader::export_reader(mw_store_t *store, int import_mode, XML_Parser pars
   if (importing_) pending_.reserve(kPendingText);
   XML_SetUserData(parser_, this);
   XML_SetElementHandler(parser_, on_start, on_end);
+  XML_SetXmlDeclHandler(parser_, on_xml_declaration);
 }
 
 void XMLCALL export_reader::on_start(void *reader, const XML_Char *name,
@@ -49,6 +52,14 @@ void XMLCALL export_reader::on_end(void *reader, const XML_Char *) {
 void XMLCALL export_reader::on_characters(void *reader, const XML_Char *data, int len) {
   static_cast<export_reader *>(reader)->characters(data, len);
 }
+
+void XMLCALL export_reader::on_xml_declaration(void *reader, const XML_Char *,
+                                               const XML_Char *encoding, int) {
+  static_cast<export_reader *>(reader)->utf8_ =
+      encoding == nullptr || strcasecmp(encoding, "UTF-8") == 0;
+}
+
+bool export_reader::failed() const { return store_->failure.failed(); }
 
 void export_reader::listen(bool on) {
   XML_SetCharacterDataHandler(parser_, on ? on_characters : nullptr);
@@ -83,6 +94,7 @@ void export_reader::start(const char *name, const char **attributes) {
       if (marked_deleted(attributes)) revision_.deleted |= kDeletedComment;
       break;
     case export_node::text:
+      text_tag_index_ = XML_GetCurrentByteIndex(parser_);
       open_text(attributes);
       if (text_ != text_state::hidden) listen(true);
       break;
@@ -112,26 +124,30 @@ void export_reader::characters(const char *data, int len) {
   if (skipped_depth_ != 0) return;
   const export_node node = nodes_.back();
   if (node == export_node::text) {
-    if (text_ == text_state::awaiting || text_ == text_state::stub) {
-      // A stub's text element has no characters; one that has them holds
-      // its text after all.
-      text_ = text_state::spooling;
-      if (!importing_) {
-        listen(false);  // counting needs no more of it
-        return;
-      }
-      if (mw_store_begin_text(store_, revision_.id) != 0) {
-        stop_for_spool_failure();
-        return;
-      }
-    }
-    if (text_ != text_state::spooling || !importing_) return;
     if (len == 1 && data[0] == '\n') data = line_end_as_written(&len);
-    spool(data, static_cast<size_t>(len));
+    text_characters(data, static_cast<size_t>(len));
   } else if (is_field(node)) {
     if (len == 1 && data[0] == '\n') data = line_end_as_written(&len);
     field_.append(data, static_cast<size_t>(len));
   }
+}
+
+void export_reader::text_characters(const char *data, size_t len) {
+  if (text_ == text_state::awaiting || text_ == text_state::stub) {
+    // A stub's text element has no characters; one that has them holds
+    // its text after all.
+    text_ = text_state::spooling;
+    if (!importing_) {
+      listen(false);  // counting needs no more of it
+      return;
+    }
+    if (mw_store_begin_text(store_, revision_.id) != 0) {
+      stop_for_spool_failure();
+      return;
+    }
+  }
+  if (text_ != text_state::spooling || !importing_) return;
+  spool(data, len);
 }
 
 void export_reader::spool(const char *data, size_t len) {

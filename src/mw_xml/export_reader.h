@@ -29,10 +29,26 @@ class export_reader {
   static void XMLCALL on_start(void *reader, const XML_Char *name, const XML_Char **attributes);
   static void XMLCALL on_end(void *reader, const XML_Char *name);
   static void XMLCALL on_characters(void *reader, const XML_Char *data, int len);
+  static void XMLCALL on_xml_declaration(void *reader, const XML_Char *version,
+                                         const XML_Char *encoding, int standalone);
 
   void start(const char *name, const char **attributes);
   void end();
   void characters(const char *data, int len);
+  // Characters of the open text element's body read without expat: decoded,
+  // line ends as written.
+  void text_characters(const char *data, size_t len);
+
+  // Whether the innermost open element is a main slot's text whose start
+  // tag began at byte `index` of expat's input.
+  bool main_text_open_at(int64_t index) const {
+    return skipped_depth_ == 0 && nodes_.back() == export_node::text &&
+           text_tag_index_ == index;
+  }
+  // Whether the document is in UTF-8, as far as its declaration says.
+  bool utf8_document() const { return utf8_; }
+  // Whether a text could not be spooled (store->failure says why).
+  bool failed() const;
 
   // Whether the root element was opened and not yet closed: at the end of
   // the input, the file was cut short.
@@ -79,6 +95,8 @@ class export_reader {
   uint32_t page_id_ = 0;
   revision_fields revision_;
   text_state text_ = text_state::none;
+  int64_t text_tag_index_ = -1;  // where the open text's start tag began
+  bool utf8_ = true;
   // Pieces of the open text not yet handed to the spool: expat gives a
   // text line by line, and one write per line would cost more than the
   // parse.

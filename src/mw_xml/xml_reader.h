@@ -4,17 +4,26 @@
 // same records the SQL reader makes of the same wiki's database dump.
 #pragma once
 
+#include <cstdint>
+
 #include "mw_source/byte_stream.h"
 
 struct mw_store_t;
 
+// How the characters of the main slot's texts are read: by a scan of our
+// own (expat reads the rest, and the part of a text the scan leaves to it),
+// or all by expat, which gives the same records more slowly.
+enum class xml_texts { scanned, through_expat };
+
 // Reads the export from s, block by block, into store. import_mode 1
 // builds records and spools texts; 0 only counts. Never holds the document:
 // memory goes to the records only. No DTD or external entity is loaded.
+// Returns how many texts the scan read, in whole or in part.
 //
 // Afterwards: store->failure is set when the XML is not well-formed or a
 // text cannot be spooled; store->end is ending::in_element (with the
 // element's name in end_table) when the input ended inside the root
 // element; the stream's failed and interrupted flags tell of a read that
 // stopped early, which the caller reports.
-void mw_xml_read(byte_stream_t *s, mw_store_t *store, int import_mode);
+uint64_t mw_xml_read(byte_stream_t *s, mw_store_t *store, int import_mode,
+                     xml_texts texts = xml_texts::scanned);
