@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 enum byte_class : uint8_t {
@@ -36,19 +40,54 @@ struct class_table {
 
 constexpr class_table kClass{};
 
+// The first byte at or after p that needs a look of its own: other than
+// printable ASCII (DEL included), or '<', '&', ']'. Reads whole blocks of
+// 16 or 8 bytes only, so it may stop short of `end` before a plain byte.
+#if defined(__SSE2__)
+const uint8_t *skip_plain(const uint8_t *p, const uint8_t *end) {
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i less = _mm_set1_epi8('<');
+  const __m128i ampersand = _mm_set1_epi8('&');
+  const __m128i bracket = _mm_set1_epi8(']');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // Signed, bytes from 0x80 up are below 0x20 too.
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, less)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, ampersand), _mm_cmpeq_epi8(v, bracket)));
+    const int mask = _mm_movemask_epi8(special);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+  return p;
+}
+#else
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighs = 0x8080808080808080ULL;
 
 inline uint64_t zero_bytes(uint64_t w) { return (w - kOnes) & ~w & kHighs; }
 
-// Whether any of 8 bytes is other than printable ASCII without '<', '&'
-// and ']': the few bytes that need a look of their own. Exact as a whole,
-// though not per byte.
-inline bool has_special(uint64_t w) {
-  const uint64_t control = (w - 0x20 * kOnes) & ~w & kHighs;  // a byte < 0x20
-  return ((w & kHighs) | control | zero_bytes(w ^ ('<' * kOnes)) |
-          zero_bytes(w ^ ('&' * kOnes)) | zero_bytes(w ^ (']' * kOnes))) != 0;
+const uint8_t *skip_plain(const uint8_t *p, const uint8_t *end) {
+  while (end - p >= 8) {
+    uint64_t w;
+    memcpy(&w, p, 8);
+    // The high bit of each special byte, and perhaps of bytes after the
+    // first one: a borrow only runs upwards.
+    const uint64_t special = (w & kHighs) | ((w - 0x20 * kOnes) & ~w & kHighs) |
+                             zero_bytes(w ^ ('<' * kOnes)) | zero_bytes(w ^ ('&' * kOnes)) |
+                             zero_bytes(w ^ (']' * kOnes));
+    if (special != 0) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      return p + __builtin_ctzll(special) / 8;
+#else
+      return p;
+#endif
+    }
+    p += 8;
+  }
+  return p;
 }
+#endif
 
 constexpr int kInvalid = 0;
 constexpr int kUnfinished = -1;
@@ -195,80 +234,67 @@ body_scan_result text_body_scanner::scan(const uint8_t *p, const uint8_t *end, b
     return body_scan_result{why, at};
   };
   while (p < end) {
-    const uint8_t *const words_from = p;
-    while (end - p >= 8) {
-      uint64_t w;
-      memcpy(&w, p, 8);
-      if (has_special(w)) break;
-      p += 8;
-    }
-    if (p != words_from) {
-      columns_ += static_cast<uint64_t>(p - words_from);
+    const uint8_t *const plain_from = p;
+    p = skip_plain(p, end);
+    if (p != plain_from) {
+      columns_ += static_cast<uint64_t>(p - plain_from);
       after_cr_ = false;
+      if (p == end) break;
     }
-    const uint8_t *const bytes_until = end - p > 8 ? p + 8 : end;
-    while (p < bytes_until) {
-      const size_t avail = static_cast<size_t>(end - p);
-      switch (kClass.of[*p]) {
-        case kPlain:
-          ++p;
-          ++columns_;
-          after_cr_ = false;
-          break;
-        case kLineFeed:
-          if (!after_cr_) ++line_breaks_;  // CR LF is one line break
-          ++p;
-          columns_ = 0;
-          after_cr_ = false;
-          break;
-        case kReturn:
-          ++p;
-          ++line_breaks_;
-          columns_ = 0;
-          after_cr_ = true;
-          break;
-        case kLess: {
-          const body_stop why = at_less(p, avail);
-          return stop(why, p);
-        }
-        case kAmpersand: {
-          const reference r = entity_reference(p, avail);
-          if (r.kind == reference::unfinished) return stop(body_stop::incomplete, p);
-          if (r.kind == reference::refer) return stop(body_stop::refer, p);
-          if (p > run) sink(context, reinterpret_cast<const char *>(run), static_cast<size_t>(p - run));
-          sink(context, r.utf8, r.utf8_length);
-          p += r.length;
-          run = p;
-          columns_ += r.length;
-          after_cr_ = false;
-          break;
-        }
-        case kBracket: {
-          // "]]>" may not stand in content; "]]" at the end waits for the next byte.
-          const size_t have = avail < 3 ? avail : 3;
-          if (memcmp(p, "]]>", have) == 0) {
-            return stop(have == 3 ? body_stop::refer : body_stop::incomplete, p);
-          }
-          ++p;
-          ++columns_;
-          after_cr_ = false;
-          break;
-        }
-        case kLead2:
-        case kLead3:
-        case kLead4: {
-          const int n = utf8_length(p, avail);
-          if (n == kUnfinished) return stop(body_stop::incomplete, p);
-          if (n == kInvalid) return stop(body_stop::refer, p);
-          p += n;
-          ++columns_;
-          after_cr_ = false;
-          break;
-        }
-        default:
-          return stop(body_stop::refer, p);
+    const size_t avail = static_cast<size_t>(end - p);
+    switch (kClass.of[*p]) {
+      case kPlain:
+        ++p;
+        ++columns_;
+        after_cr_ = false;
+        break;
+      case kLineFeed:
+        if (!after_cr_) ++line_breaks_;  // CR LF is one line break
+        ++p;
+        columns_ = 0;
+        after_cr_ = false;
+        break;
+      case kReturn:
+        ++p;
+        ++line_breaks_;
+        columns_ = 0;
+        after_cr_ = true;
+        break;
+      case kLess: return stop(at_less(p, avail), p);
+      case kAmpersand: {
+        const reference r = entity_reference(p, avail);
+        if (r.kind == reference::unfinished) return stop(body_stop::incomplete, p);
+        if (r.kind == reference::refer) return stop(body_stop::refer, p);
+        if (p > run) sink(context, reinterpret_cast<const char *>(run), static_cast<size_t>(p - run));
+        sink(context, r.utf8, r.utf8_length);
+        p += r.length;
+        run = p;
+        columns_ += r.length;
+        after_cr_ = false;
+        break;
       }
-      if (p >= bytes_until) break;
+      case kBracket: {
+        // "]]>" may not stand in content; "]]" at the end waits for the next byte.
+        const size_t have = avail < 3 ? avail : 3;
+        if (memcmp(p, "]]>", have) == 0)
+          return stop(have == 3 ? body_stop::refer : body_stop::incomplete, p);
+        ++p;
+        ++columns_;
+        after_cr_ = false;
+        break;
+      }
+      case kLead2:
+      case kLead3:
+      case kLead4: {
+        const int n = utf8_length(p, avail);
+        if (n == kUnfinished) return stop(body_stop::incomplete, p);
+        if (n == kInvalid) return stop(body_stop::refer, p);
+        p += n;
+        ++columns_;
+        after_cr_ = false;
+        break;
+      }
+      default: return stop(body_stop::refer, p);
     }
   }
   return stop(body_stop::exhausted, end);
