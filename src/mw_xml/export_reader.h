@@ -40,10 +40,11 @@ class export_reader {
   void text_characters(const char *data, size_t len);
 
   // Whether the innermost open element is a main slot's text whose start
-  // tag began at byte `index` of expat's input.
+  // tag began at byte `index` of expat's input (as expat's index type
+  // holds it, which may be narrower).
   bool main_text_open_at(int64_t index) const {
     return skipped_depth_ == 0 && nodes_.back() == export_node::text &&
-           text_tag_index_ == index;
+           text_tag_index_ == static_cast<XML_Index>(index);
   }
   // Whether the document is in UTF-8, as far as its declaration says.
   bool utf8_document() const { return utf8_; }
@@ -95,7 +96,7 @@ class export_reader {
   uint32_t page_id_ = 0;
   revision_fields revision_;
   text_state text_ = text_state::none;
-  int64_t text_tag_index_ = -1;  // where the open text's start tag began
+  XML_Index text_tag_index_ = -1;  // where the open text's start tag began
   bool utf8_ = true;
   // Pieces of the open text not yet handed to the spool: expat gives a
   // text line by line, and one write per line would cost more than the

@@ -70,17 +70,7 @@ bool xml_feed::parse(const uint8_t *p, const uint8_t *end) {
   return !failed_;
 }
 
-// Expat reads a document in UTF-16 when its first bytes say so; the scanner
-// reads UTF-8 only.
-void xml_feed::look_at_encoding(const uint8_t *p, const uint8_t *end) {
-  for (; p < end && bytes_looked_at_ < 2; ++p, ++bytes_looked_at_) {
-    const bool utf16 = bytes_looked_at_ == 0 ? (*p == 0x00 || *p == 0xFE || *p == 0xFF) : *p == 0x00;
-    if (utf16) scan_texts_ = false;
-  }
-}
-
 const uint8_t *xml_feed::pass(const uint8_t *p, const uint8_t *end) {
-  if (bytes_looked_at_ < 2) look_at_encoding(p, end);
   if (!scan_texts_) {
     parse(p, end);
     return end;

@@ -8,7 +8,9 @@
 // start tag, and takes the body only when the export reader has just opened
 // a main text element at exactly that tag. A `<text` inside a comment, a
 // CDATA section, a processing instruction or another slot's content is then
-// passed on like any other byte.
+// passed on like any other byte, and so is every byte of a document in
+// UTF-16 (whose tags are no such bytes) or in an encoding its declaration
+// names other than UTF-8.
 #pragma once
 
 #include <expat.h>
@@ -50,7 +52,6 @@ class xml_feed {
   const uint8_t *body(const uint8_t *p, const uint8_t *end);
   bool parse(const uint8_t *p, const uint8_t *end);
   void end_body();
-  void look_at_encoding(const uint8_t *p, const uint8_t *end);
   static void to_reader(void *feed, const char *data, size_t len);
 
   XML_Parser parser_;
@@ -67,8 +68,6 @@ class xml_feed {
   uint8_t quote_ = 0;
   int64_t tag_index_ = 0;
   int64_t fed_ = 0;  // bytes handed to expat so far
-
-  uint64_t bytes_looked_at_ = 0;  // of the document's first two
 
   text_body_scanner scanner_;
   uint64_t texts_scanned_ = 0;

@@ -110,6 +110,17 @@ std::string export_with(const std::string &revision_rest, const std::string &pro
          "  </page>\n</mediawiki>\n";
 }
 
+// An ASCII document as UTF-16LE with a byte-order mark: expat reads it
+// as such, the scan of UTF-8 must keep out of it.
+std::string utf16le(const std::string &ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
 struct export_case {
   const char *name;
   std::string xml;
@@ -157,10 +168,12 @@ std::vector<export_case> well_formed_cases() {
       {"text in another namespace", export_with("<mw:text xmlns:mw=\"u\">x</mw:text>"), 1},
       {"line breaks in the start tag", export_with("<text\r\n  bytes='1'\n>z</text\n>"), 2},
       {"Latin-1 document",
-       export_with("<text>caf\xE9 &amp; cr\xE8me</text>",
+       // Bytes that UTF-8 would read as other characters.
+       export_with("<text>caf\xC3\xA9 &amp; cr\xC3\xA8me</text>",
                    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"),
        0},
       {"two texts in one revision", export_with("<text>one</text><text>two</text>"), 3},
+      {"UTF-16 document", utf16le(export_with("<text>x &amp; y</text>")), 0},
   };
 }
 
