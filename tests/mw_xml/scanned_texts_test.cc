@@ -262,17 +262,33 @@ TEST_F(ScannedTexts, AFileCutAnywhereEndsAsWithExpatAlone) {
 }
 
 // Texts longer than a block, with tokens cut at block ends: read whole, a
-// few bytes at a time, and in blocks of an odd size.
-TEST_F(ScannedTexts, TextsLongerThanABlockAreSpooledWhole) {
+// few bytes at a time, and in blocks of an odd size; with what expat must
+// read, or refuses, blocks after the text began.
+TEST_F(ScannedTexts, TextsLongerThanABlockAreReadAsByExpat) {
   std::string body;
   for (int i = 0; body.size() < 3 * kStreamBlock; ++i)
     body += "line " + std::to_string(i) + " &amp; \xC3\xA9\xF0\x9F\x8E\x89 &#x263A; ]]\r\n";
-  const std::string xml = export_with("<text>" + body + "</text>");
-  const reading expected = read(xml, xml_texts::through_expat);
-  for (size_t step : {size_t{0}, size_t{7}, size_t{4093}}) {
-    const reading r = read(xml, xml_texts::scanned, 1, {}, step);
-    EXPECT_EQ(r.records, expected.records) << "block size " << step;
-    EXPECT_EQ(r.scanned, 2u);
+  const struct {
+    const char *name;
+    std::string tail;  // after the long body, inside the text
+    bool fails;
+  } cases[] = {
+      {"plain", "", false},
+      {"CDATA late in the text", "x<![CDATA[ <&> ]]>\r\ny", false},
+      {"control byte late in the text", "ab \xC3\xA9\x01", true},
+      {"mismatched end late in the text", "ab</textual>", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string xml = export_with("<text>" + body + c.tail + "</text>");
+    const reading expected = read(xml, xml_texts::through_expat);
+    EXPECT_EQ(expected.records.find("failure: EXPORT is not well-formed") == 0, c.fails)
+        << expected.records.substr(0, 200);
+    for (size_t step : {size_t{0}, size_t{7}, size_t{4093}}) {
+      const reading r = read(xml, xml_texts::scanned, 1, {}, step);
+      EXPECT_EQ(r.records, expected.records) << "block size " << step;
+      EXPECT_EQ(r.scanned, c.fails ? 1u : 2u);
+    }
   }
 }
 
