@@ -60,10 +60,10 @@ const char *ending_name(mw_store_t::ending end) {
 class ScannedTexts : public ::testing::Test {
  protected:
   TempDir dir;
+  std::string work = dir / "work";
 
   reading read(const std::string &xml, xml_texts texts, int import_mode = 1,
                std::vector<size_t> cuts = {}, size_t step = 0) {
-    const std::string work = dir / "work";
     unique_store store(mw_store_create(work.c_str()));
     store->dump_path = "EXPORT";
     auto stream = stream_open(std::make_unique<block_source>(xml, std::move(cuts), step));
@@ -289,6 +289,22 @@ TEST_F(ScannedTexts, TextsLongerThanABlockAreReadAsByExpat) {
       EXPECT_EQ(r.records, expected.records) << "block size " << step;
       EXPECT_EQ(r.scanned, c.fails ? 1u : 2u);
     }
+  }
+}
+
+// A text that cannot be spooled stops the reading with the spool's failure,
+// whichever path its characters took.
+TEST_F(ScannedTexts, ASpoolThatCannotBeWrittenStopsTheReading) {
+  testing_support::write_file(dir / "file", "x");
+  work = dir / "file/work";  // a file stands where the directory would be
+  const std::string xml = export_with("<text>one &amp; two</text>");
+  const reading expected = read(xml, xml_texts::through_expat);
+  EXPECT_EQ(expected.records.find("failure: Cannot write "), 0u) << expected.records;
+  EXPECT_EQ(expected.records.find("revision 6"), std::string::npos) << expected.records;
+  for (size_t step : {size_t{0}, size_t{1}}) {
+    const reading r = read(xml, xml_texts::scanned, 1, {}, step);
+    EXPECT_EQ(r.records, expected.records) << "block size " << step;
+    EXPECT_EQ(r.scanned, 1u);
   }
 }
 
