@@ -6,14 +6,11 @@
 
 xml_feed::xml_feed(XML_Parser parser, export_reader *reader, bool scan_texts)
     : parser_(parser), reader_(reader), scan_texts_(scan_texts) {
-  if (!scan_texts_) return;
-  joined_ = std::make_unique<uint8_t[]>(kStreamBlock + kLongestBodyToken);
-#ifdef TESSEL_EXPAT_REPARSE_DEFERRAL
-  // Expat may otherwise put off reading a token a block cut until much more
-  // input has come; a text's start tag must be read as its '>' arrives, or
-  // its body goes to expat.
-  XML_SetReparseDeferralEnabled(parser_, XML_FALSE);
-#endif
+  // Expat 2.6 (and fixes of older ones) puts off reading again a token
+  // that a call left unfinished until much more input has come, against
+  // quadratic reparsing. That stays on: a text whose start tag it puts off
+  // (only when the tag came in pieces smaller than itself) goes to expat.
+  if (scan_texts_) joined_ = std::make_unique<uint8_t[]>(kStreamBlock + kLongestBodyToken);
 }
 
 bool xml_feed::feed(byte_stream_t *s) {

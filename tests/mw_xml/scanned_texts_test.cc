@@ -28,7 +28,7 @@ class block_source final : public dump_source {
   int64_t read(void *buf, size_t n) override {
     size_t until = bytes_.size();
     while (next_cut_ < cuts_.size() && cuts_[next_cut_] <= at_) ++next_cut_;
-    if (next_cut_ < cuts_.size()) until = cuts_[next_cut_];
+    if (next_cut_ < cuts_.size()) until = std::min(until, cuts_[next_cut_]);
     else if (step_ != 0) until = std::min(until, at_ + step_);
     const size_t k = std::min(n, until - at_);
     memcpy(buf, bytes_.data() + at_, k);
@@ -121,6 +121,14 @@ std::string utf16le(const std::string &ascii) {
   return out;
 }
 
+// Where the body of the export's first text begins. Expat may put off a
+// start tag that comes in pieces smaller than itself (and its body is then
+// expat's), so readings that must take a text's body in small pieces hand
+// over everything up to the body at once.
+size_t after_first_text_tag(const std::string &xml) {
+  return xml.find('>', xml.find("<text")) + 1;
+}
+
 struct export_case {
   const char *name;
   std::string xml;
@@ -197,7 +205,14 @@ TEST_F(ScannedTexts, RecordsAreExpatsWhereverTheBlocksEnd) {
     for (size_t step : {size_t{1}, size_t{4}, size_t{7}}) {
       const reading trickled = read(c.xml, xml_texts::scanned, 1, {}, step);
       EXPECT_EQ(trickled.records, expected.records) << "block size " << step;
-      EXPECT_EQ(trickled.scanned, c.scanned) << "block size " << step;
+      EXPECT_LE(trickled.scanned, c.scanned) << "block size " << step;
+      // Every text tag whole in the first block, the rest a few bytes at a
+      // time: bodies in small pieces, tokens cut again and again.
+      const size_t cut = c.xml.rfind("<text") == std::string::npos
+                             ? c.xml.size()
+                             : c.xml.find('>', c.xml.rfind("<text")) + 1;
+      const reading pieces = read(c.xml, xml_texts::scanned, 1, {cut}, step);
+      EXPECT_EQ(pieces.records, expected.records) << "block size " << step << " from " << cut;
     }
     EXPECT_EQ(read(c.xml, xml_texts::scanned, 0).records,
               read(c.xml, xml_texts::through_expat, 0).records)
@@ -241,6 +256,9 @@ TEST_F(ScannedTexts, MalformedTextsFailAsExpatSaysAtTheSamePlace) {
       ASSERT_EQ(read(c.xml, xml_texts::scanned, 1, {cut}).records, expected.records)
           << "split at " << cut;
     EXPECT_EQ(read(c.xml, xml_texts::scanned, 1, {}, 1).records, expected.records);
+    const reading pieces = read(c.xml, xml_texts::scanned, 1, {after_first_text_tag(c.xml)}, 1);
+    EXPECT_EQ(pieces.records, expected.records) << "a byte at a time from the first body";
+    EXPECT_GE(pieces.scanned, 1u);
   }
 }
 
@@ -255,6 +273,9 @@ TEST_F(ScannedTexts, AFileCutAnywhereEndsAsWithExpatAlone) {
     ASSERT_EQ(read(cut, xml_texts::scanned).records, expected.records) << "cut at " << length;
     ASSERT_EQ(read(cut, xml_texts::scanned, 1, {}, 3).records, expected.records)
         << "cut at " << length << ", block size 3";
+    ASSERT_EQ(read(cut, xml_texts::scanned, 1, {after_first_text_tag(xml)}, 1).records,
+              expected.records)
+        << "cut at " << length << ", a byte at a time from the first body";
     ASSERT_EQ(read(cut, xml_texts::scanned, 0).records,
               read(cut, xml_texts::through_expat, 0).records)
         << "inspection cut at " << length;
@@ -285,10 +306,13 @@ TEST_F(ScannedTexts, TextsLongerThanABlockAreReadAsByExpat) {
     EXPECT_EQ(expected.records.find("failure: EXPORT is not well-formed") == 0, c.fails)
         << expected.records.substr(0, 200);
     for (size_t step : {size_t{0}, size_t{7}, size_t{4093}}) {
-      const reading r = read(xml, xml_texts::scanned, 1, {}, step);
+      const reading r = read(xml, xml_texts::scanned, 1, {after_first_text_tag(xml)}, step);
       EXPECT_EQ(r.records, expected.records) << "block size " << step;
-      EXPECT_EQ(r.scanned, c.fails ? 1u : 2u);
+      EXPECT_GE(r.scanned, 1u) << "block size " << step;
     }
+    const reading whole = read(xml, xml_texts::scanned);
+    EXPECT_EQ(whole.records, expected.records);
+    EXPECT_EQ(whole.scanned, c.fails ? 1u : 2u);
   }
 }
 
@@ -302,7 +326,7 @@ TEST_F(ScannedTexts, ASpoolThatCannotBeWrittenStopsTheReading) {
   EXPECT_EQ(expected.records.find("failure: Cannot write "), 0u) << expected.records;
   EXPECT_EQ(expected.records.find("revision 6"), std::string::npos) << expected.records;
   for (size_t step : {size_t{0}, size_t{1}}) {
-    const reading r = read(xml, xml_texts::scanned, 1, {}, step);
+    const reading r = read(xml, xml_texts::scanned, 1, {after_first_text_tag(xml)}, step);
     EXPECT_EQ(r.records, expected.records) << "block size " << step;
     EXPECT_EQ(r.scanned, 1u);
   }
