@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstring>
 #include <new>
 
 #include "mw_git/git_identity.h"
 #include "mw_git/git_steps.h"
+#include "mw_git/nofollow_files.h"
+#include "mw_git/resume_state.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
 
@@ -52,6 +55,8 @@ int fast_writer::begin(history_plan &plan) {
   const char *root = target_.root;
   stream_target where;
   where.branch_ref = target_.branch_ref;
+  where.record_path = options_.record_path;
+  where.record = options_.record;
   if (git_resolve_ref(root, where.branch_ref, &where.parent, err_, err_size_) != 0 ||
       git_resolve_ref(root, kNotesRef, &where.notes_parent, err_, err_size_) != 0)
     return -1;
@@ -68,13 +73,54 @@ int fast_writer::begin(history_plan &plan) {
   while (!pack_dir_.empty() && pack_dir_.back() == '\n') pack_dir_.pop_back();
   if (!pack_dir_.empty() && pack_dir_.front() != '/') pack_dir_ = std::string(root) + "/" + pack_dir_;
   packs_before_ = temporary_packs(pack_dir_);
-  const std::vector<std::string> args =
-      git_args_in(root, {"fast-import", "--quiet", kFastImportDepth});
-  if (fast_import_.start(args, env, err_, err_size_) != 0) return -1;
+  std::vector<std::string> args = {"fast-import", "--quiet", kFastImportDepth};
+  stream_checkpoints checkpoints;
+  if (options_.resumable && prepare_checkpoints(plan, where, &checkpoints, &args) != 0) return -1;
+  if (fast_import_.start(git_args_in(root, std::move(args)), env, err_, err_size_) != 0)
+    return -1;
   stream_ = std::make_unique<fast_import_stream>(
       std::move(where), [this](std::string_view bytes) { return fast_import_.write(bytes); },
-      err_, err_size_);
+      err_, err_size_, std::move(checkpoints));
   return stream_->begin(plan) != 0 ? stream_failed() : 0;
+}
+
+// The checkpoints go to refs of their own, and their marks into the git
+// directory; when an earlier run of this very import left some, the stream
+// continues after them.
+int fast_writer::prepare_checkpoints(history_plan &plan, const stream_target &where,
+                                     stream_checkpoints *checkpoints,
+                                     std::vector<std::string> *args) {
+  const char *root = target_.root;
+  std::string git_dir;
+  if (git_directory(root, &git_dir, err_, err_size_) != 0) return -1;
+  const resume_state state(git_dir, where.branch_ref);
+  const std::string fingerprint = import_fingerprint(plan, where);
+  checkpoints->work_ref = checkpoint_ref(where.branch_ref);
+  checkpoints->notes_work_ref = checkpoint_notes_ref(where.branch_ref);
+  checkpoints->every_commits = options_.checkpoint_every != 0 ? options_.checkpoint_every : 5000;
+  checkpoints->now_ms = [] { return ov_time_ms(); };
+  if (state.belongs_to(fingerprint)) {
+    state.read_marks(&checkpoints->marks_held);
+    const uint64_t first_commit_mark = plan.store().revisions.size() + 2;
+    checkpoints->commits_done =
+        std::min(commits_held(checkpoints->marks_held, first_commit_mark), plan.commits());
+    if (git_resolve_ref(root, checkpoints->notes_work_ref, &checkpoints->notes_work_parent, err_,
+                        err_size_) != 0)
+      return -1;
+  } else {
+    // Another import's leftovers: its refs would not take these commits.
+    if (discard_checkpoints(root, where.branch_ref, err_, err_size_) != 0) return -1;
+    resume_state fresh(git_dir, where.branch_ref);
+    if (const int rc = fresh.start(fingerprint); rc != 0) {
+      write_message(err_, err_size_, "Cannot write %s: %s", state.marks_path().c_str(),
+                    strerror(rc));
+      return -1;
+    }
+  }
+  if (options_.commits_resumed != nullptr) *options_.commits_resumed = checkpoints->commits_done;
+  if (!checkpoints->marks_held.empty()) args->push_back("--import-marks=" + state.marks_path());
+  args->push_back("--export-marks=" + state.marks_path());
+  return 0;
 }
 
 // When fast-import stopped reading, its own message says why.
@@ -87,7 +133,23 @@ int fast_writer::stream_failed() {
 }
 
 int fast_writer::write(const planned_commit &commit) {
-  if (target_.checked_out && commit.writes_file) final_texts_[commit.path] = commit.text_from;
+  if (target_.checked_out) {
+    for (const file_change &change : commit.changes) {
+      final_texts_.erase(change.path);
+      if (change.blob.empty()) {
+        final_blobs_.erase(change.path);
+        final_removals_.insert(change.path);
+      } else {
+        final_removals_.erase(change.path);
+        final_blobs_[change.path] = change.blob;
+      }
+    }
+    if (commit.writes_file) {
+      final_blobs_.erase(commit.path);
+      final_removals_.erase(commit.path);
+      final_texts_[commit.path] = commit.text_from;
+    }
+  }
   return stream_->write(commit) != 0 ? stream_failed() : 0;
 }
 
@@ -95,6 +157,8 @@ int fast_writer::finish() {
   if (stream_->finish() != 0) return stream_failed();
   if (fast_import_.finish(err_, err_size_) != 0) return -1;
   finished_ = true;
+  if (options_.resumable && discard_checkpoints(target_.root, target_.branch_ref, err_, err_size_) != 0)
+    return -1;
   return target_.checked_out ? check_out_page_files() : 0;
 }
 
@@ -111,9 +175,30 @@ int fast_writer::check_out_page_files() {
     paths += path;
     paths += '\0';
   }
+  for (const auto &[path, blob] : final_blobs_) {
+    git_invocation read;
+    std::string content;
+    read.args = git_args_in(target_.root, {"cat-file", "blob", blob});
+    read.output = &content;
+    if (run_git(read, err_, err_size_) != 0 ||
+        write_page_file(target_, path, content.data(), content.size(), err_, err_size_) != 0)
+      return -1;
+    paths += path;
+    paths += '\0';
+  }
+  for (const std::string &path : final_removals_) {
+    if (const int rc = remove_file_at(target_.root_dir.get(), path); rc != 0) {
+      write_message(err_, err_size_, "Cannot remove %s%c%s: %s", target_.root, kPathSep,
+                    path.c_str(), strerror(rc));
+      return -1;
+    }
+    paths += path;
+    paths += '\0';
+  }
   if (paths.empty()) return 0;
   git_invocation what;
-  what.args = git_args_in(target_.root, {"update-index", "--add", "-z", "--stdin"});
+  // --remove: a path whose file is gone leaves the index too.
+  what.args = git_args_in(target_.root, {"update-index", "--add", "--remove", "-z", "--stdin"});
   what.input = &paths;
   return run_git(what, err_, err_size_);
 }
