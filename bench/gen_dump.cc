@@ -51,8 +51,9 @@
 //                    after N, 4% of the pages of that dump were renamed (same
 //                    id, "Moved_" before the title), 2% deleted (their page
 //                    and revision rows are gone, texts stay as MediaWiki
-//                    keeps them), and 2% of its revisions hidden by revision
-//                    deletion (rev_deleted 1, 2, 4, 3 or 6); the dump was
+//                    keeps them), and 2% of its revisions that are not their
+//                    page's latest hidden by revision deletion (rev_deleted
+//                    1, 2, 4, 3 or 6); the dump was
 //                    completed three months after the earlier one.
 //
 // Identical arguments give byte-identical output: all randomness comes from a
@@ -618,7 +619,11 @@ class Gen {
     return pid > 1 && in_earlier(pid) && h >= 40 && h < 60;
   }
   u32 hidden_later(u32 r) const {
-    if (cfg_.later_than == 0 || r > cfg_.later_than || deleted_later(revs_[r].page)) return 0;
+    // As on real wikis, an old revision (vandalism, say) gets hidden rather
+    // than a page's current one.
+    if (cfg_.later_than == 0 || r > cfg_.later_than || deleted_later(revs_[r].page) ||
+        pages_[revs_[r].page].latest_rev == r)
+      return 0;
     const u64 h = H(gseed_, r, kSaltHidden);
     static constexpr u32 kBits[] = {1, 2, 4, 3, 6};
     return h % 1000 < 20 ? kBits[(h / 1000) % 5] : 0;

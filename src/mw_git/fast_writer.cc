@@ -78,6 +78,11 @@ int fast_writer::begin(history_plan &plan) {
   if (options_.resumable && prepare_checkpoints(plan, where, &checkpoints, &args) != 0) return -1;
   if (fast_import_.start(git_args_in(root, std::move(args)), env, err_, err_size_) != 0)
     return -1;
+  if (options_.resumable) {
+    std::string git_dir;
+    if (git_directory(root, &git_dir, err_, err_size_) != 0) return -1;
+    resume_state(git_dir, target_.branch_ref).note_writer(static_cast<long>(fast_import_.pid()));
+  }
   stream_ = std::make_unique<fast_import_stream>(
       std::move(where), [this](std::string_view bytes) { return fast_import_.write(bytes); },
       err_, err_size_, std::move(checkpoints));
@@ -100,6 +105,7 @@ int fast_writer::prepare_checkpoints(history_plan &plan, const stream_target &wh
   checkpoints->every_commits = options_.checkpoint_every != 0 ? options_.checkpoint_every : 5000;
   checkpoints->now_ms = [] { return ov_time_ms(); };
   if (state.belongs_to(fingerprint)) {
+    state.remove_crash_report(git_dir);
     state.read_marks(&checkpoints->marks_held);
     const uint64_t first_commit_mark = plan.store().revisions.size() + 2;
     checkpoints->commits_done =

@@ -123,6 +123,20 @@ void resume_state::read_marks(std::vector<bool> *held) const {
   }
 }
 
+void resume_state::note_writer(long pid) const {
+  FILE *f = fopen((dir_ + "/writer").c_str(), "wb");
+  if (f == nullptr) return;
+  fprintf(f, "%ld\n", pid);
+  fclose(f);
+}
+
+void resume_state::remove_crash_report(const std::string &git_dir) const {
+  const long pid = strtol(read_whole(dir_ + "/writer").c_str(), nullptr, 10);
+  if (pid <= 0) return;
+  std::error_code ec;
+  std::filesystem::remove(git_dir + "/fast_import_crash_" + std::to_string(pid), ec);
+}
+
 void resume_state::remove() const {
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);

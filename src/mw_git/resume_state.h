@@ -39,6 +39,11 @@ class resume_state {
   void read_marks(std::vector<bool> *held) const;
   // Takes the state away once the import is complete.
   void remove() const;
+  // The fast-import writing this state: when the import is killed, it
+  // reads the end of its input and leaves a crash report in the git
+  // directory, which the run that continues takes away.
+  void note_writer(long pid) const;
+  void remove_crash_report(const std::string &git_dir) const;
 
  private:
   std::string dir_;

@@ -38,10 +38,10 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
   const std::string recorded = read_record(root, out->record_path);
   const std::string difference = record_difference(recorded, out->record);
   if (!difference.empty() && !settings.force) {
-    write_message(err, err_size, "%s was written by another import: %s; %s, or give --force",
+    write_message(err, err_size, "Cannot import into %s: %s; %s, or give --force",
                   root, difference.c_str(),
                   is_other_wiki(recorded, out->record)
-                      ? "import this dump into another repository or branch"
+                      ? "import it into another repository or branch"
                       : "give the options it was imported with");
     return -1;
   }

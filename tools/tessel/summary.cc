@@ -48,10 +48,9 @@ std::string continuation_notes(const import_totals &t) {
     if (t.removed.size() > kFilesNamed) s += "    ...\n";
   }
   if (!t.hidden_since.empty())
-    s += "  warning: " + format_count(t.hidden_since.size()) +
-         " revisions in the repository have been hidden on the wiki since they were imported "
-         "(revision " + revision_list(t.hidden_since) +
-         "): their hidden fields are in the history already, and only rewriting the history "
+    s += "  warning: revisions hidden on the wiki since they were imported: " +
+         format_count(t.hidden_since.size()) + " (revision " + revision_list(t.hidden_since) +
+         "); their hidden fields are in the history already, and only rewriting the history "
          "removes them\n";
   return s;
 }
