@@ -92,7 +92,11 @@ int fast_import_stream::checkpoint() {
     buffer_ += '\n';
     commits_noted_ = noted_until;
   }
-  buffer_ += "checkpoint\n\n";
+  // fast-import answers on its standard output once the checkpoint is
+  // written out: only then do these commits count as made.
+  buffer_ += "checkpoint\n\nprogress tessel-checkpoint ";
+  buffer_ += std::to_string(commits_written_);
+  buffer_ += "\n\n";
   checkpointed_at_ = commits_written_;
   last_checkpoint_ms_ = checkpoints_.now_ms ? checkpoints_.now_ms() : 0;
   return flush();

@@ -1,5 +1,7 @@
 #include "mw_git/fast_writer.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <cstring>
@@ -76,13 +78,9 @@ int fast_writer::begin(history_plan &plan) {
   std::vector<std::string> args = {"fast-import", "--quiet", kFastImportDepth};
   stream_checkpoints checkpoints;
   if (options_.resumable && prepare_checkpoints(plan, where, &checkpoints, &args) != 0) return -1;
-  if (fast_import_.start(git_args_in(root, std::move(args)), env, err_, err_size_) != 0)
+  if (fast_import_.start(git_args_in(root, std::move(args)), env, err_, err_size_,
+                         progress_.get()) != 0)
     return -1;
-  if (options_.resumable) {
-    std::string git_dir;
-    if (git_directory(root, &git_dir, err_, err_size_) != 0) return -1;
-    resume_state(git_dir, target_.branch_ref).note_writer(static_cast<long>(fast_import_.pid()));
-  }
   stream_ = std::make_unique<fast_import_stream>(
       std::move(where), [this](std::string_view bytes) { return fast_import_.write(bytes); },
       err_, err_size_, std::move(checkpoints));
@@ -105,13 +103,19 @@ int fast_writer::prepare_checkpoints(history_plan &plan, const stream_target &wh
   checkpoints->every_commits = options_.checkpoint_every != 0 ? options_.checkpoint_every : 5000;
   checkpoints->now_ms = [] { return ov_time_ms(); };
   if (state.belongs_to(fingerprint)) {
-    state.remove_crash_report(git_dir);
+    remove_killed_writers_leftovers(git_dir, pack_dir_, where.branch_ref);
     state.read_marks(&checkpoints->marks_held);
     const uint64_t first_commit_mark = plan.store().revisions.size() + 2;
     checkpoints->commits_done =
-        std::min(commits_held(checkpoints->marks_held, first_commit_mark), plan.commits());
+        std::min({commits_held(checkpoints->marks_held, first_commit_mark),
+                  state.confirmed_commits(), plan.commits()});
     if (git_resolve_ref(root, checkpoints->notes_work_ref, &checkpoints->notes_work_parent, err_,
                         err_size_) != 0)
+      return -1;
+    // Its fast-import may have written out a checkpoint it never confirmed:
+    // the stream goes on from the last confirmed one, which the ref need
+    // not contain.
+    if (run_git(git_args_in(root, {"update-ref", "-d", checkpoints->work_ref}), err_, err_size_) != 0)
       return -1;
   } else {
     // Another import's leftovers: its refs would not take these commits.
@@ -124,6 +128,13 @@ int fast_writer::prepare_checkpoints(history_plan &plan, const stream_target &wh
     }
   }
   if (options_.commits_resumed != nullptr) *options_.commits_resumed = checkpoints->commits_done;
+  progress_.reset(open(state.progress_path().c_str(),
+                       O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (!progress_.valid()) {
+    write_message(err_, err_size_, "Cannot write %s: %s", state.progress_path().c_str(),
+                  strerror(errno));
+    return -1;
+  }
   if (!checkpoints->marks_held.empty()) args->push_back("--import-marks=" + state.marks_path());
   args->push_back("--export-marks=" + state.marks_path());
   return 0;

@@ -64,6 +64,7 @@ class fast_writer final : public commit_writer {
   std::string pack_dir_;
   std::vector<std::string> packs_before_;
   bool finished_ = false;
+  unique_fd progress_;  // fast-import's standard output, when resumable
   git_stream_process fast_import_;
   std::unique_ptr<fast_import_stream> stream_;
   // Each page file's content at the new head: the revision whose text it

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "mw_git/fast_import_stream.h"
@@ -85,6 +86,7 @@ std::string import_fingerprint(const history_plan &plan, const stream_target &wh
 resume_state::resume_state(const std::string &git_dir, const std::string &branch_ref)
     : dir_(git_dir + kStateDir + under_refs(branch_ref)),
       marks_(dir_ + "/marks"),
+      progress_(dir_ + "/progress"),
       fingerprint_(dir_ + "/import") {}
 
 bool resume_state::belongs_to(const std::string &fingerprint) const {
@@ -94,6 +96,7 @@ bool resume_state::belongs_to(const std::string &fingerprint) const {
 int resume_state::start(const std::string &fingerprint) {
   std::error_code ec;
   std::filesystem::remove(marks_, ec);
+  std::filesystem::remove(progress_, ec);
   std::filesystem::create_directories(dir_, ec);
   if (ec) return ec.value();
   const std::string temporary = fingerprint_ + ".new";
@@ -123,29 +126,44 @@ void resume_state::read_marks(std::vector<bool> *held) const {
   }
 }
 
-void resume_state::note_writer(long pid) const {
-  FILE *f = fopen((dir_ + "/writer").c_str(), "wb");
-  if (f == nullptr) return;
-  fprintf(f, "%ld\n", pid);
-  fclose(f);
-}
-
-void resume_state::remove_crash_report(const std::string &git_dir) const {
-  const long pid = strtol(read_whole(dir_ + "/writer").c_str(), nullptr, 10);
-  if (pid <= 0) return;
-  std::error_code ec;
-  std::filesystem::remove(git_dir + "/fast_import_crash_" + std::to_string(pid), ec);
-}
-
 void resume_state::remove() const {
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
-  // The directories above it, up to the git directory, when nothing else
+  // The directories above it, up to and with "tessel", when nothing else
   // is left in them.
-  for (std::filesystem::path up = std::filesystem::path(dir_).parent_path();
-       up.filename() != "tessel" && !up.empty(); up = up.parent_path())
-    if (!std::filesystem::remove(up, ec)) return;
-  std::filesystem::remove(std::filesystem::path(dir_).parent_path().parent_path(), ec);
+  for (std::filesystem::path up = std::filesystem::path(dir_).parent_path(); !up.empty();
+       up = up.parent_path()) {
+    if (!std::filesystem::remove(up, ec) || up.filename() == "tessel") return;
+  }
+}
+
+size_t resume_state::confirmed_commits() const {
+  const std::string text = read_whole(progress_);
+  constexpr char kLine[] = "progress tessel-checkpoint ";
+  const size_t at = text.rfind(kLine);
+  return at == std::string::npos ? 0 : strtoull(text.c_str() + at + strlen(kLine), nullptr, 10);
+}
+
+void remove_killed_writers_leftovers(const std::string &git_dir, const std::string &pack_dir,
+                                     const std::string &branch_ref) {
+  std::error_code ec;
+  const std::string work_ref = checkpoint_ref(branch_ref);
+  for (auto it = std::filesystem::directory_iterator(git_dir, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind("fast_import_crash_", 0) != 0) continue;
+    const std::string report = read_whole(it->path().string());
+    if (report.find(work_ref + "\n") != std::string::npos) std::filesystem::remove(it->path(), ec);
+  }
+  for (auto it = std::filesystem::directory_iterator(pack_dir, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < 5 || name.compare(name.size() - 5, 5, ".keep") != 0) continue;
+    // What fast-import writes into the .keep of a pack it has not finished
+    // with; a pack kept for another reason says something else.
+    if (read_whole(it->path().string()).rfind("fast-import", 0) == 0)
+      std::filesystem::remove(it->path(), ec);
+  }
 }
 
 size_t commits_held(const std::vector<bool> &held, uint64_t first_commit_mark) {

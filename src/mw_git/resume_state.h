@@ -29,6 +29,10 @@ class resume_state {
   resume_state(const std::string &git_dir, const std::string &branch_ref);
 
   const std::string &marks_path() const { return marks_; }
+  // Where fast-import's standard output goes: a line "progress
+  // tessel-checkpoint N" once it has written out the checkpoint after the
+  // N-th commit.
+  const std::string &progress_path() const { return progress_; }
 
   // Whether the state left behind belongs to the import of fingerprint.
   bool belongs_to(const std::string &fingerprint) const;
@@ -39,17 +43,26 @@ class resume_state {
   void read_marks(std::vector<bool> *held) const;
   // Takes the state away once the import is complete.
   void remove() const;
-  // The fast-import writing this state: when the import is killed, it
-  // reads the end of its input and leaves a crash report in the git
-  // directory, which the run that continues takes away.
-  void note_writer(long pid) const;
-  void remove_crash_report(const std::string &git_dir) const;
+  // The commits fast-import had written out at its last checkpoint. Only
+  // those count: a fast-import that reads the end of its input in the
+  // middle of a commit takes what it has as the whole commit, and its
+  // marks, written out as it dies, include it.
+  size_t confirmed_commits() const;
 
  private:
   std::string dir_;
   std::string marks_;
+  std::string progress_;
   std::string fingerprint_;
 };
+
+// A killed import's fast-import leaves things in the repository: a crash
+// report in the git directory when it read the end of its input (it names
+// the checkpoint ref), and, when it was killed too, .keep files beside the
+// packs of its checkpoints, which would stop a later fast-import writing
+// the same pack. Takes those of the import into branch_ref away.
+void remove_killed_writers_leftovers(const std::string &git_dir, const std::string &pack_dir,
+                                     const std::string &branch_ref);
 
 // The commits of a continued stream already made: how many commit marks,
 // from first_commit_mark on, follow each other without a gap.
