@@ -179,6 +179,41 @@ int fast_writer::finish() {
   return target_.checked_out ? check_out_page_files() : 0;
 }
 
+// The files moved in from the branch head, read in one git cat-file.
+int fast_writer::write_moved_files(std::string *paths) {
+  if (final_blobs_.empty()) return 0;
+  std::vector<const std::string *> order;
+  std::string request;
+  for (const auto &entry : final_blobs_) {
+    order.push_back(&entry.first);
+    request += entry.second + "\n";
+  }
+  git_invocation read;
+  std::string out;
+  read.args = git_args_in(target_.root, {"cat-file", "--batch"});
+  read.input = &request;
+  read.output = &out;
+  if (run_git(read, err_, err_size_) != 0) return -1;
+  // "<id> blob <size>\n<content>\n" for each.
+  size_t at = 0;
+  for (const std::string *path : order) {
+    const size_t line_end = out.find('\n', at);
+    const size_t space = line_end == std::string::npos ? line_end : out.rfind(' ', line_end);
+    const uint64_t size =
+        space == std::string::npos ? 0 : strtoull(out.c_str() + space + 1, nullptr, 10);
+    if (line_end == std::string::npos || space < at || size > out.size() - line_end - 1) {
+      write_message(err_, err_size_, "git cat-file failed: no blob for %s", path->c_str());
+      return -1;
+    }
+    if (write_page_file(target_, *path, out.data() + line_end + 1, size, err_, err_size_) != 0)
+      return -1;
+    at = line_end + 1 + size + 1;
+    *paths += *path;
+    *paths += '\0';
+  }
+  return 0;
+}
+
 // The work tree and the index follow the branch for the files the import
 // wrote, and for nothing else.
 int fast_writer::check_out_page_files() {
@@ -192,17 +227,7 @@ int fast_writer::check_out_page_files() {
     paths += path;
     paths += '\0';
   }
-  for (const auto &[path, blob] : final_blobs_) {
-    git_invocation read;
-    std::string content;
-    read.args = git_args_in(target_.root, {"cat-file", "blob", blob});
-    read.output = &content;
-    if (run_git(read, err_, err_size_) != 0 ||
-        write_page_file(target_, path, content.data(), content.size(), err_, err_size_) != 0)
-      return -1;
-    paths += path;
-    paths += '\0';
-  }
+  if (write_moved_files(&paths) != 0) return -1;
   for (const std::string &path : final_removals_) {
     if (const int rc = remove_file_at(target_.root_dir.get(), path); rc != 0) {
       write_message(err_, err_size_, "Cannot remove %s%c%s: %s", target_.root, kPathSep,

@@ -50,6 +50,7 @@ class fast_writer final : public commit_writer {
  private:
   int stream_failed();
   int check_out_page_files();
+  int write_moved_files(std::string *paths);
   void remove_partial_packs();
   int prepare_checkpoints(history_plan &plan, const stream_target &where,
                           stream_checkpoints *checkpoints, std::vector<std::string> *args);

@@ -1,5 +1,6 @@
 #include "mw_update/holdings_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <unordered_map>
@@ -110,30 +111,40 @@ int read_branch_holdings(const char *root, const std::string &head, branch_holdi
   for (auto &[path, entry] : tree) holdings->files.emplace(path, std::move(entry.id));
 
   // Each page's commits, newest first; the newest that wrote a file names
-  // the page's file. Most pages are settled by their newest commit.
+  // the page's file. Most pages are settled by their newest commit; one
+  // that is not (its text came back as it was, or was hidden) has twice as
+  // many of its older commits asked about in each next round.
   std::unordered_map<uint32_t, std::vector<size_t>> by_page;
   for (size_t i = 0; i < commits.size(); ++i) by_page[commits[i].page].push_back(i);
   std::unordered_map<uint32_t, size_t> tried;  // page -> commits of it asked about
   for (auto &entry : by_page) tried[entry.first] = 0;
-  while (!tried.empty()) {
+  for (size_t round_size = 1; !tried.empty(); round_size *= 2) {
     std::vector<const std::string *> ids;
-    std::vector<uint32_t> pages;
     for (auto &[page, next] : tried) {
-      ids.push_back(&commits[by_page[page][next]].id);
-      pages.push_back(page);
+      const std::vector<size_t> &its = by_page[page];
+      for (size_t i = next; i < its.size() && i < next + round_size; ++i)
+        ids.push_back(&commits[its[i]].id);
     }
     std::unordered_map<std::string, std::string> written;
     if (written_files(root, ids, &written, err, err_size) != 0) return -1;
-    for (size_t i = 0; i < pages.size(); ++i) {
-      auto found = written.find(*ids[i]);
-      size_t &next = tried[pages[i]];
-      if (found != written.end()) {
+    for (auto it = tried.begin(); it != tried.end();) {
+      const std::vector<size_t> &its = by_page[it->first];
+      const size_t end = std::min(its.size(), it->second + round_size);
+      bool settled = false;
+      for (size_t i = it->second; i < end && !settled; ++i) {
+        auto found = written.find(commits[its[i]].id);
+        if (found == written.end()) continue;
         auto blob = holdings->files.find(found->second);
-        holdings->pages[pages[i]] = {found->second,
-                                     blob != holdings->files.end() ? blob->second : ""};
-        tried.erase(pages[i]);
-      } else if (++next == by_page[pages[i]].size()) {
-        tried.erase(pages[i]);  // no commit of it ever wrote a file
+        holdings->pages[it->first] = {found->second,
+                                      blob != holdings->files.end() ? blob->second : ""};
+        settled = true;
+      }
+      it->second = end;
+      // Settled, or no commit of it ever wrote a file.
+      if (settled || end == its.size()) {
+        it = tried.erase(it);
+      } else {
+        ++it;
       }
     }
   }
