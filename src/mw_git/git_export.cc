@@ -37,6 +37,11 @@ void report_plan(const history_plan &plan, mw_export_report *report) {
   report->revisions = plan.revision_commits();
   report->pages_left_out = plan.pages_left_out();
   report->revisions_left_out = plan.revisions_left_out();
+  report->revisions_held = plan.revisions_held();
+  report->hidden_since = plan.hidden_since();
+  report->moved = plan.moved_pages();
+  report->removed = plan.removed_pages();
+  report->commits = plan.commits();
 }
 
 namespace {
@@ -55,14 +60,6 @@ int refuse_commands_on_notes(const char *root, char *err, size_t err_size) {
                 "append everything",
                 root);
   return -1;
-}
-
-void report_continuation(const history_plan &plan, mw_export_report *report) {
-  report->revisions_held = plan.revisions_held();
-  report->hidden_since = plan.hidden_since();
-  report->moved = plan.moved_pages();
-  report->removed = plan.removed_pages();
-  report->commits = plan.commits();
 }
 
 int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
@@ -87,7 +84,6 @@ int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
   history_plan plan(store, std::move(planning));
   if (report != nullptr) {
     report_plan(plan, report);
-    report_continuation(plan, report);
   }
   const std::unordered_set<std::string> paths = plan.page_paths();
   if (settings.on_fullest_directory != nullptr && !paths.empty()) {

@@ -84,7 +84,8 @@ struct mw_export_report {
 // The plan's settings for export settings.
 plan_settings planning_of(const mw_export_settings &settings);
 
-// Fills report from a plan.
+// Fills report from a plan: what it writes, and what it leaves to the
+// branch it continues.
 void report_plan(const history_plan &plan, mw_export_report *report);
 
 // Makes wiki_root_dir (with its parents) a git repository unless it is one

@@ -42,7 +42,7 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
                   root, difference.c_str(),
                   is_other_wiki(recorded, out->record)
                       ? "import it into another repository or branch"
-                      : "give the options it was imported with");
+                      : "use the options it was imported with");
     return -1;
   }
   if (settings.append_everything) return 0;

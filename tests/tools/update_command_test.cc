@@ -100,6 +100,22 @@ TEST(UpdateImport, TheSameDumpTwiceIsUpToDate) {
   EXPECT_EQ(git_out(repo, {"rev-parse", "refs/notes/tessel"}), notes);
 }
 
+TEST(UpdateImport, ADryRunTellsWhatAnUpdateWouldAddAndWritesNothing) {
+  TempDir dir;
+  const std::string repo = dir / "wiki";
+  ASSERT_NO_FATAL_FAILURE(import_ok({fixture("early.sql"), repo}));
+  const std::string head = head_of(repo);
+  std::string out;
+  ASSERT_NO_FATAL_FAILURE(import_ok({"--dry-run", fixture("later.sql"), repo}, &out));
+  EXPECT_TRUE(contains(out, "  revisions:   5\n"));
+  EXPECT_TRUE(contains(out, "already in the repository: 5 revisions"));
+  EXPECT_TRUE(contains(out, "Doomed.wiki (page 3)"));
+  EXPECT_EQ(head_of(repo), head);
+  const auto refused = run_tool({"import", "--dry-run", "--layout=sharded", fixture("later.sql"), repo});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_TRUE(contains(refused.err, "--layout=sharded"));
+}
+
 TEST(UpdateImport, NoSkipAppendsEverythingAgain) {
   TempDir dir;
   const std::string repo = dir / "wiki";
