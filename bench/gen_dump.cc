@@ -45,6 +45,16 @@
 //                    cannot carry the NUL and 0x1A bytes of the rare
 //                    revisions that hold them: they become U+FFFD there.
 //                    With --size, the size aimed at is the SQL dump's.
+//   --later-than N   a later dump of the wiki whose earlier dump holds its
+//                    first N revisions (the same arguments with
+//                    --revisions N): since then, besides the revisions
+//                    after N, 4% of the pages of that dump were renamed (same
+//                    id, "Moved_" before the title), 2% deleted (their page
+//                    and revision rows are gone, texts stay as MediaWiki
+//                    keeps them), and 2% of its revisions that are not their
+//                    page's latest hidden by revision deletion (rev_deleted
+//                    1, 2, 4, 3 or 6); the dump was
+//                    completed three months after the earlier one.
 //
 // Identical arguments give byte-identical output: all randomness comes from a
 // splitmix64 generator seeded from --seed, never from the C++ library.
@@ -112,7 +122,8 @@ struct Rng {
 // Salts separating the independent random streams.
 enum : u64 {
   kSaltRev = 11, kSaltPage = 12, kSaltText = 13, kSaltBlock = 14, kSaltComment = 15,
-  kSaltUser = 16, kSaltRare = 18, kSaltSearch = 19, kSaltEdit = 20,
+  kSaltUser = 16, kSaltRare = 18, kSaltSearch = 19, kSaltEdit = 20, kSaltLater = 21,
+  kSaltHidden = 22,
 };
 
 // ------------------------------------------------------------- SHA-1 ------
@@ -466,6 +477,7 @@ struct Config {
   bool xml = false;  // --format xml: the same wiki as dumpBackup.php --full writes it
   u32 max_pages = 0xFFFFFFFFu;
   u32 new_page_pm = 0;  // 0: the mix's own rate
+  u64 later_than = 0;    // --later-than: 0 for none
   std::string out;
   std::string stats;
 };
@@ -598,6 +610,25 @@ class Gen {
   void rows_updatelog(Inserts& w);
   void rows_user(Inserts& w);
   void rows_user_groups(Inserts& w);
+
+  // --later-than: what happened on the wiki since its earlier dump.
+  bool in_earlier(u32 pid) const { return cfg_.later_than != 0 && pages_[pid].first_rev <= cfg_.later_than; }
+  bool moved_later(u32 pid) const { return pid > 1 && in_earlier(pid) && H(gseed_, pid, kSaltLater) % 1000 < 40; }
+  bool deleted_later(u32 pid) const {
+    const u64 h = H(gseed_, pid, kSaltLater) % 1000;
+    return pid > 1 && in_earlier(pid) && h >= 40 && h < 60;
+  }
+  u32 hidden_later(u32 r) const {
+    // As on real wikis, an old revision (vandalism, say) gets hidden rather
+    // than a page's current one.
+    if (cfg_.later_than == 0 || r > cfg_.later_than || deleted_later(revs_[r].page) ||
+        pages_[revs_[r].page].latest_rev == r)
+      return 0;
+    const u64 h = H(gseed_, r, kSaltHidden);
+    static constexpr u32 kBits[] = {1, 2, 4, 3, 6};
+    return h % 1000 < 20 ? kBits[(h / 1000) % 5] : 0;
+  }
+  std::string shown_title(const PageAttr& pa) const { return moved_later(pa.id) ? "Moved_" + pa.title : pa.title; }
 
   u32 R() const { return static_cast<u32>(revs_.size() - 1); }
   u32 P() const { return static_cast<u32>(pages_.size() - 1); }
@@ -1166,7 +1197,7 @@ void Gen::row_page(std::string& s, const PageAttr& pa) const {
   s += ',';
   put_i64(s, pa.ns);
   s += ',';
-  put_str(s, pa.title);
+  put_str(s, shown_title(pa));
   if (cfg_.legacy) s += ",''";
   s += pa.redirect ? ",1," : ",0,";
   s += ps.nrev == 1 ? "1," : "0,";
@@ -1216,7 +1247,9 @@ void Gen::row_revision(std::string& s, u32 r) {
   }
   s += ',';
   put_ts14(s, v.ts);
-  s += v.minor ? ",1,0," : ",0,0,";
+  s += v.minor ? ",1," : ",0,";
+  put_u64(s, hidden_later(r));
+  s += ',';
   put_u64(s, v.len);
   s += ',';
   put_u64(s, v.parent);
@@ -1282,7 +1315,7 @@ void Gen::row_redirect(std::string& s, const PageAttr& pa) const {
   s += ',';
   put_i64(s, tg.ns);
   s += ',';
-  put_str(s, tg.title);
+  put_str(s, shown_title(tg));
   s += ",'','')";
 }
 
@@ -2150,6 +2183,7 @@ void Gen::rows_category(Inserts& w) {
 
 void Gen::rows_categorylinks(Inserts& w) {
   for (u32 p = 1; p <= P(); ++p) {
+    if (deleted_later(p)) continue;
     PageAttr pa = page_attr(p);
     for (u32 i = 0; i < pa.ncat; ++i) {
       row_cl(row_, pa, i);
@@ -2207,6 +2241,7 @@ void Gen::rows_objectcache(Inserts& w) {
 
 void Gen::rows_page(Inserts& w) {
   for (u32 p = 1; p <= P(); ++p) {
+    if (deleted_later(p)) continue;
     row_page(row_, page_attr(p));
     w.row(row_);
   }
@@ -2214,6 +2249,7 @@ void Gen::rows_page(Inserts& w) {
 
 void Gen::rows_redirect(Inserts& w) {
   for (u32 p = 1; p <= P(); ++p) {
+    if (deleted_later(p)) continue;
     PageAttr pa = page_attr(p);
     if (!pa.redirect) continue;
     row_redirect(row_, pa);
@@ -2223,6 +2259,7 @@ void Gen::rows_redirect(Inserts& w) {
 
 void Gen::rows_revision(Inserts& w) {
   for (u32 r = 1; r <= R(); ++r) {
+    if (deleted_later(revs_[r].page)) continue;
     row_revision(row_, r);
     w.row(row_);
   }
@@ -2372,7 +2409,13 @@ void Gen::emit(Out& out) {
     table(out, "user_groups", kDdlUserGroups, 0, &Gen::rows_user_groups);
     table(out, "watchlist", kDdlWatchlist, 0, &Gen::rows_none);
   }
-  out.put(kFooter);
+  if (cfg_.later_than == 0) {
+    out.put(kFooter);
+  } else {
+    std::string footer(kFooter);
+    footer.replace(footer.find("2024-03-01"), 10, "2024-06-01");
+    out.put(footer);
+  }
   out.flush();
 }
 
@@ -2402,13 +2445,18 @@ void Gen::emit_xml(Out& out) {
   page_text_.clear();
   for (u32 p = 1; p <= P(); ++p) {
     const PageAttr pa = page_attr(p);
+    if (deleted_later(p)) {
+      u32 k = 0;  // keeps the page's running text as the SQL dump's
+      for (u32 r : by_page[p]) revision_text(text_, pa, k++, r);
+      continue;
+    }
     row_ = "  <page>\n    <title>";
     tmp_.clear();
     if (pa.ns != 0) {
       tmp_ += ns_name(pa.ns);
       tmp_ += ':';
     }
-    for (char c : pa.title) tmp_ += c == '_' ? ' ' : c;
+    for (char c : shown_title(pa)) tmp_ += c == '_' ? ' ' : c;
     put_xml(row_, tmp_);
     row_ += "</title>\n    <ns>";
     put_i64(row_, pa.ns);
@@ -2430,9 +2478,16 @@ void Gen::emit_xml(Out& out) {
       }
       row_ += "      <timestamp>";
       put_ts_iso(row_, v.ts);
-      row_ += "</timestamp>\n      <contributor>\n";
+      row_ += "</timestamp>\n";
+      const u32 hidden = hidden_later(r);
       actor_name(name_, v.actor);
-      if (actors_[v.actor].user != 0) {
+      if (hidden & 4) {
+        row_ += "      <contributor deleted=\"deleted\" />\n";
+      } else {
+        row_ += "      <contributor>\n";
+      }
+      if (hidden & 4) {
+      } else if (actors_[v.actor].user != 0) {
         row_ += "        <username>";
         put_xml(row_, name_);
         row_ += "</username>\n        <id>";
@@ -2443,10 +2498,12 @@ void Gen::emit_xml(Out& out) {
         put_xml(row_, name_);
         row_ += "</ip>\n";
       }
-      row_ += "      </contributor>\n";
+      if (!(hidden & 4)) row_ += "      </contributor>\n";
       if (v.minor) row_ += "      <minor />\n";
       comment_text(tmp_, v.comment);
-      if (!tmp_.empty()) {
+      if (hidden & 2) {
+        row_ += "      <comment deleted=\"deleted\" />\n";
+      } else if (!tmp_.empty()) {
         row_ += "      <comment>";
         put_xml(row_, tmp_);
         row_ += "</comment>\n";
@@ -2458,9 +2515,13 @@ void Gen::emit_xml(Out& out) {
       put_u64(row_, text_.size());
       row_ += "\" sha1=\"";
       row_.append(v.sha1, 31);
-      row_ += "\" xml:space=\"preserve\">";
-      put_xml(row_, text_);
-      row_ += "</text>\n      <sha1>";
+      if (hidden & 1) {
+        row_ += "\" deleted=\"deleted\" />\n      <sha1>";
+      } else {
+        row_ += "\" xml:space=\"preserve\">";
+        put_xml(row_, text_);
+        row_ += "</text>\n      <sha1>";
+      }
       row_.append(v.sha1, 31);
       row_ += "</sha1>\n    </revision>\n";
       out.put(row_);
@@ -2518,7 +2579,7 @@ void Gen::write_stats(u64 bytes) const {
                "usage: gen_dump (--size BYTES[K|M|G] | --revisions N) [--schema current|legacy]\n"
                "                [--mix text|meta] [--seed S] [--out FILE] [--stats FILE]\n"
                "                [--escape-tabs] [--evolve] [--pages N] [--new-pages PERMILLE]\n"
-               "                [--format sql|xml]\n");
+               "                [--format sql|xml] [--later-than N]\n");
   std::exit(msg ? 2 : 0);
 }
 
@@ -2605,6 +2666,9 @@ int main(int argc, char** argv) {
       u64 n = 0;
       if (!parse_u64(value(), n) || n == 0 || n > 0xFFFFFFF0ULL) usage("bad --pages value");
       cfg.max_pages = static_cast<u32>(n);
+    } else if (a == "--later-than") {
+      if (!parse_u64(value(), cfg.later_than) || cfg.later_than == 0 || cfg.later_than > 0xFFFFFFF0ULL)
+        usage("bad --later-than value");
     } else if (a == "--new-pages") {
       u64 n = 0;
       if (!parse_u64(value(), n) || n == 0 || n > 1000) usage("bad --new-pages value (1..1000)");
@@ -2615,6 +2679,8 @@ int main(int argc, char** argv) {
   }
   if (have_size == have_revs) usage("give exactly one of --size and --revisions");
   if (cfg.evolve && cfg.meta) usage("--evolve needs --mix text");
+  if (cfg.later_than != 0 && (!have_revs || cfg.later_than >= cfg.revisions))
+    usage("--later-than N needs --revisions greater than N");
   cfg.by_size = have_size;
 
   crc_init();

@@ -43,8 +43,64 @@ std::string fast_import_path(std::string_view path) {
 }
 
 fast_import_stream::fast_import_stream(stream_target target, stream_sink sink, char *err,
-                                       size_t err_size)
-    : target_(std::move(target)), sink_(std::move(sink)), err_(err), err_size_(err_size) {}
+                                       size_t err_size, stream_checkpoints checkpoints)
+    : target_(std::move(target)),
+      sink_(std::move(sink)),
+      err_(err),
+      err_size_(err_size),
+      checkpoints_(std::move(checkpoints)) {}
+
+bool fast_import_stream::holds_mark(uint64_t mark) const {
+  return mark < checkpoints_.marks_held.size() && checkpoints_.marks_held[mark];
+}
+
+const std::string &fast_import_stream::commit_ref() const {
+  return checkpoints_.work_ref.empty() ? target_.branch_ref : checkpoints_.work_ref;
+}
+
+void fast_import_stream::note(size_t revision_commit) {
+  const mw_revision_t &rev = plan_->revision_of_commit(revision_commit);
+  buffer_ += "N inline :";
+  buffer_ += std::to_string(commit_mark(revision_commit));
+  buffer_ += '\n';
+  data("mediawiki-revision: " + std::to_string(rev.rev_id) +
+       "\nmediawiki-page: " + std::to_string(rev.page_id) + "\n");
+}
+
+// The notes of the revision commits so far go to the notes work ref, then
+// fast-import writes out everything it has.
+int fast_import_stream::checkpoint() {
+  const size_t noted_until = std::min(commits_written_, plan_->revision_commits());
+  if (noted_until > commits_noted_) {
+    buffer_ += "commit ";
+    buffer_ += checkpoints_.notes_work_ref;
+    buffer_ += '\n';
+    ident("committer", kImporterName, kImporterEmail, plan_->closing_date());
+    data(kNotesMessage);
+    const std::string &from =
+        checkpoints_.notes_work_parent.empty() ? target_.notes_parent : checkpoints_.notes_work_parent;
+    if (!from.empty()) {
+      buffer_ += "from ";
+      buffer_ += from;
+      buffer_ += '\n';
+      checkpoints_.notes_work_parent.clear();  // fast-import continues its own branch now
+    }
+    for (size_t i = commits_noted_; i < noted_until; ++i) {
+      note(i);
+      if (put("") != 0) return -1;
+    }
+    buffer_ += '\n';
+    commits_noted_ = noted_until;
+  }
+  // fast-import answers on its standard output once the checkpoint is
+  // written out: only then do these commits count as made.
+  buffer_ += "checkpoint\n\nprogress tessel-checkpoint ";
+  buffer_ += std::to_string(commits_written_);
+  buffer_ += "\n\n";
+  checkpointed_at_ = commits_written_;
+  last_checkpoint_ms_ = checkpoints_.now_ms ? checkpoints_.now_ms() : 0;
+  return flush();
+}
 
 int fast_import_stream::fail_sink(int error) {
   sink_error_ = error;
@@ -102,6 +158,11 @@ int fast_import_stream::begin(history_plan &plan) {
                : a < b;
   });
   text_sent_.assign(revisions.size(), false);
+  for (size_t i = 0; i < revisions.size(); ++i) text_sent_[i] = holds_mark(i + 1);
+  empty_blob_sent_ = holds_mark(revisions.size() + 1);
+  commits_noted_ = std::min(checkpoints_.commits_done, plan.revision_commits());
+  checkpointed_at_ = checkpoints_.commits_done;
+  if (checkpoints_.now_ms) last_checkpoint_ms_ = checkpoints_.now_ms();
   buffer_.reserve(kFlushAt + 65536);
   return put("feature done\n");
 }
@@ -136,7 +197,7 @@ int fast_import_stream::send_page_texts(const planned_commit &commit) {
                                return revisions[index].page_id < id;
                              });
   for (; it != by_page_.end() && revisions[*it].page_id == page; ++it) {
-    if (plan_->hides_text(revisions[*it])) continue;
+    if (text_sent_[*it] || !plan_->takes(*it) || plan_->hides_text(revisions[*it])) continue;
     uint64_t len = 0;
     text_buffer text = mw_store_read_revision_text(&store, revisions[*it], &len);
     if (send_blob(*it + 1, text.get(), text ? len : 0) != 0) return -1;
@@ -147,6 +208,8 @@ int fast_import_stream::send_page_texts(const planned_commit &commit) {
 
 int fast_import_stream::write(const planned_commit &commit) {
   const size_t index = commits_written_++;
+  // Recorded by the interrupted stream this one continues.
+  if (index < checkpoints_.commits_done) return 0;
   uint64_t blob_mark = 0;
   if (!commit.writes_file) {
     // No file change: the commit's tree is its parent's.
@@ -161,7 +224,7 @@ int fast_import_stream::write(const planned_commit &commit) {
     }
   }
   buffer_ += "commit ";
-  buffer_ += target_.branch_ref;
+  buffer_ += commit_ref();
   buffer_ += "\nmark :";
   buffer_ += std::to_string(commit_mark(index));
   buffer_ += '\n';
@@ -172,6 +235,21 @@ int fast_import_stream::write(const planned_commit &commit) {
     buffer_ += "from ";
     buffer_ += target_.parent;
     buffer_ += '\n';
+  } else if (index != 0 && index == checkpoints_.commits_done) {
+    // The first commit of a continued stream: fast-import knows the
+    // previous one by its imported mark only.
+    buffer_ += "from :";
+    buffer_ += std::to_string(commit_mark(index - 1));
+    buffer_ += '\n';
+  }
+  for (const file_change &change : commit.changes) {
+    buffer_ += change.blob.empty() ? "D " : "M 100644 ";
+    if (!change.blob.empty()) {
+      buffer_ += change.blob;
+      buffer_ += ' ';
+    }
+    buffer_ += fast_import_path(change.path);
+    buffer_ += '\n';
   }
   if (commit.writes_file) {
     buffer_ += "M 100644 :";
@@ -180,12 +258,20 @@ int fast_import_stream::write(const planned_commit &commit) {
     buffer_ += fast_import_path(commit.path);
     buffer_ += '\n';
   }
-  return put("\n");
+  if (put("\n") != 0) return -1;
+  if (checkpoints_.work_ref.empty()) return 0;
+  const size_t since = commits_written_ - checkpointed_at_;
+  const bool due = since >= checkpoints_.every_commits ||
+                   (checkpoints_.now_ms && checkpoints_.now_ms() - last_checkpoint_ms_ >= checkpoints_.every_ms);
+  return due ? checkpoint() : 0;
 }
 
+// The notes are written in one commit whether the stream was interrupted
+// or not, so that a continued import ends with the same notes commit.
 int fast_import_stream::finish() {
   const size_t revision_commits = plan_->revision_commits();
-  if (revision_commits != 0) {
+  const bool records = !target_.record_path.empty() && commits_written_ != 0;
+  if (revision_commits != 0 || records) {
     buffer_ += "commit ";
     buffer_ += kNotesRef;
     buffer_ += '\n';
@@ -196,18 +282,26 @@ int fast_import_stream::finish() {
       buffer_ += target_.notes_parent;
       buffer_ += '\n';
     }
+    if (records) {
+      buffer_ += "M 100644 inline ";
+      buffer_ += fast_import_path(target_.record_path);
+      buffer_ += '\n';
+      data(target_.record);
+    }
     // Revision commits come first in the plan, so the i-th revision's
     // commit has the i-th commit mark.
     for (size_t i = 0; i < revision_commits; ++i) {
-      const mw_revision_t &rev = plan_->revision_of_commit(i);
-      buffer_ += "N inline :";
-      buffer_ += std::to_string(commit_mark(i));
-      buffer_ += '\n';
-      data("mediawiki-revision: " + std::to_string(rev.rev_id) +
-           "\nmediawiki-page: " + std::to_string(rev.page_id) + "\n");
+      note(i);
       if (put("") != 0) return -1;
     }
     buffer_ += '\n';
+  }
+  if (!checkpoints_.work_ref.empty() && commits_written_ != 0) {
+    buffer_ += "reset ";
+    buffer_ += target_.branch_ref;
+    buffer_ += "\nfrom :";
+    buffer_ += std::to_string(commit_mark(commits_written_ - 1));
+    buffer_ += "\n\n";
   }
   buffer_ += "done\n";
   return flush();

@@ -22,12 +22,35 @@ struct stream_target {
   std::string branch_ref;   // "refs/heads/main"
   std::string parent;       // commit id the first commit continues; "" for none
   std::string notes_parent; // current commit of the notes ref; "" for none
+  // A file written into the notes' tree beside the notes (path, content):
+  // the record of the import; path "" for none.
+  std::string record_path;
+  std::string record;
+};
+
+// Checkpoints: fast-import writes its packs, marks and refs every so many
+// commits or milliseconds, whichever comes first. The commits then go to
+// work_ref and the notes so far to notes_work_ref, so that the branch and
+// refs/notes/tessel move only at the end (a reset of each). A stream that
+// continues an interrupted one starts after its first commits_done commits
+// (whose marks fast-import has imported), and does not send again the texts
+// whose marks it has.
+struct stream_checkpoints {
+  std::string work_ref;        // "": no checkpoints, commits go to the branch
+  std::string notes_work_ref;
+  std::string notes_work_parent;  // the notes work ref's commit; "" for none
+  size_t every_commits = 5000;
+  int64_t every_ms = 60000;
+  std::function<int64_t()> now_ms;
+  size_t commits_done = 0;
+  std::vector<bool> marks_held;  // by mark; true: fast-import has it
 };
 
 class fast_import_stream final : public commit_writer {
  public:
   // err is where a failure is described (see write_message).
-  fast_import_stream(stream_target target, stream_sink sink, char *err, size_t err_size);
+  fast_import_stream(stream_target target, stream_sink sink, char *err, size_t err_size,
+                     stream_checkpoints checkpoints = {});
 
   int begin(history_plan &plan) override;
   int write(const planned_commit &commit) override;
@@ -47,6 +70,10 @@ class fast_import_stream final : public commit_writer {
              int64_t date);
   uint64_t commit_mark(size_t commit_index) const;
   int fail_sink(int error);
+  bool holds_mark(uint64_t mark) const;
+  int checkpoint();
+  void note(size_t revision_commit);
+  const std::string &commit_ref() const;
 
   stream_target target_;
   stream_sink sink_;
@@ -60,6 +87,12 @@ class fast_import_stream final : public commit_writer {
   std::vector<bool> text_sent_;  // by position among the sorted revisions
   bool empty_blob_sent_ = false;
   size_t commits_written_ = 0;
+  stream_checkpoints checkpoints_;
+  // Revision commits whose notes the notes work ref has; when the last
+  // checkpoint was.
+  size_t commits_noted_ = 0;
+  size_t checkpointed_at_ = 0;  // commits written at the last checkpoint
+  int64_t last_checkpoint_ms_ = 0;
 };
 
 // The path as a fast-import command takes it: as it is, or C-quoted when

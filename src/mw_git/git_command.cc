@@ -283,7 +283,7 @@ void git_stream_process::kill_and_wait() {
 
 int git_stream_process::start(const std::vector<std::string> &args,
                               const std::vector<std::string> &env, char *err,
-                              size_t err_size) {
+                              size_t err_size, int output_fd) {
   subcommand_ = subcommand_of(args);
   // A socket rather than a pipe: send can refuse to raise SIGPIPE, which
   // would otherwise kill a host that has not ignored it.
@@ -292,7 +292,7 @@ int git_stream_process::start(const std::vector<std::string> &args,
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) rc = errno;
   unique_fd ours(rc == 0 ? ends[0] : -1), theirs(rc == 0 ? ends[1] : -1);
   if (rc == 0) rc = memory_file(&errors_);
-  if (rc == 0) rc = spawn_git(args, env, theirs.get(), -1, errors_.get(), &pid_);
+  if (rc == 0) rc = spawn_git(args, env, theirs.get(), output_fd, errors_.get(), &pid_);
   if (rc != 0) {
     pid_ = -1;
     write_message(err, err_size, "Failed to run git: %s", strerror(rc));

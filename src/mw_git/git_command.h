@@ -44,9 +44,10 @@ class git_stream_process {
   git_stream_process &operator=(const git_stream_process &) = delete;
 
   // Starts git with args and env (as in git_invocation); its standard
-  // output is discarded. 0 or -1.
+  // output goes to output_fd (which stays the caller's), or is discarded
+  // when it is -1. 0 or -1.
   int start(const std::vector<std::string> &args, const std::vector<std::string> &env,
-            char *err, size_t err_size);
+            char *err, size_t err_size, int output_fd = -1);
   // Writes bytes to its standard input: 0, or an errno value (EPIPE when
   // git has gone). Never raises SIGPIPE.
   int write(std::string_view bytes);

@@ -12,8 +12,10 @@
 #include "mw_git/fast_writer.h"
 #include "mw_git/history_plan.h"
 #include "mw_git/import_target.h"
+#include "mw_git/resume_state.h"
 #include "mw_git/title_shard.h"
 #include "mw_store/store.h"
+#include "mw_update/continuation.h"
 #include "platform/platform.h"
 
 plan_settings planning_of(const mw_export_settings &settings) {
@@ -35,6 +37,11 @@ void report_plan(const history_plan &plan, mw_export_report *report) {
   report->revisions = plan.revision_commits();
   report->pages_left_out = plan.pages_left_out();
   report->revisions_left_out = plan.revisions_left_out();
+  report->revisions_held = plan.revisions_held();
+  report->hidden_since = plan.hidden_since();
+  report->moved = plan.moved_pages();
+  report->removed = plan.removed_pages();
+  report->commits = plan.commits();
 }
 
 namespace {
@@ -46,30 +53,66 @@ int refuse_unavailable_layout(page_layout layout, char *err, size_t err_size) {
   return -1;
 }
 
+int refuse_commands_on_notes(const char *root, char *err, size_t err_size) {
+  write_message(err, err_size,
+                "%s holds revisions an earlier import noted (refs/notes/tessel), which "
+                "--engine=commands cannot continue; use the fast engine, or --no-skip to "
+                "append everything",
+                root);
+  return -1;
+}
+
 int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
                    const mw_export_settings &settings, mw_export_report *report, char *err,
                    size_t err_size) {
   if (refuse_unavailable_layout(settings.layout, err, err_size) != 0) return -1;
-  history_plan plan(store, planning_of(settings));
-  if (report != nullptr) report_plan(plan, report);
+  import_target target;
+  target_request request;
+  request.branch = settings.branch;
+  request.needs_work_tree = settings.engine == mw_engine::commands;
+  if (open_import_target(root, request, &target, err, err_size) != 0) return -1;
+  continuation continued;
+  plan_settings planning = planning_of(settings);
+  if (settings.continues_branch) {
+    if (prepare_continuation(root, target.branch_ref, store, settings, &continued, err,
+                             err_size) != 0)
+      return -1;
+    if (continued.holdings != nullptr && settings.engine == mw_engine::commands)
+      return refuse_commands_on_notes(root, err, err_size);
+    planning.holdings = continued.holdings;
+  }
+  history_plan plan(store, std::move(planning));
+  if (report != nullptr) {
+    report_plan(plan, report);
+  }
   const std::unordered_set<std::string> paths = plan.page_paths();
   if (settings.on_fullest_directory != nullptr && !paths.empty()) {
     const fullest_directory fullest = find_fullest_directory(paths);
     settings.on_fullest_directory(settings.context, fullest.directory.c_str(), fullest.files);
   }
-  import_target target;
-  target_request request;
-  request.branch = settings.branch;
-  request.needs_work_tree = settings.engine == mw_engine::commands;
-  if (prepare_import_target(root, paths, request, &target, err, err_size) != 0) return -1;
+  if (continued.holdings != nullptr && plan.commits() == 0) {
+    if (report != nullptr) report->up_to_date = true;
+    // A run killed after fast-import had finished may have left them.
+    return discard_checkpoints(root, target.branch_ref, err, err_size);
+  }
+  if (check_import_target(paths, &target, err, err_size) != 0) return -1;
   if (settings.on_planned != nullptr)
     settings.on_planned(settings.context, plan.revision_commits(),
                         plan.store().pages.size() - plan.pages_left_out());
   std::unique_ptr<commit_writer> writer;
-  if (settings.engine == mw_engine::fast)
-    writer = std::make_unique<fast_writer>(target, err, err_size);
-  else
+  if (settings.engine == mw_engine::fast) {
+    fast_writer_options options;
+    if (settings.continues_branch) {
+      options.record_path = continued.record_path;
+      options.record = continued.record;
+      options.checkpoint_every = settings.checkpoint_every;
+      options.resumable = true;
+    }
+    options.commits_resumed = report != nullptr ? &report->commits_resumed : nullptr;
+    writer = std::make_unique<fast_writer>(target, err, err_size, std::move(options));
+  } else {
     writer = std::make_unique<command_writer>(target, err, err_size);
+  }
   return write_history(plan, *writer, progress, err, err_size);
 }
 

@@ -36,6 +36,17 @@ struct mw_export_settings {
   // when it is the checked-out one; a bare repository has none. The command
   // engine writes the checked-out branch only.
   std::string branch;
+  // The command-line tool's import (the fast engine): records the wiki and
+  // these settings with the notes, refuses a branch recorded with another
+  // wiki or other settings unless force, and leaves out the revisions the
+  // branch holds already (its notes), moving and removing the files of
+  // pages renamed and deleted since, unless append_everything. An
+  // interrupted import leaves its checkpoints (every checkpoint_every
+  // commits or minute) for the same import to continue from.
+  bool continues_branch = false;
+  bool append_everything = false;
+  bool force = false;
+  size_t checkpoint_every = 5000;
   // Called once before the repository is touched, when the history has
   // page files, with the directory that will hold the most of them
   // directly ("" for the root) and their number.
@@ -57,12 +68,24 @@ struct mw_export_report {
   uint64_t revisions = 0;             // revisions the history holds
   uint64_t pages_left_out = 0;        // outside the chosen namespaces
   uint64_t revisions_left_out = 0;
+  // A continued branch: revisions it held already, those of them hidden on
+  // the wiki since, files moved and removed, and whether there was nothing
+  // to add at all.
+  uint64_t revisions_held = 0;
+  std::vector<uint32_t> hidden_since;
+  std::vector<moved_page> moved;
+  std::vector<removed_page> removed;
+  bool up_to_date = false;
+  // Commits an interrupted import had made, which this one continued.
+  uint64_t commits_resumed = 0;
+  uint64_t commits = 0;  // commits of the plan
 };
 
 // The plan's settings for export settings.
 plan_settings planning_of(const mw_export_settings &settings);
 
-// Fills report from a plan.
+// Fills report from a plan: what it writes, and what it leaves to the
+// branch it continues.
 void report_plan(const history_plan &plan, mw_export_report *report);
 
 // Makes wiki_root_dir (with its parents) a git repository unless it is one

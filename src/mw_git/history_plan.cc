@@ -66,15 +66,96 @@ history_plan::history_plan(mw_store_t &store, plan_settings settings)
   touched_ids_.shrink_to_fit();
   written_.assign(touched_ids_.size(), false);
   give_colliding_pages_names_of_their_own();
+  if (settings_.holdings != nullptr) plan_continuation();
+  for (const mw_page_t &page : store_.pages)
+    if (gets_initialize(page)) ++untouched_commits_;
 }
 
 // Without a namespace filter the history is the store's revisions as they
 // are, and no list of them is kept.
 void history_plan::choose_revisions() {
-  filtered_ = !settings_.namespaces.empty();
+  filtered_ = !settings_.namespaces.empty() || settings_.holdings != nullptr;
   if (!filtered_) return;
-  for (size_t i = 0; i < store_.revisions.size(); ++i)
-    if (includes_page_id(store_.revisions[i].page_id)) kept_.push_back(static_cast<uint32_t>(i));
+  for (size_t i = 0; i < store_.revisions.size(); ++i) {
+    const mw_revision_t &rev = store_.revisions[i];
+    if (!includes_page_id(rev.page_id)) continue;
+    if (settings_.holdings != nullptr && settings_.holdings->holds_revision(rev.rev_id)) {
+      ++revisions_held_;
+      // What the branch recorded before the wiki hid it stays recorded.
+      if (settings_.hide_deleted &&
+          (rev.deleted & (kDeletedText | kDeletedComment | kDeletedUser)) != 0)
+        hidden_since_.push_back(rev.rev_id);
+      continue;
+    }
+    kept_.push_back(static_cast<uint32_t>(i));
+  }
+  std::sort(hidden_since_.begin(), hidden_since_.end());
+}
+
+bool history_plan::takes(size_t index) const {
+  if (!filtered_) return true;
+  return std::binary_search(kept_.begin(), kept_.end(), static_cast<uint32_t>(index));
+}
+
+// Works out, for a branch that holds part of this history already, which
+// files move and which go. A path the history ends with is never removed:
+// another page has taken it (a page moved onto a deleted one's title, a
+// new page at a moved one's old title).
+void history_plan::plan_continuation() {
+  const branch_holdings &held = *settings_.holdings;
+  bool orphans = false;
+  for (const mw_page_t &page : store_.pages)
+    if (includes(page)) targets_.insert(path_of(page));
+  for (const mw_revision_t &rev : store_.revisions)
+    if (mw_store_get_page(&store_, rev.page_id) == nullptr && includes_page_id(rev.page_id))
+      orphans = true;
+  if (orphans) targets_.insert(unknown_page_path());
+
+  const int64_t completed = dump_time_seconds(store_.dump_timestamp);
+  closing_commit_date_ = completed >= 0 ? completed : closing_date_;
+
+  // By page id, so that the closing commits list them in a stable order.
+  std::vector<uint32_t> ids;
+  ids.reserve(held.pages.size());
+  for (const auto &entry : held.pages) ids.push_back(entry.first);
+  std::sort(ids.begin(), ids.end());
+  std::unordered_set<std::string> removed_paths;
+  for (uint32_t id : ids) {
+    const held_page &was = held.pages.at(id);
+    auto at_head = held.files.find(was.path);
+    if (at_head == held.files.end()) continue;  // nothing left to move or remove
+    const bool keep_old = targets_.count(was.path) != 0;
+    const mw_page_t *page = mw_store_get_page(&store_, id);
+    if (page == nullptr || !includes(*page)) {
+      if (!keep_old && removed_paths.insert(was.path).second) {
+        closing_removals_.push_back({was.path, ""});
+        removed_.push_back({id, was.path});
+      }
+      continue;
+    }
+    const std::string now = path_of(*page);
+    if (now == was.path) continue;
+    moved_.push_back({id, was.path, now});
+    if (touched_position(id) != static_cast<size_t>(-1)) {
+      moves_at_first_commit_[id] = keep_old ? std::string() : was.path;
+      continue;
+    }
+    if (!keep_old) closing_moves_.push_back({was.path, ""});
+    closing_moves_.push_back({now, at_head->second});
+  }
+}
+
+size_t history_plan::commits() const {
+  return revision_commits() + (closing_moves_.empty() ? 0 : 1) +
+         (closing_removals_.empty() ? 0 : 1) + untouched_commits_;
+}
+
+bool history_plan::gets_initialize(const mw_page_t &page) const {
+  if (!includes(page) || touched_position(page.page_id) != static_cast<size_t>(-1)) return false;
+  if (settings_.holdings == nullptr) return true;
+  // A page the branch has a file of keeps it, whatever made it.
+  return settings_.holdings->pages.count(page.page_id) == 0 &&
+         settings_.holdings->files.count(path_of(page)) == 0;
 }
 
 size_t history_plan::store_revisions() const { return store_.revisions.size(); }
@@ -173,7 +254,56 @@ std::string history_plan::path_of(const mw_page_t &page) const {
 }
 
 bool history_plan::next(planned_commit &out) {
-  return next_revision(out) || next_untouched(out);
+  return next_revision(out) || next_closing(out) || next_untouched(out);
+}
+
+void history_plan::closing_commit(planned_commit &out, std::vector<file_change> changes,
+                                  std::string message) {
+  out.path.clear();
+  out.revision = nullptr;
+  out.text_from = nullptr;
+  out.text_index = 0;
+  out.writes_file = false;
+  out.changes = std::move(changes);
+  out.author_name = kImporterName;
+  out.author_email = kImporterEmail;
+  out.committer_name = kImporterName;
+  out.committer_email = kImporterEmail;
+  out.date = closing_commit_date_;
+  out.message = git_utf8_fixup(git_cleanup_message(message));
+  out.page_id = 0;
+  out.rev_id = 0;
+  out.title = "";
+  out.pages_done = pages_done_;
+  out.revisions_done = revisions_done_;
+}
+
+// After the new revisions of a continued branch: one commit moving the
+// files of renamed pages that have no new revision, one removing the files
+// of pages gone from the wiki.
+bool history_plan::next_closing(planned_commit &out) {
+  if (closing_done_ == 0) {
+    closing_done_ = 1;
+    if (!closing_moves_.empty()) {
+      std::string message = "Move the files of pages renamed on the wiki\n\n";
+      for (const moved_page &m : moved_)
+        if (touched_position(m.page_id) == static_cast<size_t>(-1))
+          message += m.from + " -> " + m.to + "\n";
+      closing_commit(out, closing_moves_, std::move(message));
+      return true;
+    }
+  }
+  if (closing_done_ == 1) {
+    closing_done_ = 2;
+    if (!closing_removals_.empty()) {
+      std::string message = "Remove the files of pages deleted from the wiki\n\n";
+      for (const removed_page &r : removed_)
+        message += r.path + " (page " + std::to_string(r.page_id) + ")\n";
+      closing_commit(out, closing_removals_, std::move(message));
+      return true;
+    }
+  }
+  return false;
 }
 
 bool history_plan::next_revision(planned_commit &out) {
@@ -188,6 +318,7 @@ bool history_plan::next_revision(planned_commit &out) {
   out.path = page != nullptr ? path_of(*page) : unknown_page_path();
   out.revision = &rev;
   out.writes_file = true;
+  out.changes.clear();
   if (hides_text(rev)) {
     // The file stays as the page's last shown revision left it, or as it
     // was before this history when none has been shown yet.
@@ -232,6 +363,13 @@ bool history_plan::next_revision(planned_commit &out) {
   if (!written_[touched]) {
     written_[touched] = true;
     ++pages_done_;  // the untouched pages count on from these
+    auto moved = moves_at_first_commit_.find(rev.page_id);
+    if (moved != moves_at_first_commit_.end()) {
+      const held_page &was = settings_.holdings->pages.at(rev.page_id);
+      if (!moved->second.empty()) out.changes.push_back({moved->second, ""});
+      // A hidden first text: the file moves as the branch head has it.
+      if (!out.writes_file) out.changes.push_back({out.path, settings_.holdings->files.at(was.path)});
+    }
   }
   out.pages_done = pages_done_;
   out.revisions_done = ++revisions_done_;
@@ -243,8 +381,9 @@ bool history_plan::next_untouched(planned_commit &out) {
     const mw_page_t &page = store_.pages[next_page_++];
     // Later pages are tested against the revisions' pages only, so two
     // untouched pages sharing an id each get their commit.
-    if (!includes(page) || touched_position(page.page_id) != static_cast<size_t>(-1)) continue;
+    if (!gets_initialize(page)) continue;
     out.path = path_of(page);
+    out.changes.clear();
     out.revision = nullptr;
     out.text_from = nullptr;
     out.text_index = 0;
@@ -267,6 +406,21 @@ bool history_plan::next_untouched(planned_commit &out) {
 
 std::unordered_set<std::string> history_plan::page_paths() const {
   std::unordered_set<std::string> paths;
+  if (settings_.holdings != nullptr) {
+    // What a continued branch writes or removes, and nothing else.
+    for (uint32_t page_id : touched_ids_) {
+      const mw_page_t *page = mw_store_get_page(&store_, page_id);
+      paths.insert(page != nullptr ? path_of(*page) : unknown_page_path());
+    }
+    for (const moved_page &m : moved_) {
+      paths.insert(m.from);
+      paths.insert(m.to);
+    }
+    for (const removed_page &r : removed_) paths.insert(r.path);
+    for (const mw_page_t &page : store_.pages)
+      if (gets_initialize(page)) paths.insert(path_of(page));
+    return paths;
+  }
   for (uint32_t page_id : touched_ids_) {
     const mw_page_t *page = mw_store_get_page(&store_, page_id);
     paths.insert(page != nullptr ? path_of(*page) : unknown_page_path());

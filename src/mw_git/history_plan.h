@@ -5,16 +5,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "mw_git/branch_holdings.h"
 #include "mw_git/git_names.h"
 
 struct mw_store_t;
 struct mw_page_t;
 struct mw_revision_t;
+
+// A file a commit changes besides its page's own: removed (blob "") or
+// written with a blob the repository already holds.
+struct file_change {
+  std::string path;
+  std::string blob;
+};
 
 struct planned_commit {
   // The page file, relative to the root, '/' between its parts.
@@ -30,6 +39,11 @@ struct planned_commit {
   // is hidden and comes before any shown text of its page in this history
   // (the file may hold what an earlier import wrote, or not exist).
   bool writes_file = true;
+  // Made before the page's own file: the file of a page renamed on the
+  // wiki leaves its old path (and comes to the new one from the branch
+  // head when the commit writes no text), and the closing commits of a
+  // continued branch move or remove files.
+  std::vector<file_change> changes;
   std::string author_name;
   std::string author_email;
   std::string committer_name;
@@ -66,6 +80,28 @@ struct plan_settings {
   std::unordered_set<int32_t> namespaces;
   // How page files are spread over directories.
   page_layout layout = page_layout::flat;
+  // What the branch holds already; null: the history is the whole dump.
+  // Otherwise the revisions it holds are left out, the file of a page
+  // renamed since moves with the page's first new commit (or with one
+  // closing commit when the page has none), the files of pages the dump no
+  // longer has in the chosen namespaces go in one more, and "Initialize"
+  // commits are made only for pages the branch has no file of.
+  std::shared_ptr<const branch_holdings> holdings;
+};
+
+// A page whose file a continued branch moves: its title changed on the
+// wiki, or another page took its file name.
+struct moved_page {
+  uint32_t page_id;
+  std::string from;
+  std::string to;
+};
+
+// A file a continued branch removes: its page is no longer in the dump (or
+// no longer in the chosen namespaces).
+struct removed_page {
+  uint32_t page_id;
+  std::string path;
 };
 
 // A page that shares its file name with a page of a lower id and so was
@@ -108,8 +144,12 @@ class history_plan {
   // when hidden fields are left out, and always one the dump lacks.
   bool hides_text(const mw_revision_t &rev) const;
 
-  // The path of every page file the plan writes, each once, in no
-  // particular order.
+  // Whether the store's index-th sorted revision is part of this history
+  // (in the chosen namespaces, and not held by the branch already).
+  bool takes(size_t index) const;
+
+  // The path of every page file the history ends with (a continued branch:
+  // of its pages, old and new), each once, in no particular order.
   std::unordered_set<std::string> page_paths() const;
 
   // The date of the "Initialize" commits: the last revision commit's, or
@@ -123,15 +163,33 @@ class history_plan {
   uint64_t case_collisions() const { return case_collisions_; }
   // Revisions with a text, comment or user hidden by revision deletion.
   uint64_t hidden_revisions() const { return hidden_revisions_; }
+  // Revisions the branch holds already whose text, comment or user the
+  // dump shows hidden now, when hidden fields are left out: the branch
+  // has them as they were. By id.
+  const std::vector<uint32_t> &hidden_since() const { return hidden_since_; }
+  // The files a continued branch moves and removes.
+  const std::vector<moved_page> &moved_pages() const { return moved_; }
+  const std::vector<removed_page> &removed_pages() const { return removed_; }
+  // Every commit next() gives.
+  size_t commits() const;
+  // Revisions of the dump the branch holds already.
+  uint64_t revisions_held() const { return revisions_held_; }
   // Revisions of the history whose text the dump lacks.
   uint64_t missing_texts() const { return missing_texts_; }
   // Page records and revisions outside the chosen namespaces.
   uint64_t pages_left_out() const { return pages_left_out_; }
-  uint64_t revisions_left_out() const { return store_revisions() - revision_commits(); }
+  uint64_t revisions_left_out() const {
+    return store_revisions() - revision_commits() - revisions_held_;
+  }
 
  private:
   bool next_revision(planned_commit &out);
   bool next_untouched(planned_commit &out);
+  bool next_closing(planned_commit &out);
+  bool gets_initialize(const mw_page_t &page) const;
+  void plan_continuation();
+  void closing_commit(planned_commit &out, std::vector<file_change> changes,
+                      std::string message);
   void give_colliding_pages_names_of_their_own();
   std::string path_of(const mw_page_t &page) const;
   std::string unknown_page_path() const;
@@ -164,4 +222,19 @@ class history_plan {
   uint64_t hidden_revisions_ = 0;
   uint64_t missing_texts_ = 0;
   uint64_t pages_left_out_ = 0;
+
+  // Continuing a branch: the paths the history's pages end at, the pages
+  // whose first new commit moves their file (by id: the old path), the
+  // closing commits (moves of pages without a new revision, removals).
+  std::unordered_set<std::string> targets_;
+  std::unordered_map<uint32_t, std::string> moves_at_first_commit_;
+  std::vector<file_change> closing_moves_;
+  std::vector<file_change> closing_removals_;
+  int closing_done_ = 0;
+  int64_t closing_commit_date_ = 0;
+  size_t untouched_commits_ = 0;
+  uint64_t revisions_held_ = 0;
+  std::vector<uint32_t> hidden_since_;
+  std::vector<moved_page> moved_;
+  std::vector<removed_page> removed_;
 };

@@ -104,9 +104,8 @@ int choose_branch(const char *root, const target_request &request, import_target
 
 }  // namespace
 
-int prepare_import_target(const char *root, const std::unordered_set<std::string> &page_paths,
-                          const target_request &request, import_target *target, char *err,
-                          size_t err_size) {
+int open_import_target(const char *root, const target_request &request, import_target *target,
+                       char *err, size_t err_size) {
   target->root = root;
   ov_mkdir_p(root);
   int fd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -120,9 +119,14 @@ int prepare_import_target(const char *root, const std::unordered_set<std::string
   if (kind == repository_kind::none && run_git(git_args_in(root, {"init"}), err, err_size) != 0)
     return -1;
   target->bare = kind == repository_kind::bare;
-  if (choose_branch(root, request, target, err, err_size) != 0) return -1;
-  if (!target->checked_out) return 0;
+  return choose_branch(root, request, target, err, err_size);
+}
 
+int check_import_target(const std::unordered_set<std::string> &page_paths, import_target *target,
+                        char *err, size_t err_size) {
+  if (!target->checked_out) return 0;
+  const char *root = target->root;
+  const int fd = target->root_dir.get();
   int rc = open_directory_at(fd, kWorkDirName, true, &target->work_dir);
   if (rc != 0) {
     write_message(err, err_size, "Cannot open directory %s%c%s: %s", root, kPathSep,
@@ -134,6 +138,13 @@ int prepare_import_target(const char *root, const std::unordered_set<std::string
       refuse_path_obstacles(root, fd, page_paths, err, err_size) != 0)
     return -1;
   return refuse_converting_attributes(root, page_paths, err, err_size);
+}
+
+int prepare_import_target(const char *root, const std::unordered_set<std::string> &page_paths,
+                          const target_request &request, import_target *target, char *err,
+                          size_t err_size) {
+  if (open_import_target(root, request, target, err, err_size) != 0) return -1;
+  return check_import_target(page_paths, target, err, err_size);
 }
 
 int write_page_file(const import_target &target, const std::string &path, const char *bytes,

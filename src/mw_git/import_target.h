@@ -43,6 +43,14 @@ int prepare_import_target(const char *root, const std::unordered_set<std::string
                           const target_request &request, import_target *target, char *err,
                           size_t err_size);
 
+// prepare_import_target in two steps, for a caller that plans the history
+// once it knows the branch: the root, the repository and the branch; then
+// the work directory and the checks of page_paths.
+int open_import_target(const char *root, const target_request &request, import_target *target,
+                       char *err, size_t err_size);
+int check_import_target(const std::unordered_set<std::string> &page_paths, import_target *target,
+                        char *err, size_t err_size);
+
 // Makes the file at path (relative to the root) hold exactly len bytes.
 // 0, or -1 with "Cannot write <root>/<path>: <reason>" in err.
 int write_page_file(const import_target &target, const std::string &path, const char *bytes,

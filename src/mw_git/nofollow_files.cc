@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -58,4 +60,31 @@ int write_file_at(int dir_fd, std::string_view path, const char *bytes,
   rc = write_all(file.get(), bytes, len);
   if (rc != 0) return rc;
   return close(file.release()) == 0 ? 0 : errno;
+}
+
+int remove_file_at(int dir_fd, std::string_view path) {
+  char name[NAME_MAX + 1];
+  std::vector<unique_fd> dirs;
+  std::vector<std::string> names;
+  int at = dir_fd;
+  for (size_t sep; (sep = path.find(kPathSep)) != std::string_view::npos;) {
+    int rc = part_name(path.substr(0, sep), name);
+    unique_fd dir;
+    if (rc == 0) rc = open_directory_at(at, name, false, &dir);
+    if (rc == ENOENT) return 0;
+    if (rc != 0) return rc;
+    names.emplace_back(name);
+    dirs.push_back(std::move(dir));
+    at = dirs.back().get();
+    path.remove_prefix(sep + 1);
+  }
+  int rc = part_name(path, name);
+  if (rc != 0) return rc;
+  if (unlinkat(at, name, 0) != 0 && errno != ENOENT) return errno;
+  // Inner first; a directory that still holds something stays.
+  for (size_t i = dirs.size(); i-- > 0;) {
+    const int parent = i == 0 ? dir_fd : dirs[i - 1].get();
+    if (unlinkat(parent, names[i].c_str(), AT_REMOVEDIR) != 0) break;
+  }
+  return 0;
 }

@@ -19,3 +19,8 @@ int open_directory_at(int dir_fd, const char *name, bool create, unique_fd *out)
 // (EINVAL).
 int write_file_at(int dir_fd, std::string_view path, const char *bytes,
                   uint64_t len);
+
+// Removes the file at path (relative to dir_fd), never through a symbolic
+// link on the way, then each directory on the way that it leaves empty.
+// A file already missing is no error.
+int remove_file_at(int dir_fd, std::string_view path);

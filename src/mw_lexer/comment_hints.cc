@@ -34,6 +34,14 @@ void check_comment_hints(mw_store_t *store, const char *text) {
              skip_blanks(at + strlen("Server version")));
     trim_trailing(store->generator, "\r\n");
   }
+  // "-- Host: localhost    Database: wikidb"; a dump of several databases
+  // names each ("-- Current Database: `wikidb`") and the first one counts.
+  if (const char *at = strstr(text, "Database:"); at != nullptr && store->wiki_name[0] == '\0') {
+    const char *name = skip_blanks(at + strlen("Database:"));
+    if (*name == '`') ++name;
+    copy_cut(store->wiki_name, sizeof store->wiki_name, name);
+    trim_trailing(store->wiki_name, "\r\n `");
+  }
   if (const char *at = strstr(text, "MediaWiki")) {
     copy_cut(store->mediawiki_version, sizeof store->mediawiki_version, at);
     trim_trailing(store->mediawiki_version, "\r\n ");

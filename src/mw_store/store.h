@@ -130,6 +130,9 @@ struct mw_store_t {
   char generator[128] = {};
   char mediawiki_version[64] = {};
   char dump_timestamp[64] = {};
+  // The wiki's database name: mysqldump's "Database:" header, or the
+  // export's siteinfo dbname; "" when the dump does not say.
+  char wiki_name[128] = {};
   uint64_t file_size = 0;
   uint64_t rows_page = 0;
   uint64_t rows_revision = 0;

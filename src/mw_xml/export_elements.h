@@ -12,6 +12,7 @@ enum class export_node : uint8_t {
   mediawiki,
   siteinfo,
   generator,
+  dbname,
   namespaces,
   namespace_name,
   page,
@@ -36,6 +37,7 @@ export_node child_node(export_node parent, const char *name);
 inline bool is_field(export_node node) {
   switch (node) {
     case export_node::generator:
+    case export_node::dbname:
     case export_node::namespace_name:
     case export_node::title:
     case export_node::page_ns:

@@ -191,6 +191,7 @@ void export_reader::keep_field(export_node node) {
       copy_cut(store_->generator, sizeof store_->generator, field_.c_str());
       copy_cut(store_->mediawiki_version, sizeof store_->mediawiki_version, field_.c_str());
       break;
+    case export_node::dbname: copy_cut(store_->wiki_name, sizeof store_->wiki_name, field_.c_str()); break;
     case export_node::namespace_name: namespaces_.add(namespace_key_, field_); break;
     case export_node::title: title_ = field_; break;
     case export_node::page_ns: has_ns_ = parse_signed(field_, &ns_); break;

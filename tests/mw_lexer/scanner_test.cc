@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "lexer_test_util.h"
 #include "mw_lexer/lexer.h"
@@ -49,6 +50,28 @@ TEST(CommentHints, TableOfCases) {
     EXPECT_EQ(std::string(store->dump_timestamp), c.dump_timestamp);
     EXPECT_EQ(std::string(store->generator), c.generator);
     EXPECT_EQ(std::string(store->mediawiki_version), c.mediawiki_version);
+  }
+}
+
+// The database a dump holds names the wiki, so that a dump of another
+// wiki is told apart.
+TEST(CommentHints, TheDatabaseNameIsTheFirstOneNamed) {
+  struct name_case {
+    const char *name;
+    std::vector<std::string> comments;
+    const char *wiki_name;
+  };
+  const name_case cases[] = {
+      {"header", {" Host: localhost    Database: wikidb\r"}, "wikidb"},
+      {"--databases: quoted", {" Current Database: `wiki_b`"}, "wiki_b"},
+      {"--all-databases header names none", {" Host: localhost    Database: ", " Current Database: `first`", " Current Database: `second`"}, "first"},
+      {"no header", {" Server version 8.0"}, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    unique_store store(mw_store_create(nullptr));
+    for (const std::string &comment : c.comments) check_comment_hints(store.get(), comment.c_str());
+    EXPECT_EQ(std::string(store->wiki_name), c.wiki_name);
   }
 }
 

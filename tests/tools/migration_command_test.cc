@@ -134,9 +134,10 @@ TEST(BranchOption, ABranchNotCheckedOutLeavesTheOwnersWorkTreeAndIndexAlone) {
   EXPECT_FALSE(path_exists(repo + "/.tessel_tmp"));
   EXPECT_FALSE(path_exists(repo + "/Help"));
 
-  // Run again, the branch is continued, not replaced.
+  // Run again, appending everything: the branch is continued, not replaced.
   const std::string first = head_of(repo, "wiki");
-  ASSERT_EQ(run_tool({"import", "-q", "--branch", "wiki", sample_dump(), repo}).exit_code, 0);
+  ASSERT_EQ(run_tool({"import", "-q", "--no-skip", "--branch", "wiki", sample_dump(), repo}).exit_code,
+            0);
   EXPECT_EQ(head_of(repo, "wiki~" + std::to_string(commit_count(dir / "plain"))), first);
   EXPECT_EQ(run_tool({"verify", "--branch", "wiki", sample_dump(), repo}).exit_code, 0);
 }

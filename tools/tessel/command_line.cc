@@ -115,6 +115,22 @@ constexpr const char *kImportExamples =
     "DUMP '-' reads standard input, compressed or not; the progress then\n"
     "shows the bytes read without a total.\n"
     "\n"
+    "Importing into a branch an earlier import wrote (its notes on\n"
+    "refs/notes/tessel say which revisions it holds) adds only what is new:\n"
+    "the same dump again has nothing to add ('up to date'); a newer dump of\n"
+    "the same wiki adds its new revisions after the branch head, moves the\n"
+    "files of pages renamed since with their first new commit, and removes\n"
+    "the files of pages deleted since in one commit by the importer. The\n"
+    "wiki's name and the options that shape paths and contents (--layout,\n"
+    "--extension, --namespaces, --include-hidden, --authors-file) are\n"
+    "recorded with the notes; a dump of another wiki, or other options, is\n"
+    "refused unless --force. --no-skip appends every revision instead.\n"
+    "\n"
+    "The fast engine checkpoints every --checkpoint-every commits (5000) or\n"
+    "every minute; an import that was interrupted, even killed, continues from\n"
+    "its last checkpoint when the same command runs again, and ends with the\n"
+    "same commits as an uninterrupted one.\n"
+    "\n"
     "Examples:\n"
     "  tessel import wiki.sql wiki/\n"
     "  tessel import --dry-run --namespaces=0,Help wiki.sql wiki/\n"
@@ -291,6 +307,15 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
   import->add_option("--authors-file", result.what.authors_file,
                      "Wiki users' real names and addresses (see below)")
       ->type_name("FILE");
+  import->add_flag("--no-skip", result.what.no_skip,
+                   "Append every revision, even those the branch holds already (see below)");
+  import->add_flag("--force", result.what.force,
+                   "Import into a branch recorded with another wiki or other options");
+  import->add_option("--checkpoint-every", result.what.checkpoint_every,
+                     "Commits between two checkpoints of the fast engine (see below)")
+      ->check(CLI::Range(uint64_t{1}, uint64_t{1} << 32))
+      ->capture_default_str()
+      ->type_name("N");
   import->add_flag("--dry-run", result.what.dry_run,
                    "Read the dump and tell what the import would do; write nothing");
   import->add_flag("-q,--quiet", result.what.quiet,

@@ -36,6 +36,12 @@ struct invocation {
   std::string branch;           // "" for the checked-out one
   std::vector<int32_t> namespaces;  // empty: all
   std::string extension = ".wiki";
+  // import: append every revision even when the branch holds some already
+  bool no_skip = false;
+  // import: go ahead with another wiki's dump or other options than the
+  // branch was imported with
+  bool force = false;
+  uint64_t checkpoint_every = 5000;  // import: commits between checkpoints
 };
 
 struct parsed_command_line {

@@ -7,6 +7,7 @@
 
 #include "mw_git/commit_writer.h"
 #include "mw_git/git_steps.h"
+#include "mw_update/continuation.h"
 #include "platform/unique_fd.h"
 #include "tessel/commands.h"
 #include "tessel/display_text.h"
@@ -69,6 +70,28 @@ std::string target_line(const invocation &what) {
   return "branch " + shown + " (not checked out: work tree and index untouched)";
 }
 
+// What the branch the import would continue holds already, as the import
+// reads it; 0 with nothing when WIKI_DIR is no repository yet, -1 with
+// *problem when the import would be refused (another wiki, other options).
+int read_continuation(const invocation &what, const mw_store_t &store,
+                      const mw_export_settings &settings, continuation *out,
+                      std::string *problem) {
+  if (!settings.continues_branch || settings.append_everything) return 0;
+  const char *root = what.wiki_dir.c_str();
+  unique_fd fd(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid() || git_repository_kind(root, fd.get()) == repository_kind::none) return 0;
+  char err[2048] = "";
+  std::string current;
+  if (git_current_branch(root, &current, err, sizeof err) != 0) current.clear();
+  const std::string branch = what.branch.empty() ? current : "refs/heads/" + what.branch;
+  if (branch.empty()) return 0;
+  if (prepare_continuation(root, branch, store, settings, out, err, sizeof err) != 0) {
+    *problem = err;
+    return -1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int run_dry_run(const invocation &what, const mw_export_settings &settings) {
@@ -84,7 +107,14 @@ int run_dry_run(const invocation &what, const mw_export_settings &settings) {
     print_failure(problem);
     return kExitFailure;
   }
-  history_plan plan(*dump.store, planning_of(settings));
+  continuation continued;
+  if (read_continuation(what, *dump.store, settings, &continued, &problem) != 0) {
+    print_failure(problem);
+    return kExitFailure;
+  }
+  plan_settings planning = planning_of(settings);
+  planning.holdings = continued.holdings;
+  history_plan plan(*dump.store, std::move(planning));
   mw_export_report report;
   report_plan(plan, &report);
   commit_counter counter;

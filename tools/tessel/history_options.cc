@@ -25,6 +25,10 @@ bool history_settings_of(const invocation &what, mw_export_settings *settings,
   settings->layout = what.sharded_layout ? page_layout::sharded : page_layout::flat;
   settings->branch = what.branch;
   settings->namespaces.insert(what.namespaces.begin(), what.namespaces.end());
+  settings->continues_branch = true;
+  settings->append_everything = what.no_skip;
+  settings->force = what.force;
+  settings->checkpoint_every = static_cast<size_t>(what.checkpoint_every);
   // Told before the dump is read, not after.
   if (!what.branch.empty() && !git_valid_branch_name(".", what.branch)) {
     *problem = "'" + what.branch + "' is not a valid branch name";

@@ -123,6 +123,12 @@ void fill_notes(const mw_export_report &history, const invocation &what, import_
   totals->missing_texts = history.missing_texts;
   totals->pages_left_out = history.pages_left_out;
   totals->revisions_left_out = history.revisions_left_out;
+  totals->up_to_date = history.up_to_date;
+  totals->revisions_held = history.revisions_held;
+  totals->hidden_since = history.hidden_since;
+  for (const moved_page &m : history.moved) totals->moved.push_back({m.page_id, m.from, m.to});
+  for (const removed_page &r : history.removed) totals->removed.push_back({r.page_id, r.path});
+  totals->commits_resumed = history.commits_resumed;
 }
 
 progress_display make_progress_display(const invocation &what) {

@@ -10,10 +10,59 @@ std::string commits_per_second(uint64_t commits, int64_t elapsed_ms) {
   return format_count(commits * 1000 / static_cast<uint64_t>(elapsed_ms)) + " commits/s";
 }
 
+// Up to this many moved or removed files are named; the commits list all.
+constexpr size_t kFilesNamed = 20;
+
+std::string revision_list(const std::vector<uint32_t> &ids) {
+  std::string list;
+  for (size_t i = 0; i < ids.size() && i < kFilesNamed; ++i)
+    list += (i == 0 ? "" : ", ") + std::to_string(ids[i]);
+  if (ids.size() > kFilesNamed) list += ", ...";
+  return list;
+}
+
+}  // namespace
+
+namespace {
+
+std::string continuation_notes(const import_totals &t) {
+  std::string s;
+  if (t.commits_resumed > 0)
+    s += "  continued an interrupted import after its first " + format_count(t.commits_resumed) +
+         " commits\n";
+  if (t.revisions_held > 0 && !t.up_to_date)
+    s += "  already in the repository: " + format_count(t.revisions_held) +
+         " revisions (left out)\n";
+  if (!t.moved.empty()) {
+    s += "  files moved for pages renamed on the wiki: " + format_count(t.moved.size()) + "\n";
+    for (size_t i = 0; i < t.moved.size() && i < kFilesNamed; ++i)
+      s += "    " + printable_text(t.moved[i].from) + " -> " + printable_text(t.moved[i].to) + "\n";
+    if (t.moved.size() > kFilesNamed) s += "    ...\n";
+  }
+  if (!t.removed.empty()) {
+    s += "  files removed for pages deleted from the wiki: " + format_count(t.removed.size()) +
+         "\n";
+    for (size_t i = 0; i < t.removed.size() && i < kFilesNamed; ++i)
+      s += "    " + printable_text(t.removed[i].path) + " (page " +
+           std::to_string(t.removed[i].page_id) + ")\n";
+    if (t.removed.size() > kFilesNamed) s += "    ...\n";
+  }
+  if (!t.hidden_since.empty())
+    s += "  warning: revisions hidden on the wiki since they were imported: " +
+         format_count(t.hidden_since.size()) + " (revision " + revision_list(t.hidden_since) +
+         "); their hidden fields are in the history already, and only rewriting the history "
+         "removes them\n";
+  return s;
+}
+
 }  // namespace
 
 std::string import_summary(const std::string &dump, const std::string &wiki_dir,
                            const import_totals &t) {
+  if (t.up_to_date)
+    return printable_text(wiki_dir) + " is up to date with " + printable_text(dump) + ": its " +
+           format_count(t.revisions_held) + " revisions are in the history already\n" +
+           summary_notes(t);
   std::string s = "Imported " + printable_text(dump) + " into " + printable_text(wiki_dir) + "\n";
   s += "  pages:       " + format_count(t.pages) + "\n";
   s += "  revisions:   " + format_count(t.revisions) + "\n";
@@ -54,5 +103,5 @@ std::string summary_notes(const import_totals &t) {
     s += "  revisions with hidden fields: " + format_count(t.hidden_revisions) +
          (t.hidden_included ? " (imported, as --include-hidden asks)\n"
                             : " (left out; --include-hidden imports them)\n");
-  return s;
+  return s + continuation_notes(t);
 }

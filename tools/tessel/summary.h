@@ -11,6 +11,17 @@ struct renamed_file {
   std::string path;
 };
 
+struct moved_file {
+  uint32_t page_id;
+  std::string from;
+  std::string to;
+};
+
+struct removed_file {
+  uint32_t page_id;
+  std::string path;
+};
+
 struct import_totals {
   uint64_t pages = 0;
   uint64_t revisions = 0;
@@ -28,6 +39,13 @@ struct import_totals {
   bool hidden_included = false;
   uint64_t pages_left_out = 0;  // outside --namespaces
   uint64_t revisions_left_out = 0;
+  // Continuing a branch an earlier import wrote.
+  bool up_to_date = false;
+  uint64_t revisions_held = 0;           // left out: the branch has them
+  std::vector<uint32_t> hidden_since;    // of those, hidden on the wiki since
+  std::vector<moved_file> moved;
+  std::vector<removed_file> removed;
+  uint64_t commits_resumed = 0;  // made by an interrupted run of the import
 };
 
 // Ends in a line feed. A clean import gets pages, revisions, commits, time

@@ -1,0 +1,53 @@
+#include "mw_update/continuation.h"
+
+#include "mw_git/fast_import_stream.h"
+#include "mw_git/git_command.h"
+#include "mw_git/git_export.h"
+#include "mw_git/git_steps.h"
+#include "mw_store/store.h"
+#include "mw_update/holdings_reader.h"
+#include "mw_update/import_record.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The record in the notes' tree, or "" when there is none (notes of an
+// import older than records, or of the command engine's).
+std::string read_record(const char *root, const std::string &path) {
+  git_invocation what;
+  std::string record;
+  what.args = git_args_in(root, {"cat-file", "blob", std::string(kNotesRef) + ":" + path});
+  what.output = &record;
+  char ignored[16];
+  if (run_git(what, ignored, sizeof ignored) != 0) record.clear();
+  return record;
+}
+
+}  // namespace
+
+int prepare_continuation(const char *root, const std::string &branch_ref, const mw_store_t &store,
+                         const mw_export_settings &settings, continuation *out, char *err,
+                         size_t err_size) {
+  out->record_path = import_record_path(branch_ref);
+  out->record = import_record_of(store.wiki_name, settings);
+  std::string head, notes;
+  if (git_resolve_ref(root, branch_ref, &head, err, err_size) != 0 ||
+      git_resolve_ref(root, kNotesRef, &notes, err, err_size) != 0)
+    return -1;
+  if (head.empty() || notes.empty()) return 0;
+  const std::string recorded = read_record(root, out->record_path);
+  const std::string difference = record_difference(recorded, out->record);
+  if (!difference.empty() && !settings.force) {
+    write_message(err, err_size, "Cannot import into %s: %s; %s, or give --force",
+                  root, difference.c_str(),
+                  is_other_wiki(recorded, out->record)
+                      ? "import it into another repository or branch"
+                      : "use the options it was imported with");
+    return -1;
+  }
+  if (settings.append_everything) return 0;
+  auto holdings = std::make_shared<branch_holdings>();
+  if (read_branch_holdings(root, head, holdings.get(), err, err_size) != 0) return -1;
+  if (!holdings->revisions.empty()) out->holdings = std::move(holdings);
+  return 0;
+}

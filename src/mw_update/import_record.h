@@ -1,0 +1,27 @@
+// The record an import leaves in the repository of what it imported: the
+// wiki (its database name) and the options that shape paths and contents.
+// It lives in the tree of refs/notes/tessel beside the notes, one file per
+// branch, so that it travels with the notes to every clone.
+#pragma once
+
+#include <string>
+
+struct mw_export_settings;
+
+// Where the record of the import into branch_ref lives in the notes' tree:
+// "tessel/refs/heads/main".
+std::string import_record_path(const std::string &branch_ref);
+
+// The record of an import of the wiki wiki_name ("" when the dump does not
+// name it) with settings: "key: value" lines.
+std::string import_record_of(const std::string &wiki_name, const mw_export_settings &settings);
+
+// Compares the record found in the repository with the one this import
+// would write. "" when they agree; otherwise what differs, in the words of
+// the command line: "it was imported with --layout=sharded, and this import
+// asks for --layout=flat". A wiki name either record lacks agrees with any.
+std::string record_difference(const std::string &recorded, const std::string &wanted);
+
+// Whether the difference is the wiki's (another wiki's dump), not the
+// options'.
+bool is_other_wiki(const std::string &recorded, const std::string &wanted);
