@@ -7,6 +7,7 @@
 
 #include "lexer_test_util.h"
 #include "mw_store/store.h"
+#include "support/revision_fields.h"
 #include "support/test_support.h"
 
 namespace {
@@ -41,7 +42,6 @@ class LinkTables : public ::testing::Test {
  protected:
   void import(const std::string &sql) {
     scan_text(store.get(), sql, 1);
-    mw_store_resolve_links(store.get());
   }
 
   void expect(const resolved &want) {
@@ -50,8 +50,8 @@ class LinkTables : public ::testing::Test {
     for (const auto &r : store->revisions)
       if (r.rev_id == want.rev_id) rev = &r;
     ASSERT_NE(rev, nullptr);
-    EXPECT_EQ(rev->user, want.user);
-    EXPECT_EQ(rev->comment, want.comment);
+    EXPECT_EQ(user_of(store.get(), *rev), want.user);
+    EXPECT_EQ(comment_of(store.get(), *rev), want.comment);
     uint64_t len = 0;
     text_buffer text = mw_store_read_revision_text(store.get(), *rev, &len);
     EXPECT_EQ(text ? std::string(text.get(), len) : "<none>", want.text);
