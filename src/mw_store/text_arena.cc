@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <ostream>
 
 char *text_arena::room(size_t need, size_t *block) {
   if (need >= kOwnBlockFrom) {
@@ -79,8 +78,4 @@ uint32_t text_pool::intern_number(std::string_view text) {
     }
   }
   return it->second;
-}
-
-std::ostream &operator<<(std::ostream &out, stored_text text) {
-  return out << text.view();
 }

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,24 +81,3 @@ class text_pool {
   std::vector<const char *> numbered_;          // only those asked by number
   std::unordered_map<const char *, uint32_t> numbers_;
 };
-
-// A NUL-terminated text a store record points to, in the store's arena or
-// pool or a constant; never null. Compares by content.
-class stored_text {
- public:
-  stored_text() = default;
-  explicit stored_text(const char *text) : text_(text != nullptr ? text : "") {}
-
-  const char *c_str() const { return text_; }
-  bool empty() const { return text_[0] == '\0'; }
-  std::string_view view() const { return text_; }
-  operator std::string_view() const { return text_; }
-  explicit operator std::string() const { return text_; }
-
-  friend bool operator==(stored_text a, std::string_view b) { return a.view() == b; }
-
- private:
-  const char *text_ = "";
-};
-
-std::ostream &operator<<(std::ostream &out, stored_text text);

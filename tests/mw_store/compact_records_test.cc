@@ -80,6 +80,35 @@ TEST(TextArena, CopiesStayInPlaceAndKeepTheirBytes) {
   for (size_t i = 0; i < originals.size(); ++i) ASSERT_EQ(copies[i], originals[i]) << i;
 }
 
+// Kept texts are found again by a 32-bit reference: texts of every size,
+// mixed with pointer copies, over many blocks.
+TEST(TextArena, KeptTextsReadBackByTheirReference) {
+  text_arena arena;
+  std::vector<uint32_t> references;
+  std::vector<const char *> copies;
+  std::vector<std::string> originals;
+  for (int i = 0; i < 60000; ++i) {
+    originals.push_back(std::string(static_cast<size_t>(i % 37), static_cast<char>('a' + i % 26)) +
+                        std::to_string(i));
+    if (i % 1000 == 7) originals.push_back(std::string(70000 + static_cast<size_t>(i), 'L'));
+    if (i == 30000) originals.push_back(std::string(3 << 20, 'x'));
+  }
+  for (size_t i = 0; i < originals.size(); ++i) {
+    references.push_back(arena.keep(originals[i]));
+    // Unaligned copies between the kept texts.
+    copies.push_back(arena.copy(originals[i].substr(0, i % 5)));
+  }
+  for (size_t i = 0; i < originals.size(); ++i) {
+    ASSERT_NE(references[i], 0u) << i;
+    ASSERT_EQ(arena.at(references[i]), originals[i]) << i;
+    ASSERT_EQ(copies[i], originals[i].substr(0, i % 5)) << i;
+  }
+  EXPECT_EQ(arena.keep(""), 0u);
+  EXPECT_STREQ(arena.at(0), "");
+  // A text with a NUL inside reads back as a C string: up to the NUL.
+  EXPECT_STREQ(arena.at(arena.keep(std::string("ab\0cd", 5))), "ab");
+}
+
 TEST(TextPool, KeepsOneCopyOfEachText) {
   text_pool pool;
   const char *ann = pool.intern("Ann");
