@@ -28,20 +28,26 @@ void sql_links::link_revision(mw_store_t &store, const revision_links &links) {
     pending_comments_.push_back({position, links.comment_id});
 }
 
-void sql_links::resolve_text(mw_store_t &store, uint32_t position) {
-  mw_revision_t &rev = store.revisions[position];
-  const mw_slot_t *slot = mw_store_get_slot(&store, rev.rev_id);
-  const content_address *address =
-      slot ? content_addresses_.find(slot->content_id) : nullptr;
-  if (address != nullptr && address->kind == content_kind::dump_text) {
-    rev.text = text_link::exact;
-    rev.text_id = address->text_id;
+// A text reached through the revision's slot: without a content table the
+// slot's content id is the text id; with one, the content row's address
+// says which text it is.
+void sql_links::resolve_text(mw_store_t &store, mw_revision_t &rev) {
+  rev.text = text_link::none;
+  const uint32_t *content = slot_contents_.find(rev.rev_id);
+  if (content == nullptr) return;
+  if (!has_content_rows_ && !store.has_content_table) {
+    rev.text = text_link::text_id;
+    rev.text_id = *content;
     return;
+  }
+  const content_address *address = content_addresses_.find(*content);
+  if (address != nullptr && address->kind == content_kind::dump_text) {
+    rev.text = text_link::text_id;
+    rev.text_id = address->text_id;
   }
   // An address that is not "tt:N" keeps the text in an external store,
   // outside the dump: counted like other texts that cannot be read.
   if (address != nullptr && address->kind == content_kind::external) ++store.undecoded_texts;
-  rev.text = text_link::none;
 }
 
 void sql_links::finish(mw_store_t &store) {
@@ -64,11 +70,15 @@ void sql_links::finish(mw_store_t &store) {
   }
   pending_users_.clear();
   pending_comments_.clear();
-  // With a content table, a slot's content id is no text id: the content
-  // row's address says which text it is.
-  if (has_content_rows_ || store.has_content_table) {
-    for (size_t i = first_revision_; i < store.revisions.size(); ++i)
-      if (store.revisions[i].text == text_link::slot)
-        resolve_text(store, static_cast<uint32_t>(i));
+  for (size_t i = first_revision_; i < store.revisions.size(); ++i) {
+    mw_revision_t &rev = store.revisions[i];
+    if (rev.text == text_link::slot) {
+      resolve_text(store, rev);
+    } else if (rev.text == text_link::text_id && !slot_contents_.empty() &&
+               !mw_store_has_text(&store, rev.text_id)) {
+      // A text id the text table lacks may be a revision id whose slot
+      // names the text.
+      if (const uint32_t *content = slot_contents_.find(rev.text_id)) rev.text_id = *content;
+    }
   }
 }

@@ -1,4 +1,4 @@
-// Rows of the tables the newer schemas keep users, comments and text
+// Rows of the tables the newer schemas keep users, comments, slots and text
 // addresses in.
 #include <cstdint>
 #include <string_view>
@@ -48,4 +48,8 @@ void sql_links::add_revision_actor(uint32_t rev_id, uint32_t actor_id) {
 
 void sql_links::add_revision_comment(uint32_t rev_id, uint32_t comment_id) {
   rev_comment_links_.add(rev_id, comment_id);
+}
+
+void sql_links::add_slot(uint32_t rev_id, uint32_t content_id) {
+  slot_contents_.add(rev_id, content_id);
 }

@@ -175,9 +175,9 @@ void map_text(mw_store_t *store, const row_view &row) {
   }
 }
 
-void map_slot(mw_store_t *store, const row_view &row) {
-  mw_store_add_slot(store, row.unsigned_at(row.index("slot_revision_id"), 0),
-                    row.unsigned_at(row.index("slot_content_id"), 0));
+void map_slot(sql_links &links, const row_view &row) {
+  links.add_slot(row.unsigned_at(row.index("slot_revision_id"), 0),
+                 row.unsigned_at(row.index("slot_content_id"), 0));
 }
 
 void map_categorylink(mw_store_t *store, const row_view &row) {
@@ -225,7 +225,7 @@ void dispatch_row(mw_store_t *store, sql_links *links, mw_table kind, int import
     case mw_table::page: map_page(store, row); break;
     case mw_table::revision: map_revision(store, *links, row); break;
     case mw_table::text: map_text(store, row); break;
-    case mw_table::slots: map_slot(store, row); break;
+    case mw_table::slots: map_slot(*links, row); break;
     case mw_table::categorylinks: map_categorylink(store, row); break;
     // The first row of an id wins in each of these.
     case mw_table::actor:

@@ -1,4 +1,4 @@
-// Page, revision, slot and category-link records, and the revision order.
+// Page, revision and category-link records, and the revision order.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -97,12 +97,6 @@ timestamp_text mw_store_timestamp(const mw_store_t *store, const mw_revision_t &
   return unpack_time(store->strings, rev.time);
 }
 
-int mw_store_add_slot(mw_store_t *store, uint32_t rev_id, uint32_t content_id) {
-  if (store == nullptr) return -1;
-  append_indexed(store->slots, store->slot_index, mw_slot_t{rev_id, content_id}, rev_id);
-  return 0;
-}
-
 int mw_store_add_categorylink(mw_store_t *store, uint32_t page_id,
                               const char *category) {
   if (store == nullptr || category == nullptr) return -1;
@@ -120,13 +114,6 @@ const mw_page_t *mw_store_get_page(const mw_store_t *store, uint32_t page_id) {
   const size_t at = store->page_index.find(
       page_id, [store](size_t i) { return store->pages[i].page_id; });
   return at == id_index::npos ? nullptr : &store->pages[at];
-}
-
-const mw_slot_t *mw_store_get_slot(const mw_store_t *store, uint32_t rev_id) {
-  if (store == nullptr) return nullptr;
-  const size_t at = store->slot_index.find(
-      rev_id, [store](size_t i) { return store->slots[i].rev_id; });
-  return at == id_index::npos ? nullptr : &store->slots[at];
 }
 
 int rev_compare(const mw_store_t *store, const mw_revision_t &a, const mw_revision_t &b) {

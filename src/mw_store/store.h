@@ -43,16 +43,11 @@ struct mw_page_t {
 
 // How a revision reaches its text.
 enum class text_link : uint8_t {
-  // The text filed under text_id, or failing that the text of the content
-  // id of the first slot of revision text_id (the older schemas).
-  text_id,
-  // The text of the content id of the revision's first slot: the
-  // revision table has no text id, and no content table maps content ids.
+  text_id,  // the text filed under text_id
+  none,     // no text of this dump
+  // Only while the SQL reader reads: through the revision's slot, which
+  // it follows to a text id (or none) before it ends.
   slot,
-  // Exactly the text filed under text_id (a link already followed).
-  exact,
-  // None: the link leads to no text of this dump.
-  none,
 };
 
 // A revision's time as the dump wrote it, in 48 bits: the 14 digits of a
@@ -79,6 +74,7 @@ struct mw_revision_t {
   uint32_t rev_id;
   uint32_t page_id;
   uint32_t text_id;
+  // Set by mw_store_add_revision:
   uint32_t user;     // number in the store's pool of names; never empty
   uint32_t comment;  // reference into the store's arena; 0: empty
   packed_time time;
@@ -94,11 +90,6 @@ static_assert(sizeof(mw_revision_t) == 28);
 inline constexpr uint8_t kDeletedText = 1;
 inline constexpr uint8_t kDeletedComment = 2;
 inline constexpr uint8_t kDeletedUser = 4;
-
-struct mw_slot_t {
-  uint32_t rev_id;
-  uint32_t content_id;
-};
 
 struct mw_categorylink_t {
   uint32_t page_id;
@@ -153,7 +144,6 @@ struct mw_store_t {
   bool text_open = false;
   uint32_t open_text_id = 0;
   uint64_t open_text_offset = 0;
-  growable_array<mw_slot_t> slots;
   growable_array<mw_categorylink_t> categorylinks;
 
   char generator[128] = {};
@@ -183,7 +173,6 @@ struct mw_store_t {
   // id -> position of the first record added under that id.
   id_index page_index;
   id_index text_index;
-  id_index slot_index;
 
   // The dump being read, as its path was given: messages name it.
   std::string dump_path;
@@ -237,7 +226,6 @@ int mw_store_add_page(mw_store_t *store, uint32_t page_id, int32_t namespace_id,
 int mw_store_add_revision(mw_store_t *store, uint32_t rev_id, uint32_t page_id,
                           uint32_t text_id, const char *timestamp,
                           const char *user, const char *comment);
-int mw_store_add_slot(mw_store_t *store, uint32_t rev_id, uint32_t content_id);
 int mw_store_add_categorylink(mw_store_t *store, uint32_t page_id,
                               const char *category);
 
@@ -246,8 +234,6 @@ const mw_page_t *mw_store_get_page(const mw_store_t *store, uint32_t page_id);
 // The name of a link's category, cut to kMaxTitleBytes; valid with the
 // store.
 const char *mw_store_category(const mw_store_t *store, const mw_categorylink_t &link);
-// The first slot added for rev_id, or null. Valid until the next add.
-const mw_slot_t *mw_store_get_slot(const mw_store_t *store, uint32_t rev_id);
 
 // A revision's fields that live outside its record. The user and comment
 // are valid with the store; the timestamp is a copy.
@@ -284,12 +270,14 @@ struct FreeDeleter {
 };
 using text_buffer = std::unique_ptr<char, FreeDeleter>;
 
-// Reads back the text filed under id, or, failing that, the text of the
-// content id of the first slot of revision id. The buffer holds the bytes
-// and a NUL; *out_len (when non-null) their count. Null when nothing is
-// found, with *out_len 0.
+// Reads back the text filed under id. The buffer holds the bytes and a
+// NUL; *out_len (when non-null) their count. Null when nothing is found,
+// with *out_len 0.
 text_buffer mw_store_read_text(mw_store_t *store, uint32_t id,
                                uint64_t *out_len);
+
+// Whether a text is filed under id.
+bool mw_store_has_text(const mw_store_t *store, uint32_t id);
 
 // Reads the text of a revision, the way its text link says.
 text_buffer mw_store_read_revision_text(mw_store_t *store,

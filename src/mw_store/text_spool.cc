@@ -96,28 +96,8 @@ bool readable(const mw_store_t *store) {
 
 namespace {
 
-// The spool entry of the text filed under id, or, failing that, of the
-// content id of the first slot of revision id.
-const mw_text_ref_t *locate_text(const mw_store_t *store, uint32_t id) {
-  const mw_text_ref_t *ref = find_text(store, id);
-  if (ref == nullptr) {
-    const mw_slot_t *slot = mw_store_get_slot(store, id);
-    if (slot != nullptr) ref = find_text(store, slot->content_id);
-  }
-  return ref;
-}
-
 const mw_text_ref_t *locate_revision_text(const mw_store_t *store, const mw_revision_t &rev) {
-  switch (rev.text) {
-    case text_link::text_id: return locate_text(store, rev.text_id);
-    case text_link::exact: return find_text(store, rev.text_id);
-    case text_link::slot: {
-      const mw_slot_t *slot = mw_store_get_slot(store, rev.rev_id);
-      return slot ? find_text(store, slot->content_id) : nullptr;
-    }
-    case text_link::none: return nullptr;
-  }
-  return nullptr;
+  return rev.text == text_link::text_id ? find_text(store, rev.text_id) : nullptr;
 }
 
 }  // namespace
@@ -126,7 +106,11 @@ text_buffer mw_store_read_text(mw_store_t *store, uint32_t id,
                                uint64_t *out_len) {
   if (out_len != nullptr) *out_len = 0;
   if (!readable(store)) return nullptr;
-  return read_entry(store, locate_text(store, id), out_len);
+  return read_entry(store, find_text(store, id), out_len);
+}
+
+bool mw_store_has_text(const mw_store_t *store, uint32_t id) {
+  return readable(store) && find_text(store, id) != nullptr;
 }
 
 text_buffer mw_store_read_revision_text(mw_store_t *store,

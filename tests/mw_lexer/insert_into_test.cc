@@ -179,7 +179,6 @@ TEST(InsertInto, InspectionCountsButMapsAndSpoolsNothing) {
   EXPECT_TRUE(store.pages.empty());
   EXPECT_TRUE(store.revisions.empty());
   EXPECT_TRUE(store.texts.empty());
-  EXPECT_TRUE(store.slots.empty());
   EXPECT_TRUE(store.categorylinks.empty());
   EXPECT_EQ(store.names.size(), 0u);  // no actor name, no category name
   EXPECT_FALSE(store.text_file);

@@ -107,7 +107,7 @@ TEST_F(KnownLayouts, RevisionOfEachGeneration) {
   EXPECT_EQ(user_of(mcr.get(), mcr->revisions[0]), "Mid user");
   EXPECT_EQ(timestamp_of(mcr.get(), mcr->revisions[0]), "20180101000000");
   EXPECT_EQ(mcr->revisions[0].text, text_link::text_id);
-  EXPECT_EQ(mcr->revisions[1].text, text_link::slot);  // text id 0: through the slot
+  EXPECT_EQ(mcr->revisions[1].text, text_link::none);  // text id 0: through the slot, none
 
   TempDir d4;
   unique_store now(mw_store_create(d4.path().c_str()));
@@ -122,7 +122,7 @@ TEST_F(KnownLayouts, RevisionOfEachGeneration) {
   EXPECT_EQ(now->unresolved_users, 1u);
   EXPECT_EQ(user_of(now.get(), rev), "MediaWiki User");
   EXPECT_EQ(timestamp_of(now.get(), rev), "20240101000000");
-  EXPECT_EQ(rev.text, text_link::slot);
+  EXPECT_EQ(rev.text, text_link::none);  // through the slot, and there is none
   EXPECT_EQ(mw_store_find_col_idx(now.get(), "revision", "rev_comment_id"), 2);
 }
 

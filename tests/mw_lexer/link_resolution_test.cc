@@ -9,6 +9,7 @@
 #include "mw_lexer/link_tables.h"
 #include "mw_store/store.h"
 #include "support/revision_fields.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -88,11 +89,11 @@ TEST(LinkResolution, ContentAddressesLeadToTextsOfTheDumpOnly) {
   const struct {
     const char *address;
     text_link link;
-    uint32_t text_id;  // with text_link::exact
+    uint32_t text_id;  // with text_link::text_id
     uint64_t undecoded;
   } cases[] = {
-      {"tt:42", text_link::exact, 42, 0},
-      {"tt:4294967295", text_link::exact, UINT32_MAX, 0},
+      {"tt:42", text_link::text_id, 42, 0},
+      {"tt:4294967295", text_link::text_id, UINT32_MAX, 0},
       {"tt:4294967296", text_link::none, 0, 0},
       {"tt:", text_link::none, 0, 0},
       {"tt:1x", text_link::none, 0, 0},
@@ -107,43 +108,85 @@ TEST(LinkResolution, ContentAddressesLeadToTextsOfTheDumpOnly) {
     mw_store_add_revision(store.get(), 10, 1, 10, "1", "U", "");
     store->revisions[0].text = text_link::slot;
     links.link_revision(*store, revision_links{});
-    mw_store_add_slot(store.get(), 10, 5);
+    links.add_slot(10, 5);
     links.add_content(5, c.address);
     links.add_content(5, "tt:7");  // the first row of an id wins
     links.finish(*store);
     EXPECT_EQ(store->revisions[0].text, c.link);
-    if (c.link == text_link::exact) {
+    if (c.link == text_link::text_id) {
       EXPECT_EQ(store->revisions[0].text_id, c.text_id);
     }
     EXPECT_EQ(store->undecoded_texts, c.undecoded);
   }
 }
 
-TEST(LinkResolution, SlotsLeadToTextsByContentIdOnlyWithoutAContentTable) {
+// Where the text table has no text of a revision's text id, the older
+// schemas reach it through the slot of the revision of that id.
+TEST(LinkResolution, TextLinksEndAsTextIdsOrNone) {
   const struct {
     const char *name;
+    bool via_slot;  // the revision table has no text id
     bool declared, rows, slot;
+    bool text_of_id_10;  // the text table has text 10
     text_link link;
     uint32_t text_id;
   } cases[] = {
-      {"no content table: the content id is the text id", false, false, true, text_link::slot, 10},
-      {"a declared content table without the row", true, false, true, text_link::none, 10},
-      {"content rows", false, true, true, text_link::exact, 8},
-      {"content rows, no slot", false, true, false, text_link::none, 10},
+      {"no content table: the content id is the text id", true, false, false, true, false,
+       text_link::text_id, 5},
+      {"a declared content table without the row", true, true, false, true, false,
+       text_link::none, 10},
+      {"content rows", true, false, true, true, false, text_link::text_id, 8},
+      {"content rows, no slot", true, false, true, false, false, text_link::none, 10},
+      {"no content table, no slot", true, false, false, false, false, text_link::none, 10},
+      {"a text id of its own", false, false, false, true, true, text_link::text_id, 10},
+      {"a text id the text table lacks: the slot of revision 10", false, false, false, true,
+       false, text_link::text_id, 5},
+      {"a text id the text table lacks, and no slot", false, false, false, false, false,
+       text_link::text_id, 10},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    unique_store store(mw_store_create(nullptr));
+    testing_support::TempDir dir;
+    unique_store store(mw_store_create(dir.path().c_str()));
     store->has_content_table = c.declared;
     sql_links links(*store);
     mw_store_add_revision(store.get(), 10, 1, 10, "1", "U", "");
-    store->revisions[0].text = text_link::slot;
+    if (c.via_slot) store->revisions[0].text = text_link::slot;
     links.link_revision(*store, revision_links{});
-    if (c.slot) mw_store_add_slot(store.get(), 10, 5);
+    if (c.slot) links.add_slot(10, 5);
+    links.add_slot(11, 6);
     if (c.rows) links.add_content(5, "tt:8");
+    if (c.text_of_id_10) mw_store_add_text(store.get(), 10, "ten", 3);
+    mw_store_add_text(store.get(), 99, "other", 5);
     links.finish(*store);
     EXPECT_EQ(store->revisions[0].text, c.link);
     EXPECT_EQ(store->revisions[0].text_id, c.text_id);
+  }
+}
+
+// The older schemas' text ids: one the text table lacks is taken for a
+// revision id, whose first slot names the text.
+TEST(LinkResolution, SlotsLeadFromARevisionIdToItsText) {
+  testing_support::TempDir dir;
+  unique_store store(mw_store_create(dir.path().c_str()));
+  sql_links links(*store);
+  for (uint32_t text_id : {100u, 101u, 10u, 102u}) {
+    mw_store_add_revision(store.get(), 1000 + text_id, 1, text_id, "1", "U", "");
+    links.link_revision(*store, revision_links{});
+  }
+  mw_store_add_text(store.get(), 10, "text ten", 8);
+  mw_store_add_text(store.get(), 20, "text twenty", 11);
+  mw_store_add_text(store.get(), 30, "text thirty", 11);
+  links.add_slot(100, 20);  // revision 100 -> text 20
+  links.add_slot(101, 99);  // first slot names no text...
+  links.add_slot(101, 30);  // ...and a later one is not tried
+  links.add_slot(10, 30);   // a text id is found directly first
+  links.finish(*store);
+  const char *want[] = {"text twenty", "<none>", "text ten", "<none>"};
+  for (size_t i = 0; i < 4; ++i) {
+    uint64_t len = 0;
+    text_buffer text = mw_store_read_revision_text(store.get(), store->revisions[i], &len);
+    EXPECT_EQ(text ? std::string(text.get(), len) : "<none>", want[i]) << i;
   }
 }
 

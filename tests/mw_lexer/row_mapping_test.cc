@@ -66,9 +66,7 @@ TEST_F(RowMapping, NamedColumnsAreReadWhereverTheyStand) {
   EXPECT_EQ(user_of(store.get(), rev), "Ann");
   EXPECT_EQ(comment_of(store.get(), rev), "Fixed typo");
   EXPECT_EQ(rev.text, text_link::text_id);
-  ASSERT_EQ(store->slots.size(), 1u);
-  EXPECT_EQ(store->slots[0].rev_id, 700u);
-  EXPECT_EQ(store->slots[0].content_id, 5u);
+  EXPECT_EQ(store->rows_slots, 1u);
   ASSERT_EQ(store->categorylinks.size(), 1u);
   EXPECT_EQ(store->categorylinks[0].page_id, 7u);
   EXPECT_STREQ(mw_store_category(store.get(), store->categorylinks[0]), "Help");
@@ -77,6 +75,27 @@ TEST_F(RowMapping, NamedColumnsAreReadWhereverTheyStand) {
   const size_t names = store->names.size();
   store->names.intern("Listed");
   EXPECT_EQ(store->names.size(), names);
+}
+
+// A revision without a text id reaches its text through its slot, whose
+// columns are found by name too.
+TEST_F(RowMapping, SlotColumnsAreReadWhereverTheyStand) {
+  scan(
+      "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_timestamp` binary(14));\n"
+      "INSERT INTO `revision` VALUES (700,7,'20240101000000');\n"
+      "CREATE TABLE `slots` (`slot_content_id` bigint, `slot_origin` bigint,"
+      " `slot_revision_id` bigint);\n"
+      "INSERT INTO `slots` VALUES (5,1,700);\n"
+      "CREATE TABLE `text` (`old_id` int, `old_text` mediumblob, `old_flags` tinyblob);\n"
+      "INSERT INTO `text` VALUES (5,'Slot body','utf-8'),(700,'Not this','utf-8'),"
+      "(1,'Nor this','utf-8');\n");
+  const mw_revision_t &rev = only_revision();
+  EXPECT_EQ(rev.text, text_link::text_id);
+  EXPECT_EQ(rev.text_id, 5u);
+  uint64_t len = 0;
+  text_buffer text = mw_store_read_revision_text(store.get(), rev, &len);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(std::string(text.get(), len), "Slot body");
 }
 
 TEST_F(RowMapping, ColumnMissingFromAKnownSchemaTakesTheDefault) {
@@ -98,7 +117,7 @@ TEST_F(RowMapping, ColumnMissingFromAKnownSchemaTakesTheDefault) {
   EXPECT_EQ(user_of(store.get(), rev), "MediaWiki User");
   EXPECT_EQ(comment_of(store.get(), rev), "");
   EXPECT_EQ(rev.text_id, 9u);  // placeholder: the text is reached through the slot
-  EXPECT_EQ(rev.text, text_link::slot);
+  EXPECT_EQ(rev.text, text_link::none);  // no slot to reach it through
   // Actor 44 and comment 33, which the dump does not hold.
   EXPECT_EQ(store->unresolved_users, 1u);
   EXPECT_EQ(store->unresolved_comments, 1u);

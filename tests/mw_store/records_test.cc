@@ -53,7 +53,6 @@ TEST(Records, NullArgumentsAreRefusedAndAddNothing) {
   EXPECT_EQ(mw_store_get_page(store.get(), 1), nullptr);
   EXPECT_EQ(mw_store_add_page(nullptr, 1, 0, "T", 0), -1);
   EXPECT_EQ(mw_store_add_revision(nullptr, 1, 1, 1, "", "", ""), -1);
-  EXPECT_EQ(mw_store_add_slot(nullptr, 1, 1), -1);
   EXPECT_EQ(mw_store_add_categorylink(nullptr, 1, "C"), -1);
   EXPECT_EQ(mw_store_get_page(nullptr, 1), nullptr);
   mw_store_sort_revisions(nullptr);

@@ -83,42 +83,18 @@ TEST_F(TextSpool, TextAddedAfterAReadIsAppendedAtTheEnd) {
   EXPECT_EQ(read_back(store.get(), 1), "hello");
 }
 
-TEST_F(TextSpool, SlotsLeadFromARevisionIdToItsText) {
-  mw_store_add_text(store.get(), 10, "text ten", 8);
-  mw_store_add_text(store.get(), 20, "text twenty", 11);
-  mw_store_add_text(store.get(), 30, "text thirty", 11);
-  mw_store_add_slot(store.get(), 100, 20);  // revision 100 -> text 20
-  mw_store_add_slot(store.get(), 101, 99);  // first slot names no text...
-  mw_store_add_slot(store.get(), 101, 30);  // ...and a later one is not tried
-  mw_store_add_slot(store.get(), 10, 30);   // a text id is found directly first
-  EXPECT_EQ(read_back(store.get(), 100), "text twenty");
-  EXPECT_EQ(read_back(store.get(), 101), "<none>");
-  EXPECT_EQ(read_back(store.get(), 10), "text ten");
-  EXPECT_EQ(read_back(store.get(), 102), "<none>");
-}
-
-TEST_F(TextSpool, RevisionTextIsFoundTheWayItsLinkSays) {
+TEST_F(TextSpool, RevisionTextIsFoundByItsTextIdUnlessItHasNone) {
   mw_store_add_text(store.get(), 7, "text of id 7", 12);
-  mw_store_add_text(store.get(), 8, "text of id 8", 12);
-  mw_store_add_slot(store.get(), 7, 8);
-  mw_store_add_slot(store.get(), 5, 7);
   mw_store_add_revision(store.get(), 7, 1, 7, "1", "U", "");
-  mw_store_add_revision(store.get(), 9, 1, 9, "1", "U", "");
-  mw_store_add_revision(store.get(), 10, 1, 5, "1", "U", "");
+  mw_store_add_revision(store.get(), 8, 1, 9, "1", "U", "");
   const struct {
     size_t rev;
     text_link link;
     std::string want;
   } cases[] = {
-      {0, text_link::text_id, "text of id 7"},  // a text id of its own
-      {0, text_link::slot, "text of id 8"},     // the slot's content id is the text id
-      {0, text_link::exact, "text of id 7"},
+      {0, text_link::text_id, "text of id 7"},
       {0, text_link::none, "<none>"},
-      {1, text_link::slot, "<none>"},     // no slot
-      {1, text_link::text_id, "<none>"},  // no text 9, no slot of revision 9
-      // No text 5: the text of the content id of revision 5's slot.
-      {2, text_link::text_id, "text of id 7"},
-      {2, text_link::exact, "<none>"},  // exactly text 5 only
+      {1, text_link::text_id, "<none>"},  // no text 9
   };
   for (const auto &c : cases) {
     mw_revision_t rev = store->revisions[c.rev];
@@ -129,6 +105,8 @@ TEST_F(TextSpool, RevisionTextIsFoundTheWayItsLinkSays) {
         << c.rev << " " << static_cast<int>(c.link);
     EXPECT_EQ(mw_store_has_revision_text(store.get(), rev), c.want != "<none>");
   }
+  EXPECT_TRUE(mw_store_has_text(store.get(), 7));
+  EXPECT_FALSE(mw_store_has_text(store.get(), 9));
 }
 
 TEST(TextSpoolLifecycle, SpoolIsCreatedWithTheStoreAndDeletedWithIt) {
