@@ -86,15 +86,15 @@ int mw_store_add_revision(mw_store_t *store, uint32_t rev_id, uint32_t page_id,
 }
 
 const char *mw_store_user(const mw_store_t *store, const mw_revision_t &rev) {
-  return store->names.text(rev.user);
+  return store != nullptr ? store->names.text(rev.user) : nullptr;
 }
 
 const char *mw_store_comment(const mw_store_t *store, const mw_revision_t &rev) {
-  return store->strings.at(rev.comment);
+  return store != nullptr ? store->strings.at(rev.comment) : nullptr;
 }
 
 timestamp_text mw_store_timestamp(const mw_store_t *store, const mw_revision_t &rev) {
-  return unpack_time(store->strings, rev.time);
+  return store != nullptr ? unpack_time(store->strings, rev.time) : timestamp_text{};
 }
 
 int mw_store_add_categorylink(mw_store_t *store, uint32_t page_id,

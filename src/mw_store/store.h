@@ -236,7 +236,8 @@ const mw_page_t *mw_store_get_page(const mw_store_t *store, uint32_t page_id);
 const char *mw_store_category(const mw_store_t *store, const mw_categorylink_t &link);
 
 // A revision's fields that live outside its record. The user and comment
-// are valid with the store; the timestamp is a copy.
+// are valid with the store (null for a null store); the timestamp is a
+// copy (empty for a null store).
 const char *mw_store_user(const mw_store_t *store, const mw_revision_t &rev);
 const char *mw_store_comment(const mw_store_t *store, const mw_revision_t &rev);
 struct timestamp_text {

@@ -27,8 +27,9 @@ class text_arena {
 
   // The same, answered with a 32-bit reference instead of a pointer, for
   // records that hold millions of them. The empty text is reference 0 and
-  // takes no room. References reach the first 16 GiB of the arena; past
-  // that keep throws std::bad_alloc.
+  // takes no room. References reach the arena's first 16,384 blocks (16 GiB
+  // of short texts; a long text takes a block of its own); past them keep
+  // throws std::bad_alloc.
   uint32_t keep(std::string_view text);
   // The text of a reference keep gave (0: ""); valid as long as the arena.
   const char *at(uint32_t reference) const {
