@@ -105,6 +105,22 @@ TEST_F(LinkTables, TheRowsOwnUserAndCommentWin) {
   expect({11, "192.0.2.7", "Created page", "Right eleven"});
 }
 
+TEST_F(LinkTables, ActorAndCommentRowsAfterTheRevisionsAreFollowedToo) {
+  // Tables in another order than mysqldump's: the links wait for the end
+  // of the reading, and the first row of an id still wins.
+  import(std::string(
+             "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_comment_id` bigint,"
+             " `rev_actor` bigint, `rev_timestamp` binary(14));\n"
+             "INSERT INTO `revision` VALUES (10,1,5,1,'20240101000000'),(11,1,6,2,'20240101000001'),"
+             "(12,1,7,3,'20240101000002');\n") +
+         kActorAndComment + kTextsThroughContent);
+  expect({10, "Alice", "Created page", "Right ten"});
+  expect({11, "192.0.2.7", "", "Right eleven"});
+  expect({12, "MediaWiki User", "", "<none>"});
+  EXPECT_EQ(store->unresolved_users, 1u);
+  EXPECT_EQ(store->unresolved_comments, 1u);
+}
+
 TEST_F(LinkTables, UnresolvedLinksKeepTheDefaults) {
   import(std::string(kActorAndComment) +
          "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_comment_id` bigint,"
