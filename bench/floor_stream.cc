@@ -25,7 +25,6 @@ int write_floor_stream(const std::string &dump, const std::string &store_dir,
                   store->text_path.c_str());
     return -1;
   }
-  mw_store_resolve_links(store.get());
   unique_fd out(open(stream_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!out.valid()) {
     write_message(err, err_size, "cannot create %s: %s", stream_path.c_str(),

@@ -56,7 +56,6 @@ int measure(bool read_only, page_layout layout, const std::string &dump,
       return 1;
     }
     mw_store_flush_texts(store.get());
-    mw_store_resolve_links(store.get());
     out->revisions = store->revisions.size();
     out->pages = store->pages.size();
     out->reading_peak_mib = peak_rss_mib();

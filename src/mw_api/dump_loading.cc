@@ -41,6 +41,5 @@ load_outcome load_dump(const dump_input &input, mw_store_t *store, mw_failure *f
     *failure = failure_of_errno(mw_failure::kind::write_file, store->text_path, errno);
     return load_outcome::failed;
   }
-  mw_store_resolve_links(store);
   return load_outcome::loaded;
 }

@@ -25,9 +25,10 @@ const std::string &message_path() {
 // A host of the library learns the last revision's identity from its own
 // environment after an import; git itself is told each commit's identity
 // directly.
-int publish_identity(const planned_commit &commit, char *err, size_t err_size) {
+int publish_identity(const mw_store_t &store, const planned_commit &commit, char *err,
+                     size_t err_size) {
   char date[kGitDateSize];
-  format_git_date(commit.revision->timestamp, date, sizeof date);
+  format_git_date(mw_store_timestamp(&store, *commit.revision).text, date, sizeof date);
   const char *settings[][2] = {
       {"GIT_AUTHOR_NAME", commit.author_name.c_str()},
       {"GIT_AUTHOR_EMAIL", commit.author_email.c_str()},
@@ -76,7 +77,7 @@ int command_writer::write(const planned_commit &commit) {
                   message_path().c_str(), strerror(rc));
     return -1;
   }
-  if (commit.revision != nullptr && publish_identity(commit, err_, err_size_) != 0) return -1;
+  if (commit.revision != nullptr && publish_identity(*store_, commit, err_, err_size_) != 0) return -1;
   return git_commit_planned(root, commit, message_path().c_str(), err_, err_size_);
 }
 

@@ -19,15 +19,17 @@ constexpr char kHiddenComment[] = "(edit summary removed)\n";
 // git refuses a message it cleans to nothing, so an empty or blank comment
 // gives way to the title and revision. A comment ends at its first NUL,
 // which git does not take in a message either.
-std::string revision_message(const mw_revision_t &rev, const char *title) {
-  std::string message = git_cleanup_message(rev.comment.view());
+std::string revision_message(const mw_store_t &store, const mw_revision_t &rev,
+                             const char *title) {
+  std::string message = git_cleanup_message(mw_store_comment(&store, rev));
   if (!message.empty()) return message;
   return git_cleanup_message(std::string(title) + " (revision " +
                              std::to_string(rev.rev_id) + ")");
 }
 
 int64_t closing_date_of(const mw_store_t &store) {
-  if (!store.revisions.empty()) return git_date_seconds(store.revisions.back().timestamp);
+  if (!store.revisions.empty())
+    return git_date_seconds(mw_store_timestamp(&store, store.revisions.back()).text);
   int64_t completed = dump_time_seconds(store.dump_timestamp);
   return completed >= 0 ? completed : kFallbackGitSeconds;
 }
@@ -334,7 +336,7 @@ bool history_plan::next_revision(planned_commit &out) {
   const bool user_hidden = hide && (rev.deleted & kDeletedUser) != 0;
   auto mapped = user_hidden || settings_.authors.empty()
                     ? settings_.authors.end()
-                    : settings_.authors.find(std::string(rev.user.view()));
+                    : settings_.authors.find(std::string(mw_store_user(&store_, rev)));
   if (mapped != settings_.authors.end()) {
     // git trims what it is handed, and reads bytes that are not UTF-8 as
     // Latin-1; both engines are handed what it keeps.
@@ -344,17 +346,17 @@ bool history_plan::next_revision(planned_commit &out) {
     out.committer_email = out.author_email;
   } else {
     out.author_name = user_hidden ? std::string(kHiddenUser)
-                                  : git_utf8_fixup(git_author_name(rev.user.c_str()));
+                                  : git_utf8_fixup(git_author_name(mw_store_user(&store_, rev)));
     char email[kAuthorEmailSize];
     format_author_email(out.author_name.c_str(), email, sizeof email);
     out.author_email = git_recorded_ident(email);
     out.committer_name = out.author_name;
     out.committer_email = kImporterEmail;
   }
-  out.date = git_date_seconds(rev.timestamp);
+  out.date = git_date_seconds(mw_store_timestamp(&store_, rev).text);
   out.message = hide && (rev.deleted & kDeletedComment) != 0
                     ? std::string(kHiddenComment)
-                    : git_utf8_fixup(revision_message(rev, title));
+                    : git_utf8_fixup(revision_message(store_, rev, title));
   out.page_id = rev.page_id;
   out.rev_id = rev.rev_id;
   out.title = title;

@@ -72,7 +72,7 @@ int read_tuple(byte_stream_t *s, tuple_buffers *t) {
   return count;
 }
 
-void read_tuples(byte_stream_t *s, mw_store_t *store, int import_mode,
+void read_tuples(byte_stream_t *s, mw_store_t *store, sql_links *links, int import_mode,
                  const char *table, mw_table kind) {
   std::unique_ptr<tuple_buffers> buffers;
   if (import_mode != 0) buffers = std::make_unique<tuple_buffers>();
@@ -82,7 +82,7 @@ void read_tuples(byte_stream_t *s, mw_store_t *store, int import_mode,
     if (c < 0 || c == ';') return;
     if (c != '(') continue;
     int n = read_tuple(s, buffers.get());
-    dispatch_row(store, kind, import_mode, table,
+    dispatch_row(store, links, kind, import_mode, table,
                    buffers ? buffers->values.data() : nullptr, n);
     if (!!store->failure.failed()) return;
     stream_skip_ws(s);
@@ -96,7 +96,7 @@ void read_tuples(byte_stream_t *s, mw_store_t *store, int import_mode,
 
 }  // namespace
 
-void parse_insert_into(byte_stream_t *s, mw_store_t *store, int import_mode,
+void parse_insert_into(byte_stream_t *s, mw_store_t *store, sql_links *links, int import_mode,
                        std::string *table_name) {
   char table[kTableNameSize];
   if (read_ident(s, table, sizeof table) != 0) return;
@@ -124,5 +124,5 @@ void parse_insert_into(byte_stream_t *s, mw_store_t *store, int import_mode,
     skip_to_semicolon(s);
     return;
   }
-  read_tuples(s, store, import_mode, table, kind);
+  read_tuples(s, store, links, import_mode, table, kind);
 }

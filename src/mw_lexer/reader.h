@@ -8,6 +8,7 @@
 #include "mw_source/byte_stream.h"
 
 struct mw_store_t;
+class sql_links;
 
 // One decoded value of a tuple. data is followed by a NUL; len counts NUL
 // bytes inside the value. A NULL value has is_null set, len 0 and data "".
@@ -44,16 +45,19 @@ int skip_value(byte_stream_t *s);
 // Handlers for the statements the scanner recognises; each is called with
 // the stream just behind the statement's leading words.
 void parse_create_table(byte_stream_t *s, mw_store_t *store);
-// parse_insert_into names the statement's table in *table when given.
-void parse_insert_into(byte_stream_t *s, mw_store_t *store, int import_mode,
+// parse_insert_into names the statement's table in *table when given. Rows
+// are mapped only with links (the scan's link tables) and import_mode 1.
+void parse_insert_into(byte_stream_t *s, mw_store_t *store, sql_links *links, int import_mode,
                        std::string *table = nullptr);
 
 // Counts one tuple of table_name and, in import mode, maps it into the store.
-void dispatch_tuple(mw_store_t *store, int import_mode, const char *table_name,
-                    const sql_value_t *values, int n);
+void dispatch_tuple(mw_store_t *store, sql_links *links, int import_mode,
+                    const char *table_name, const sql_value_t *values, int n);
 
 // Fills dump metadata from the text of one "--" comment line.
 void check_comment_hints(mw_store_t *store, const char *text);
 
-// Scans a whole stream into the store (the body of mw_lexer_parse).
+// Scans a whole stream into the store (the body of mw_lexer_parse). In
+// import mode the revisions' links to users, comments and texts are
+// followed before it returns.
 void scan_stream(byte_stream_t *s, mw_store_t *store, int import_mode);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mw_lexer/known_layouts.h"
+#include "mw_lexer/link_tables.h"
 #include "mw_lexer/reader.h"
 #include "mw_lexer/tables.h"
 #include "mw_lexer/text_decoding.h"
@@ -114,7 +115,7 @@ void map_page(mw_store_t *store, const row_view &row) {
                     row.unsigned_at(row.index("page_latest"), 0));
 }
 
-void map_revision(mw_store_t *store, const row_view &row) {
+void map_revision(mw_store_t *store, sql_links &links, const row_view &row) {
   const uint32_t rev_id = row.unsigned_at(row.index("rev_id"), 0);
 
   // Without rev_text_id (1.35 on) the text is reached through the slot;
@@ -134,16 +135,18 @@ void map_revision(mw_store_t *store, const row_view &row) {
                         row.unsigned_at(text_index, rev_id), ts_text ? ts_text : "",
                         user_text ? user_text : "", comment_text ? comment_text : "");
   mw_revision_t &rev = store->revisions.back();
-  rev.user_given = user_text != nullptr && user_text[0] != '\0';
-  rev.comment_given = comment_text != nullptr && comment_text[0] != '\0';
-  rev.actor_id = row.unsigned_at(row.index("rev_actor"), 0);
-  rev.comment_id = row.unsigned_at(row.index("rev_comment_id"), 0);
   rev.deleted = static_cast<uint8_t>(row.unsigned_at(row.index("rev_deleted"), 0) & 0x0F);
   // 1.32 to 1.34 keep the column but write 0 into it once texts are
   // reached through slots; text id 0 names no text.
   const sql_value_t *text_id = row.usable(text_index);
-  rev.text_via_slot = text_index < 0 ||
-                      (text_id != nullptr && to_unsigned(text_id->data) == 0);
+  if (text_index < 0 || (text_id != nullptr && to_unsigned(text_id->data) == 0))
+    rev.text = text_link::slot;
+  revision_links found;
+  found.user_given = user_text != nullptr && user_text[0] != '\0';
+  found.comment_given = comment_text != nullptr && comment_text[0] != '\0';
+  found.actor_id = row.unsigned_at(row.index("rev_actor"), 0);
+  found.comment_id = row.unsigned_at(row.index("rev_comment_id"), 0);
+  links.link_revision(*store, found);
 }
 
 void map_text(mw_store_t *store, const row_view &row) {
@@ -172,9 +175,9 @@ void map_text(mw_store_t *store, const row_view &row) {
   }
 }
 
-void map_slot(mw_store_t *store, const row_view &row) {
-  mw_store_add_slot(store, row.unsigned_at(row.index("slot_revision_id"), 0),
-                    row.unsigned_at(row.index("slot_content_id"), 0));
+void map_slot(sql_links &links, const row_view &row) {
+  links.add_slot(row.unsigned_at(row.index("slot_revision_id"), 0),
+                 row.unsigned_at(row.index("slot_content_id"), 0));
 }
 
 void map_categorylink(mw_store_t *store, const row_view &row) {
@@ -184,31 +187,22 @@ void map_categorylink(mw_store_t *store, const row_view &row) {
                             name ? name : "");
 }
 
-// id -> text and id -> id tables of the newer schemas; the first row of an
-// id wins.
-void map_id_text(mw_store_t *store, int (*add)(mw_store_t *, uint32_t, const char *),
-                 const row_view &row, const char *id_column, const char *text_column) {
-  std::string scratch;
-  const char *text = row.text_at(row.index(text_column), scratch);
-  add(store, row.unsigned_at(row.index(id_column), 0), text ? text : "");
-}
-
-void map_id_link(mw_store_t *store, int (*add)(mw_store_t *, uint32_t, uint32_t),
-                 const row_view &row, const char *from_column, const char *to_column) {
-  add(store, row.unsigned_at(row.index(from_column), 0),
-      row.unsigned_at(row.index(to_column), 0));
+// A text column as text, "" when not usable.
+const char *text_or_empty(const row_view &row, const char *column, std::string &scratch) {
+  const char *text = row.text_at(row.index(column), scratch);
+  return text != nullptr ? text : "";
 }
 
 }  // namespace
 
-void dispatch_tuple(mw_store_t *store, int import_mode, const char *table_name,
-                    const sql_value_t *values, int n) {
+void dispatch_tuple(mw_store_t *store, sql_links *links, int import_mode,
+                    const char *table_name, const sql_value_t *values, int n) {
   if (store == nullptr || table_name == nullptr) return;
-  dispatch_row(store, classify_table(store, table_name), import_mode, table_name,
+  dispatch_row(store, links, classify_table(store, table_name), import_mode, table_name,
                values, n);
 }
 
-void dispatch_row(mw_store_t *store, mw_table kind, int import_mode,
+void dispatch_row(mw_store_t *store, sql_links *links, mw_table kind, int import_mode,
                   const char *table_name, const sql_value_t *values, int n) {
   switch (kind) {
     case mw_table::page: ++store->rows_page; break;
@@ -218,35 +212,41 @@ void dispatch_row(mw_store_t *store, mw_table kind, int import_mode,
     case mw_table::categorylinks: ++store->rows_categorylinks; break;
     default: break;
   }
-  if (import_mode == 0 || values == nullptr || kind == mw_table::none) return;
+  if (import_mode == 0 || values == nullptr || links == nullptr || kind == mw_table::none)
+    return;
   // Decided once, at the table's first row: afterwards its columns are known.
   if (mw_store_column_count(store, table_name) == 0 &&
       !adopt_known_layout(store, kind, table_name, values, n))
     return;
   const row_view row(store, table_name, values, n);
+  std::string scratch;
   switch (kind) {
     case mw_table::none: break;
     case mw_table::page: map_page(store, row); break;
-    case mw_table::revision: map_revision(store, row); break;
+    case mw_table::revision: map_revision(store, *links, row); break;
     case mw_table::text: map_text(store, row); break;
-    case mw_table::slots: map_slot(store, row); break;
+    case mw_table::slots: map_slot(*links, row); break;
     case mw_table::categorylinks: map_categorylink(store, row); break;
+    // The first row of an id wins in each of these.
     case mw_table::actor:
-      map_id_text(store, mw_store_add_actor, row, "actor_id", "actor_name");
+      links->add_actor(*store, row.unsigned_at(row.index("actor_id"), 0),
+                       text_or_empty(row, "actor_name", scratch));
       break;
     case mw_table::comment:
-      map_id_text(store, mw_store_add_comment, row, "comment_id", "comment_text");
+      links->add_comment(*store, row.unsigned_at(row.index("comment_id"), 0),
+                         text_or_empty(row, "comment_text", scratch));
       break;
     case mw_table::content:
-      store->has_content_table = true;
-      map_id_text(store, mw_store_add_content, row, "content_id", "content_address");
+      links->add_content(row.unsigned_at(row.index("content_id"), 0),
+                         text_or_empty(row, "content_address", scratch));
       break;
     case mw_table::revision_actor_temp:
-      map_id_link(store, mw_store_add_revision_actor, row, "revactor_rev", "revactor_actor");
+      links->add_revision_actor(row.unsigned_at(row.index("revactor_rev"), 0),
+                                row.unsigned_at(row.index("revactor_actor"), 0));
       break;
     case mw_table::revision_comment_temp:
-      map_id_link(store, mw_store_add_revision_comment, row, "revcomment_rev",
-                  "revcomment_comment_id");
+      links->add_revision_comment(row.unsigned_at(row.index("revcomment_rev"), 0),
+                                  row.unsigned_at(row.index("revcomment_comment_id"), 0));
       break;
   }
 }

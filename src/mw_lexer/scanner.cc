@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mw_lexer/lexer.h"
+#include "mw_lexer/link_tables.h"
 #include "mw_lexer/reader.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
@@ -94,7 +95,7 @@ void note_cut(const byte_stream_t *s, mw_store_t *store, mw_store_t::ending insi
 
 // The scan proper. A schema file gives table definitions only: its comments
 // describe another file than the dump, and rows in it are not the dump's.
-void scan_statements(byte_stream_t *s, mw_store_t *store, int import_mode,
+void scan_statements(byte_stream_t *s, mw_store_t *store, sql_links *links, int import_mode,
                      bool definitions_only) {
   char word[kWordSize];
   while (!s->eof && !store->failure.failed()) {
@@ -148,7 +149,7 @@ void scan_statements(byte_stream_t *s, mw_store_t *store, int import_mode,
         continue;
       }
       if (ascii::iequals(word, "INTO") && !definitions_only) {
-        parse_insert_into(s, store, import_mode, &table);
+        parse_insert_into(s, store, links, import_mode, &table);
         inside = mw_store_t::ending::in_insert;
       } else {
         skip_to_semicolon(s);
@@ -180,7 +181,13 @@ int worded(int rc, const mw_failure &failure, char *err, size_t err_size) {
 }  // namespace
 
 void scan_stream(byte_stream_t *s, mw_store_t *store, int import_mode) {
-  scan_statements(s, store, import_mode, false);
+  if (import_mode == 0) {
+    scan_statements(s, store, nullptr, import_mode, false);
+  } else {
+    sql_links links(*store);
+    scan_statements(s, store, &links, import_mode, false);
+    links.finish(*store);
+  }
   infer_generation(store);
 }
 
@@ -220,7 +227,7 @@ int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, mw_failure 
   uint64_t size = 0;
   auto stream = open_byte_stream(schema_path, "schema file", &size, failure);
   if (!stream) return -1;
-  scan_statements(stream.get(), store, 0, true);
+  scan_statements(stream.get(), store, nullptr, 0, true);
   // How the schema file ended says nothing of the dump read after it.
   store->end = mw_store_t::ending::clean;
   return finish(*stream, *store, "schema file", schema_path, failure);

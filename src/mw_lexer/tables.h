@@ -2,6 +2,7 @@
 #pragma once
 
 struct mw_store_t;
+class sql_links;
 
 enum class mw_table {
   none,
@@ -31,7 +32,7 @@ struct sql_value_t;
 
 // dispatch_tuple for a table already classified: statements classify their
 // table once, not once per row.
-void dispatch_row(mw_store_t *store, mw_table kind, int import_mode,
+void dispatch_row(mw_store_t *store, sql_links *links, mw_table kind, int import_mode,
                   const char *table_name, const sql_value_t *values, int n);
 
 // Learns the dump's table prefix from a CREATE TABLE just captured: a name

@@ -16,6 +16,8 @@
 #include <numeric>
 #include <vector>
 
+#include "mw_store/growable_array.h"
+
 class id_index {
  public:
   static constexpr size_t npos = static_cast<size_t>(-1);
@@ -110,6 +112,6 @@ class id_table {
   size_t size() const { return rows_.size(); }
 
  private:
-  std::vector<row> rows_;
+  growable_array<row> rows_;
   id_index index_;
 };

@@ -1,4 +1,4 @@
-// Page, revision, slot and category-link records, and the revision order.
+// Page, revision and category-link records, and the revision order.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +31,33 @@ void append_indexed(growable_array<Record> &records, id_index &index, const Reco
   }
 }
 
+// A MediaWiki timestamp is 14 digits; those become their number, anything
+// else a copy of the text as a fixed field of 16 bytes would hold it.
+constexpr size_t kTimestampDigits = 14;
+
+packed_time pack_time(text_arena &arena, const char *timestamp) {
+  const std::string_view text = cut(timestamp, sizeof(timestamp_text::text) - 1);
+  if (text.size() == kTimestampDigits &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    uint64_t number = 0;
+    for (char c : text) number = number * 10 + static_cast<uint64_t>(c - '0');
+    return packed_time::of(number);
+  }
+  return packed_time::of(packed_time::kKeptTextBit | arena.keep(text));
+}
+
+timestamp_text unpack_time(const text_arena &arena, packed_time packed) {
+  timestamp_text out{};
+  if (packed.keeps_text()) {
+    copy_cut(out.text, sizeof out.text, arena.at(static_cast<uint32_t>(packed.bits())));
+    return out;
+  }
+  uint64_t value = packed.bits();
+  for (size_t i = kTimestampDigits; i-- > 0; value /= 10)
+    out.text[i] = static_cast<char>('0' + value % 10);
+  return out;
+}
+
 }  // namespace
 
 int mw_store_add_page(mw_store_t *store, uint32_t page_id, int32_t namespace_id,
@@ -50,20 +77,24 @@ int mw_store_add_revision(mw_store_t *store, uint32_t rev_id, uint32_t page_id,
   rev.rev_id = rev_id;
   rev.page_id = page_id;
   rev.text_id = text_id;
-  if (timestamp != nullptr)
-    copy_cut(rev.timestamp, sizeof rev.timestamp, timestamp);
-  rev.user = stored_text(
-      store->names.intern((user != nullptr && user[0] != '\0') ? user : kDefaultUser));
-  if (comment != nullptr && comment[0] != '\0')
-    rev.comment = stored_text(store->strings.copy(comment));
+  rev.time = pack_time(store->strings, timestamp != nullptr ? timestamp : "");
+  rev.user = store->names.intern_number(
+      (user != nullptr && user[0] != '\0') ? user : kDefaultUser);
+  if (comment != nullptr) rev.comment = store->strings.keep(comment);
   store->revisions.push_back(rev);
   return 0;
 }
 
-int mw_store_add_slot(mw_store_t *store, uint32_t rev_id, uint32_t content_id) {
-  if (store == nullptr) return -1;
-  append_indexed(store->slots, store->slot_index, mw_slot_t{rev_id, content_id}, rev_id);
-  return 0;
+const char *mw_store_user(const mw_store_t *store, const mw_revision_t &rev) {
+  return store != nullptr ? store->names.text(rev.user) : nullptr;
+}
+
+const char *mw_store_comment(const mw_store_t *store, const mw_revision_t &rev) {
+  return store != nullptr ? store->strings.at(rev.comment) : nullptr;
+}
+
+timestamp_text mw_store_timestamp(const mw_store_t *store, const mw_revision_t &rev) {
+  return store != nullptr ? unpack_time(store->strings, rev.time) : timestamp_text{};
 }
 
 int mw_store_add_categorylink(mw_store_t *store, uint32_t page_id,
@@ -85,16 +116,16 @@ const mw_page_t *mw_store_get_page(const mw_store_t *store, uint32_t page_id) {
   return at == id_index::npos ? nullptr : &store->pages[at];
 }
 
-const mw_slot_t *mw_store_get_slot(const mw_store_t *store, uint32_t rev_id) {
-  if (store == nullptr) return nullptr;
-  const size_t at = store->slot_index.find(
-      rev_id, [store](size_t i) { return store->slots[i].rev_id; });
-  return at == id_index::npos ? nullptr : &store->slots[at];
-}
-
-int rev_compare(const mw_revision_t &a, const mw_revision_t &b) {
-  int d = strcmp(a.timestamp, b.timestamp);
-  if (d != 0) return d;
+int rev_compare(const mw_store_t *store, const mw_revision_t &a, const mw_revision_t &b) {
+  if (!a.time.keeps_text() && !b.time.keeps_text()) {
+    // Both 14 digits: their numbers order them as their texts would.
+    const uint64_t ta = a.time.bits(), tb = b.time.bits();
+    if (ta != tb) return ta < tb ? -1 : 1;
+  } else {
+    const int d = strcmp(unpack_time(store->strings, a.time).text,
+                         unpack_time(store->strings, b.time).text);
+    if (d != 0) return d;
+  }
   if (a.rev_id != b.rev_id) return a.rev_id < b.rev_id ? -1 : 1;
   return 0;
 }
@@ -103,7 +134,7 @@ void mw_store_sort_revisions(mw_store_t *store) {
   if (store == nullptr || store->revisions.size() < 2) return;
   // Stable, so a revision row given twice keeps the dump's order.
   std::stable_sort(store->revisions.begin(), store->revisions.end(),
-                   [](const mw_revision_t &a, const mw_revision_t &b) {
-                     return rev_compare(a, b) < 0;
+                   [store](const mw_revision_t &a, const mw_revision_t &b) {
+                     return rev_compare(store, a, b) < 0;
                    });
 }

@@ -41,70 +41,90 @@ struct mw_page_t {
   const char *title;  // cut to kMaxTitleBytes; valid with the store
 };
 
+// How a revision reaches its text.
+enum class text_link : uint8_t {
+  text_id,  // the text filed under text_id
+  none,     // no text of this dump
+  // Only while the SQL reader reads: through the revision's slot, which
+  // it follows to a text id (or none) before it ends.
+  slot,
+};
+
+// A revision's time as the dump wrote it, in 48 bits: the 14 digits of a
+// MediaWiki timestamp as their number (below 2^47), any other text (cut to
+// 15 bytes) as a reference to its copy in the store's arena with the top
+// bit set. mw_store_timestamp gives the text back exactly. Kept as 16-bit
+// parts so that a record does not round up to 8-byte alignment.
+struct packed_time {
+  static constexpr uint64_t kKeptTextBit = uint64_t{1} << 47;
+  uint16_t parts[3] = {};
+
+  static packed_time of(uint64_t bits) {
+    packed_time t;
+    for (int i = 0; i < 3; ++i) t.parts[i] = static_cast<uint16_t>(bits >> (16 * i));
+    return t;
+  }
+  uint64_t bits() const {
+    return uint64_t{parts[0]} | uint64_t{parts[1]} << 16 | uint64_t{parts[2]} << 32;
+  }
+  bool keeps_text() const { return (bits() & kKeptTextBit) != 0; }
+};
+
 struct mw_revision_t {
   uint32_t rev_id;
   uint32_t page_id;
   uint32_t text_id;
-  // Links of the schemas that keep users, comments and texts in tables of
-  // their own (0: none); mw_store_resolve_links follows them.
-  uint32_t actor_id = 0;
-  stored_text user;     // never empty: "MediaWiki User" stands in
-  stored_text comment;  // may be empty
-  char timestamp[16];   // the dump's text, cut to 15 bytes
-  uint32_t comment_id = 0;
-  bool user_given = false;     // the row itself named a user
-  bool comment_given = false;  // the row itself had a comment
-  // The revision table has no text id: the text is reached through the
-  // revision's slot, never by taking the revision id as a text id.
-  bool text_via_slot = false;
+  // Set by mw_store_add_revision:
+  uint32_t user;     // number in the store's pool of names; never empty
+  uint32_t comment;  // reference into the store's arena; 0: empty
+  packed_time time;
+  text_link text = text_link::text_id;
   // What revision deletion hid (rev_deleted): 1 the text, 2 the comment,
   // 4 the user, 8 hidden from administrators too.
   uint8_t deleted = 0;
 };
 
+// A million-revision wiki holds millions of these.
+static_assert(sizeof(mw_revision_t) == 28);
+
 inline constexpr uint8_t kDeletedText = 1;
 inline constexpr uint8_t kDeletedComment = 2;
 inline constexpr uint8_t kDeletedUser = 4;
-
-struct mw_slot_t {
-  uint32_t rev_id;
-  uint32_t content_id;
-};
 
 struct mw_categorylink_t {
   uint32_t page_id;
   uint32_t category;  // the name's number in the store's pool of names
 };
 
+// Where a text lies in the spool. Offset and length take 48 bits each
+// (texts of 4 GiB and more keep their length; a spool may grow to 256 TiB),
+// kept in 16- and 32-bit parts so that an entry takes 16 bytes.
 struct mw_text_ref_t {
+  static constexpr uint64_t kLimit = uint64_t{1} << 48;
+
   uint32_t text_id;
-  int64_t spool_offset;
-  uint64_t length;  // 64 bits: texts of 4 GiB and more keep their length
+  uint16_t offset_high, length_high;
+  uint32_t offset_low, length_low;
+
+  static mw_text_ref_t of(uint32_t text_id, uint64_t offset, uint64_t length) {
+    return {text_id, static_cast<uint16_t>(offset >> 32), static_cast<uint16_t>(length >> 32),
+            static_cast<uint32_t>(offset), static_cast<uint32_t>(length)};
+  }
+  uint64_t spool_offset() const { return uint64_t{offset_high} << 32 | offset_low; }
+  uint64_t length() const { return uint64_t{length_high} << 32 | length_low; }
 };
+static_assert(sizeof(mw_text_ref_t) == 16);
 
 struct FileCloser {
   void operator()(FILE *f) const { fclose(f); }
 };
 using unique_file = std::unique_ptr<FILE, FileCloser>;
 
-// What a content row's address says about the text: "tt:N" is text N of
-// this dump; any other address keeps it in an external store.
-enum class content_kind : uint8_t {
-  dump_text,       // "tt:N", N in range
-  unreadable_tt,   // "tt:" and no usable number
-  external,        // anything else
-};
-
-struct content_address {
-  uint32_t text_id;  // with dump_text
-  content_kind kind;
-};
-
 struct mw_store_t {
   std::string work_dir;  // empty: no spool until a text arrives
   std::vector<mw_table_schema_t> tables;  // every table the dump declares
 
-  text_arena strings;  // titles and comments
+  text_arena strings;  // titles, comments and odd timestamps
   text_pool names;     // user and category names, each once
 
   growable_array<mw_page_t> pages;
@@ -124,7 +144,6 @@ struct mw_store_t {
   bool text_open = false;
   uint32_t open_text_id = 0;
   uint64_t open_text_offset = 0;
-  growable_array<mw_slot_t> slots;
   growable_array<mw_categorylink_t> categorylinks;
 
   char generator[128] = {};
@@ -140,13 +159,8 @@ struct mw_store_t {
   uint64_t rows_slots = 0;
   uint64_t rows_categorylinks = 0;
 
-  // Tables of the schemas from 1.31 on, id -> value, first row wins.
-  id_table<const char *> actor_names;     // in names
-  id_table<const char *> comment_texts;   // in strings
-  id_table<content_address> content_addresses;
-  id_table<uint32_t> rev_actor_links;     // rev -> actor
-  id_table<uint32_t> rev_comment_links;   // rev -> comment
-  bool has_content_table = false;  // content rows or a declared content table
+  // The dump declares a content table: content ids are not text ids.
+  bool has_content_table = false;
 
   // Texts that were stored as they came because they could not be decoded
   // (external storage, serialized objects, broken compression).
@@ -162,7 +176,6 @@ struct mw_store_t {
   // id -> position of the first record added under that id.
   id_index page_index;
   id_index text_index;
-  id_index slot_index;
 
   // The dump being read, as its path was given: messages name it.
   std::string dump_path;
@@ -216,7 +229,6 @@ int mw_store_add_page(mw_store_t *store, uint32_t page_id, int32_t namespace_id,
 int mw_store_add_revision(mw_store_t *store, uint32_t rev_id, uint32_t page_id,
                           uint32_t text_id, const char *timestamp,
                           const char *user, const char *comment);
-int mw_store_add_slot(mw_store_t *store, uint32_t rev_id, uint32_t content_id);
 int mw_store_add_categorylink(mw_store_t *store, uint32_t page_id,
                               const char *category);
 
@@ -225,22 +237,21 @@ const mw_page_t *mw_store_get_page(const mw_store_t *store, uint32_t page_id);
 // The name of a link's category, cut to kMaxTitleBytes; valid with the
 // store.
 const char *mw_store_category(const mw_store_t *store, const mw_categorylink_t &link);
-// The first slot added for rev_id, or null. Valid until the next add.
-const mw_slot_t *mw_store_get_slot(const mw_store_t *store, uint32_t rev_id);
 
-// Rows of the tables of the newer schemas; the first row of an id wins.
-// Each copies what it is given (null counts as ""); 0, or -1 for a null
-// store.
-int mw_store_add_actor(mw_store_t *store, uint32_t actor_id, const char *name);
-int mw_store_add_comment(mw_store_t *store, uint32_t comment_id, const char *text);
-int mw_store_add_content(mw_store_t *store, uint32_t content_id, const char *address);
-int mw_store_add_revision_actor(mw_store_t *store, uint32_t rev_id, uint32_t actor_id);
-int mw_store_add_revision_comment(mw_store_t *store, uint32_t rev_id, uint32_t comment_id);
+// A revision's fields that live outside its record. The user and comment
+// are valid with the store (null for a null store); the timestamp is a
+// copy (empty for a null store).
+const char *mw_store_user(const mw_store_t *store, const mw_revision_t &rev);
+const char *mw_store_comment(const mw_store_t *store, const mw_revision_t &rev);
+struct timestamp_text {
+  char text[16];  // NUL-terminated
+};
+timestamp_text mw_store_timestamp(const mw_store_t *store, const mw_revision_t &rev);
 
 // Sorts the revisions by timestamp text (bytewise), then by ascending id.
 void mw_store_sort_revisions(mw_store_t *store);
 // The order mw_store_sort_revisions uses: <0, 0 or >0.
-int rev_compare(const mw_revision_t &a, const mw_revision_t &b);
+int rev_compare(const mw_store_t *store, const mw_revision_t &a, const mw_revision_t &b);
 
 // Text spool. Appends len bytes (bytes may be null when len is 0) under
 // text_id, opening a spool first when none is open. 0, or -1 when the spool
@@ -263,26 +274,22 @@ struct FreeDeleter {
 };
 using text_buffer = std::unique_ptr<char, FreeDeleter>;
 
-// Reads back the text filed under id, or, failing that, the text of the
-// content id of the first slot of revision id. The buffer holds the bytes
-// and a NUL; *out_len (when non-null) their count. Null when nothing is
-// found, with *out_len 0.
+// Reads back the text filed under id. The buffer holds the bytes and a
+// NUL; *out_len (when non-null) their count. Null when nothing is found,
+// with *out_len 0.
 text_buffer mw_store_read_text(mw_store_t *store, uint32_t id,
                                uint64_t *out_len);
 
-// Reads the text of a revision: by its text id, or through its slot where
-// the revision table carries no text id (slot -> content -> "tt:N").
+// Whether a text is filed under id.
+bool mw_store_has_text(const mw_store_t *store, uint32_t id);
+
+// Reads the text of a revision, the way its text link says.
 text_buffer mw_store_read_revision_text(mw_store_t *store,
                                         const mw_revision_t &rev,
                                         uint64_t *out_len);
 
 // Whether mw_store_read_revision_text would find a text, without reading it.
 bool mw_store_has_revision_text(const mw_store_t *store, const mw_revision_t &rev);
-
-// After the scan: fills each revision's user and comment from the actor and
-// comment tables where the row itself gave none, and counts the links that
-// lead to no row (unresolved_users, unresolved_comments).
-void mw_store_resolve_links(mw_store_t *store);
 
 // Flushes the spool; -1 when its bytes could not all be written.
 int mw_store_flush_texts(mw_store_t *store);

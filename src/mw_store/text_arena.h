@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,14 +25,39 @@ class text_arena {
   // Copies text and a NUL; the copy is valid as long as the arena.
   const char *copy(std::string_view text);
 
+  // The same, answered with a 32-bit reference instead of a pointer, for
+  // records that hold millions of them. The empty text is reference 0 and
+  // takes no room. References reach the arena's first 16,384 blocks (16 GiB
+  // of short texts; a long text takes a block of its own); past them keep
+  // throws std::bad_alloc.
+  uint32_t keep(std::string_view text);
+  // The text of a reference keep gave (0: ""); valid as long as the arena.
+  const char *at(uint32_t reference) const {
+    if (reference == 0) return "";
+    return blocks_[reference >> kOffsetBits].get() +
+           (static_cast<size_t>(reference & kOffsetMask) << kAlignShift);
+  }
+
  private:
   // Blocks are allocated without being written, so the memory a process
   // holds grows with the texts stored, not with the blocks reserved.
   static constexpr size_t kBlockSize = size_t{1} << 20;
   // Longer texts get a block of their own rather than wasting a block's end.
   static constexpr size_t kOwnBlockFrom = kBlockSize / 16;
+  // A reference is a block's number and an offset in it, counted in units
+  // of 4 bytes: kept texts start on such a boundary.
+  static constexpr unsigned kAlignShift = 2;
+  static constexpr unsigned kOffsetBits = 18;  // 2^18 units of 4: a block
+  static constexpr uint32_t kOffsetMask = (uint32_t{1} << kOffsetBits) - 1;
+  static constexpr size_t kMaxBlocks = size_t{1} << (32 - kOffsetBits);
+  static_assert((size_t{1} << (kOffsetBits + kAlignShift)) == kBlockSize);
+
+  // Room for need bytes: in the current block, a new one, or (for long
+  // texts) a block of their own. Sets *block to the block's number.
+  char *room(size_t need, size_t *block);
 
   std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t current_ = 0;  // number of the block free_ points into
   char *free_ = nullptr;
   size_t left_ = 0;
 };
@@ -58,24 +82,3 @@ class text_pool {
   std::vector<const char *> numbered_;          // only those asked by number
   std::unordered_map<const char *, uint32_t> numbers_;
 };
-
-// A NUL-terminated text a store record points to, in the store's arena or
-// pool or a constant; never null. Compares by content.
-class stored_text {
- public:
-  stored_text() = default;
-  explicit stored_text(const char *text) : text_(text != nullptr ? text : "") {}
-
-  const char *c_str() const { return text_; }
-  bool empty() const { return text_[0] == '\0'; }
-  std::string_view view() const { return text_; }
-  operator std::string_view() const { return text_; }
-  explicit operator std::string() const { return text_; }
-
-  friend bool operator==(stored_text a, std::string_view b) { return a.view() == b; }
-
- private:
-  const char *text_ = "";
-};
-
-std::ostream &operator<<(std::ostream &out, stored_text text);

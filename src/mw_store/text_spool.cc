@@ -42,8 +42,10 @@ int mw_store_append_text(mw_store_t *store, const void *bytes, uint64_t len) {
 int mw_store_end_text(mw_store_t *store) {
   if (store == nullptr || !store->text_open) return -1;
   store->text_open = false;
-  store->texts.push_back({store->open_text_id, static_cast<int64_t>(store->open_text_offset),
-                          store->spool_end - store->open_text_offset});
+  // Beyond what an entry can hold: a spool this large cannot be written.
+  if (store->spool_end >= mw_text_ref_t::kLimit) return -1;
+  store->texts.push_back(mw_text_ref_t::of(store->open_text_id, store->open_text_offset,
+                                           store->spool_end - store->open_text_offset));
   try {
     store->text_index.add(store->open_text_id);
   } catch (...) {
@@ -76,10 +78,11 @@ text_buffer read_entry(mw_store_t *store, const mw_text_ref_t *ref,
   if (ref == nullptr) return nullptr;
   FILE *f = store->text_file.get();
   store->spool_position_moved = true;
-  if (fseeko(f, ref->spool_offset, SEEK_SET) != 0) return nullptr;
-  text_buffer buf(static_cast<char *>(malloc(ref->length + 1)));
+  const uint64_t length = ref->length();
+  if (fseeko(f, static_cast<off_t>(ref->spool_offset()), SEEK_SET) != 0) return nullptr;
+  text_buffer buf(static_cast<char *>(malloc(length + 1)));
   if (!buf) return nullptr;
-  size_t got = ref->length == 0 ? 0 : fread(buf.get(), 1, ref->length, f);
+  size_t got = length == 0 ? 0 : fread(buf.get(), 1, length, f);
   buf.get()[got] = '\0';
   if (out_len != nullptr) *out_len = got;
   return buf;
@@ -93,28 +96,8 @@ bool readable(const mw_store_t *store) {
 
 namespace {
 
-// The spool entry of the text filed under id, or, failing that, of the
-// content id of the first slot of revision id.
-const mw_text_ref_t *locate_text(const mw_store_t *store, uint32_t id) {
-  const mw_text_ref_t *ref = find_text(store, id);
-  if (ref == nullptr) {
-    const mw_slot_t *slot = mw_store_get_slot(store, id);
-    if (slot != nullptr) ref = find_text(store, slot->content_id);
-  }
-  return ref;
-}
-
 const mw_text_ref_t *locate_revision_text(const mw_store_t *store, const mw_revision_t &rev) {
-  if (!rev.text_via_slot) return locate_text(store, rev.text_id);
-  const mw_slot_t *slot = mw_store_get_slot(store, rev.rev_id);
-  if (slot == nullptr) return nullptr;
-  uint32_t text_id = slot->content_id;
-  if (store->has_content_table) {
-    const content_address *content = store->content_addresses.find(text_id);
-    if (content == nullptr || content->kind != content_kind::dump_text) return nullptr;
-    text_id = content->text_id;
-  }
-  return find_text(store, text_id);
+  return rev.text == text_link::text_id ? find_text(store, rev.text_id) : nullptr;
 }
 
 }  // namespace
@@ -123,7 +106,11 @@ text_buffer mw_store_read_text(mw_store_t *store, uint32_t id,
                                uint64_t *out_len) {
   if (out_len != nullptr) *out_len = 0;
   if (!readable(store)) return nullptr;
-  return read_entry(store, locate_text(store, id), out_len);
+  return read_entry(store, find_text(store, id), out_len);
+}
+
+bool mw_store_has_text(const mw_store_t *store, uint32_t id) {
+  return readable(store) && find_text(store, id) != nullptr;
 }
 
 text_buffer mw_store_read_revision_text(mw_store_t *store,

@@ -233,8 +233,6 @@ void export_reader::close_revision() {
   mw_store_add_revision(store_, revision_.id, page_id_, revision_.id, revision_.timestamp,
                         revision_.user.c_str(), revision_.comment.c_str());
   mw_revision_t &rev = store_->revisions.back();
-  rev.user_given = !revision_.user.empty();
-  rev.comment_given = !revision_.comment.empty();
   rev.deleted = revision_.deleted;
 }
 

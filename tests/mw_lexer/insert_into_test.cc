@@ -179,10 +179,8 @@ TEST(InsertInto, InspectionCountsButMapsAndSpoolsNothing) {
   EXPECT_TRUE(store.pages.empty());
   EXPECT_TRUE(store.revisions.empty());
   EXPECT_TRUE(store.texts.empty());
-  EXPECT_TRUE(store.slots.empty());
   EXPECT_TRUE(store.categorylinks.empty());
-  EXPECT_TRUE(store.actor_names.empty());
-  EXPECT_TRUE(store.comment_texts.empty());
+  EXPECT_EQ(store.names.size(), 0u);  // no actor name, no category name
   EXPECT_FALSE(store.text_file);
   EXPECT_TRUE(store.text_path.empty());
 }

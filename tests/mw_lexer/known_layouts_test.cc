@@ -13,6 +13,7 @@
 #include "mw_store/store.h"
 #include "support/dump_shapes.h"
 #include "support/test_support.h"
+#include "support/revision_fields.h"
 
 namespace {
 
@@ -76,11 +77,11 @@ TEST_F(KnownLayouts, RevisionOfEachGeneration) {
        ";\n");
   ASSERT_EQ(store->revisions.size(), 2u);
   EXPECT_EQ(store->revisions[0].text_id, 100u);
-  EXPECT_EQ(store->revisions[0].user, "Old user");
-  EXPECT_EQ(store->revisions[0].comment, "Old comment");
-  EXPECT_STREQ(store->revisions[0].timestamp, "20120101000000");
-  EXPECT_EQ(store->revisions[1].user, "192.0.2.1");
-  EXPECT_FALSE(store->revisions[1].text_via_slot);
+  EXPECT_EQ(user_of(store.get(), store->revisions[0]), "Old user");
+  EXPECT_EQ(comment_of(store.get(), store->revisions[0]), "Old comment");
+  EXPECT_EQ(timestamp_of(store.get(), store->revisions[0]), "20120101000000");
+  EXPECT_EQ(user_of(store.get(), store->revisions[1]), "192.0.2.1");
+  EXPECT_EQ(store->revisions[1].text, text_link::text_id);
 
   TempDir d2;
   unique_store mid(mw_store_create(d2.path().c_str()));
@@ -103,10 +104,10 @@ TEST_F(KnownLayouts, RevisionOfEachGeneration) {
   EXPECT_FALSE(mcr->failure.failed()) << mcr->failure.user_message();
   ASSERT_EQ(mcr->revisions.size(), 2u);
   EXPECT_EQ(mcr->revisions[0].text_id, 40u);
-  EXPECT_EQ(mcr->revisions[0].user, "Mid user");
-  EXPECT_STREQ(mcr->revisions[0].timestamp, "20180101000000");
-  EXPECT_FALSE(mcr->revisions[0].text_via_slot);
-  EXPECT_TRUE(mcr->revisions[1].text_via_slot);  // text id 0: through the slot
+  EXPECT_EQ(user_of(mcr.get(), mcr->revisions[0]), "Mid user");
+  EXPECT_EQ(timestamp_of(mcr.get(), mcr->revisions[0]), "20180101000000");
+  EXPECT_EQ(mcr->revisions[0].text, text_link::text_id);
+  EXPECT_EQ(mcr->revisions[1].text, text_link::none);  // text id 0: through the slot, none
 
   TempDir d4;
   unique_store now(mw_store_create(d4.path().c_str()));
@@ -116,11 +117,12 @@ TEST_F(KnownLayouts, RevisionOfEachGeneration) {
   ASSERT_EQ(now->revisions.size(), 1u);
   const mw_revision_t &rev = now->revisions[0];
   EXPECT_EQ(rev.page_id, 10u);
-  EXPECT_EQ(rev.comment_id, 33u);
-  EXPECT_EQ(rev.actor_id, 44u);
-  EXPECT_STREQ(rev.timestamp, "20240101000000");
-  EXPECT_TRUE(rev.text_via_slot);
-  EXPECT_FALSE(rev.user_given);
+  // Comment 33 and actor 44, which the dump does not hold.
+  EXPECT_EQ(now->unresolved_comments, 1u);
+  EXPECT_EQ(now->unresolved_users, 1u);
+  EXPECT_EQ(user_of(now.get(), rev), "MediaWiki User");
+  EXPECT_EQ(timestamp_of(now.get(), rev), "20240101000000");
+  EXPECT_EQ(rev.text, text_link::none);  // through the slot, and there is none
   EXPECT_EQ(mw_store_find_col_idx(now.get(), "revision", "rev_comment_id"), 2);
 }
 
@@ -134,10 +136,9 @@ TEST_F(KnownLayouts, TablesOfOneLayoutAndTheLinksOfTheNewerSchemas) {
        "INSERT INTO revision_comment_temp VALUES (9,33);\n"
        "INSERT INTO revision VALUES (9,10,0,0,'20240101000000',0,0,12,8,'abc');\n");
   EXPECT_FALSE(store->failure.failed()) << store->failure.user_message();
-  mw_store_resolve_links(store.get());
   ASSERT_EQ(store->revisions.size(), 1u);
-  EXPECT_EQ(store->revisions[0].user, "Ann");
-  EXPECT_EQ(store->revisions[0].comment, "Why");
+  EXPECT_EQ(user_of(store.get(), store->revisions[0]), "Ann");
+  EXPECT_EQ(comment_of(store.get(), store->revisions[0]), "Why");
   uint64_t len = 0;
   text_buffer text = mw_store_read_revision_text(store.get(), store->revisions[0], &len);
   ASSERT_TRUE(text);
@@ -298,7 +299,6 @@ TEST(KnownLayoutsRealDumps, EveryShapeOfEveryRealDumpMapsAsTheWikiHadIt) {
       }
       ASSERT_EQ(mw_lexer_parse((dir / "dump.sql").c_str(), store.get(), 1, err, sizeof err), 0)
           << err;
-      mw_store_resolve_links(store.get());
       mw_store_sort_revisions(store.get());
       ASSERT_EQ(store->revisions.size(), yyjson_arr_size(revisions));
       size_t i, n;
@@ -308,9 +308,9 @@ TEST(KnownLayoutsRealDumps, EveryShapeOfEveryRealDumpMapsAsTheWikiHadIt) {
         SCOPED_TRACE("revision " + std::to_string(rev.rev_id));
         EXPECT_EQ(rev.rev_id, yyjson_get_uint(yyjson_obj_get(r, "rev_id")));
         EXPECT_EQ(rev.page_id, yyjson_get_uint(yyjson_obj_get(r, "page_id")));
-        EXPECT_EQ(rev.timestamp, str_of(r, "timestamp"));
-        EXPECT_EQ(rev.user, str_of(r, "user"));
-        EXPECT_EQ(rev.comment, str_of(r, "comment"));
+        EXPECT_EQ(timestamp_of(store.get(), rev), str_of(r, "timestamp"));
+        EXPECT_EQ(user_of(store.get(), rev), str_of(r, "user"));
+        EXPECT_EQ(comment_of(store.get(), rev), str_of(r, "comment"));
         EXPECT_EQ(text_of(store.get(), rev).size(),
                   yyjson_get_uint(yyjson_obj_get(r, "text_len")));
       }

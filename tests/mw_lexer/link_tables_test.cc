@@ -7,6 +7,7 @@
 
 #include "lexer_test_util.h"
 #include "mw_store/store.h"
+#include "support/revision_fields.h"
 #include "support/test_support.h"
 
 namespace {
@@ -41,7 +42,6 @@ class LinkTables : public ::testing::Test {
  protected:
   void import(const std::string &sql) {
     scan_text(store.get(), sql, 1);
-    mw_store_resolve_links(store.get());
   }
 
   void expect(const resolved &want) {
@@ -50,8 +50,8 @@ class LinkTables : public ::testing::Test {
     for (const auto &r : store->revisions)
       if (r.rev_id == want.rev_id) rev = &r;
     ASSERT_NE(rev, nullptr);
-    EXPECT_EQ(rev->user, want.user);
-    EXPECT_EQ(rev->comment, want.comment);
+    EXPECT_EQ(user_of(store.get(), *rev), want.user);
+    EXPECT_EQ(comment_of(store.get(), *rev), want.comment);
     uint64_t len = 0;
     text_buffer text = mw_store_read_revision_text(store.get(), *rev, &len);
     EXPECT_EQ(text ? std::string(text.get(), len) : "<none>", want.text);
@@ -103,6 +103,22 @@ TEST_F(LinkTables, TheRowsOwnUserAndCommentWin) {
          kTextsThroughContent);
   expect({10, "Own user", "Own comment", "Right ten"});
   expect({11, "192.0.2.7", "Created page", "Right eleven"});
+}
+
+TEST_F(LinkTables, ActorAndCommentRowsAfterTheRevisionsAreFollowedToo) {
+  // Tables in another order than mysqldump's: the links wait for the end
+  // of the reading, and the first row of an id still wins.
+  import(std::string(
+             "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_comment_id` bigint,"
+             " `rev_actor` bigint, `rev_timestamp` binary(14));\n"
+             "INSERT INTO `revision` VALUES (10,1,5,1,'20240101000000'),(11,1,6,2,'20240101000001'),"
+             "(12,1,7,3,'20240101000002');\n") +
+         kActorAndComment + kTextsThroughContent);
+  expect({10, "Alice", "Created page", "Right ten"});
+  expect({11, "192.0.2.7", "", "Right eleven"});
+  expect({12, "MediaWiki User", "", "<none>"});
+  EXPECT_EQ(store->unresolved_users, 1u);
+  EXPECT_EQ(store->unresolved_comments, 1u);
 }
 
 TEST_F(LinkTables, UnresolvedLinksKeepTheDefaults) {

@@ -10,6 +10,7 @@
 #include "lexer_test_util.h"
 #include "mw_store/store.h"
 #include "support/test_support.h"
+#include "support/revision_fields.h"
 
 namespace {
 
@@ -61,19 +62,40 @@ TEST_F(RowMapping, NamedColumnsAreReadWhereverTheyStand) {
   EXPECT_EQ(rev.rev_id, 700u);
   EXPECT_EQ(rev.page_id, 7u);
   EXPECT_EQ(rev.text_id, 70u);
-  EXPECT_STREQ(rev.timestamp, "20240101000000");
-  EXPECT_EQ(rev.user, "Ann");
-  EXPECT_EQ(rev.comment, "Fixed typo");
-  EXPECT_FALSE(rev.text_via_slot);
-  ASSERT_EQ(store->slots.size(), 1u);
-  EXPECT_EQ(store->slots[0].rev_id, 700u);
-  EXPECT_EQ(store->slots[0].content_id, 5u);
+  EXPECT_EQ(timestamp_of(store.get(), rev), "20240101000000");
+  EXPECT_EQ(user_of(store.get(), rev), "Ann");
+  EXPECT_EQ(comment_of(store.get(), rev), "Fixed typo");
+  EXPECT_EQ(rev.text, text_link::text_id);
+  EXPECT_EQ(store->rows_slots, 1u);
   ASSERT_EQ(store->categorylinks.size(), 1u);
   EXPECT_EQ(store->categorylinks[0].page_id, 7u);
   EXPECT_STREQ(mw_store_category(store.get(), store->categorylinks[0]), "Help");
   EXPECT_EQ(text_of(70), "Body");
-  ASSERT_NE(store->actor_names.find(3), nullptr);
-  EXPECT_STREQ(*store->actor_names.find(3), "Listed");
+  // The actor's name went to the pool of names: asking for it adds nothing.
+  const size_t names = store->names.size();
+  store->names.intern("Listed");
+  EXPECT_EQ(store->names.size(), names);
+}
+
+// A revision without a text id reaches its text through its slot, whose
+// columns are found by name too.
+TEST_F(RowMapping, SlotColumnsAreReadWhereverTheyStand) {
+  scan(
+      "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_timestamp` binary(14));\n"
+      "INSERT INTO `revision` VALUES (700,7,'20240101000000');\n"
+      "CREATE TABLE `slots` (`slot_content_id` bigint, `slot_origin` bigint,"
+      " `slot_revision_id` bigint);\n"
+      "INSERT INTO `slots` VALUES (5,1,700);\n"
+      "CREATE TABLE `text` (`old_id` int, `old_text` mediumblob, `old_flags` tinyblob);\n"
+      "INSERT INTO `text` VALUES (5,'Slot body','utf-8'),(700,'Not this','utf-8'),"
+      "(1,'Nor this','utf-8');\n");
+  const mw_revision_t &rev = only_revision();
+  EXPECT_EQ(rev.text, text_link::text_id);
+  EXPECT_EQ(rev.text_id, 5u);
+  uint64_t len = 0;
+  text_buffer text = mw_store_read_revision_text(store.get(), rev, &len);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(std::string(text.get(), len), "Slot body");
 }
 
 TEST_F(RowMapping, ColumnMissingFromAKnownSchemaTakesTheDefault) {
@@ -92,13 +114,14 @@ TEST_F(RowMapping, ColumnMissingFromAKnownSchemaTakesTheDefault) {
       "CREATE TABLE `categorylinks` (`cl_from` int, `x` int, `cl_to` varbinary(255));\n"
       "INSERT INTO `categorylinks` VALUES (1,2);\n");
   const mw_revision_t &rev = only_revision();
-  EXPECT_EQ(rev.user, "MediaWiki User");
-  EXPECT_EQ(rev.comment, "");
+  EXPECT_EQ(user_of(store.get(), rev), "MediaWiki User");
+  EXPECT_EQ(comment_of(store.get(), rev), "");
   EXPECT_EQ(rev.text_id, 9u);  // placeholder: the text is reached through the slot
-  EXPECT_TRUE(rev.text_via_slot);
-  EXPECT_EQ(rev.actor_id, 44u);
-  EXPECT_EQ(rev.comment_id, 33u);
-  EXPECT_STREQ(rev.timestamp, "20240101000000");
+  EXPECT_EQ(rev.text, text_link::none);  // no slot to reach it through
+  // Actor 44 and comment 33, which the dump does not hold.
+  EXPECT_EQ(store->unresolved_users, 1u);
+  EXPECT_EQ(store->unresolved_comments, 1u);
+  EXPECT_EQ(timestamp_of(store.get(), rev), "20240101000000");
   ASSERT_EQ(store->pages.size(), 1u);
   EXPECT_EQ(store->pages[0].latest_rev_id, 0u);
   ASSERT_EQ(store->categorylinks.size(), 1u);
@@ -122,11 +145,11 @@ TEST_F(RowMapping, NullsAndEmptyTuplesGiveDefaults) {
   EXPECT_STREQ(store->pages[0].title, "");
   ASSERT_EQ(store->revisions.size(), 2u);
   EXPECT_EQ(store->revisions[0].text_id, 5u);  // a NULL text id: the revision's own
-  EXPECT_EQ(store->revisions[0].user, "MediaWiki User");
+  EXPECT_EQ(user_of(store.get(), store->revisions[0]), "MediaWiki User");
   EXPECT_EQ(store->revisions[1].rev_id, 0u);
-  EXPECT_STREQ(store->revisions[1].timestamp, "");
-  EXPECT_EQ(store->revisions[1].user, "MediaWiki User");
-  EXPECT_EQ(store->revisions[1].comment, "");
+  EXPECT_EQ(timestamp_of(store.get(), store->revisions[1]), "");
+  EXPECT_EQ(user_of(store.get(), store->revisions[1]), "MediaWiki User");
+  EXPECT_EQ(comment_of(store.get(), store->revisions[1]), "");
   uint64_t len = 99;
   text_buffer empty = mw_store_read_text(store.get(), 8, &len);
   ASSERT_TRUE(empty);
@@ -189,10 +212,9 @@ TEST_F(RowMapping, TablePrefixIsLearntFromTheFirstPrefixedTable) {
   EXPECT_EQ(store->rows_text, 1u);
   ASSERT_EQ(store->pages.size(), 1u);
   EXPECT_STREQ(store->pages[0].title, "Prefixed");
-  mw_store_resolve_links(store.get());
   const mw_revision_t &rev = only_revision();
-  EXPECT_EQ(rev.user, "Prefixed user");
-  EXPECT_STREQ(rev.timestamp, "20240101000000");
+  EXPECT_EQ(user_of(store.get(), rev), "Prefixed user");
+  EXPECT_EQ(timestamp_of(store.get(), rev), "20240101000000");
 
   mw_store_t counted;
   scan_text(&counted, sql, 0);
@@ -230,15 +252,14 @@ TEST_F(RowMapping, HexBlobLiteralsAreDecodedWhereTextIsRead) {
        "INSERT INTO `text` VALUES (4," + hex_literal(body) + "," + hex_literal("utf-8") + ");\n"
        "CREATE TABLE `categorylinks` (`cl_from` int, `cl_to` varbinary(255));\n"
        "INSERT INTO `categorylinks` VALUES (1,0x48656C70);\n");
-  mw_store_resolve_links(store.get());
   ASSERT_EQ(store->pages.size(), 3u);
   EXPECT_STREQ(store->pages[0].title, "Main_Page");
   EXPECT_STREQ(store->pages[1].title, "0x41");  // quoted: a title, not a literal
   EXPECT_STREQ(store->pages[2].title, "0x4");   // odd digits: no literal
   const mw_revision_t &rev = only_revision();
-  EXPECT_STREQ(rev.timestamp, "20240102030405");
-  EXPECT_EQ(rev.user, "Hexa User");
-  EXPECT_EQ(rev.comment, "Hex comment");
+  EXPECT_EQ(timestamp_of(store.get(), rev), "20240102030405");
+  EXPECT_EQ(user_of(store.get(), rev), "Hexa User");
+  EXPECT_EQ(comment_of(store.get(), rev), "Hex comment");
   uint64_t len = 0;
   text_buffer text = mw_store_read_revision_text(store.get(), rev, &len);
   ASSERT_TRUE(text);

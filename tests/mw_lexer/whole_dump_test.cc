@@ -11,6 +11,7 @@
 #include "mw_lexer/lexer.h"
 #include "mw_store/store.h"
 #include "support/test_support.h"
+#include "support/revision_fields.h"
 
 namespace {
 
@@ -41,20 +42,19 @@ TEST(WholeDump, SixtyTablesBeforeTheWikiTablesAreAllRegisteredAndMapByName) {
   EXPECT_STREQ(store->mediawiki_version, "MediaWiki 1.31+");
   EXPECT_EQ(store->rows_text, 7u);
 
-  mw_store_resolve_links(store.get());
   mw_store_sort_revisions(store.get());
   ASSERT_EQ(store->revisions.size(), 2u);
   const mw_revision_t &first = store->revisions[0];
   EXPECT_EQ(first.rev_id, 2u);
-  EXPECT_STREQ(first.timestamp, "20240101000002");
-  EXPECT_EQ(first.user, "Alice");
-  EXPECT_EQ(first.comment, "First edit");
+  EXPECT_EQ(timestamp_of(store.get(), first), "20240101000002");
+  EXPECT_EQ(user_of(store.get(), first), "Alice");
+  EXPECT_EQ(comment_of(store.get(), first), "First edit");
   EXPECT_EQ(text_of(store.get(), first), "First");
   const mw_revision_t &second = store->revisions[1];
   EXPECT_EQ(second.rev_id, 3u);
-  EXPECT_STREQ(second.timestamp, "20240102000003");
-  EXPECT_EQ(second.user, "192.0.2.7");
-  EXPECT_EQ(second.comment, "Second edit, with a comma");
+  EXPECT_EQ(timestamp_of(store.get(), second), "20240102000003");
+  EXPECT_EQ(user_of(store.get(), second), "192.0.2.7");
+  EXPECT_EQ(comment_of(store.get(), second), "Second edit, with a comma");
   EXPECT_EQ(text_of(store.get(), second), "Second");
 
   const mw_page_t *page = mw_store_get_page(store.get(), 1);
@@ -93,7 +93,6 @@ TEST(WholeDump, RealDumpsMapEveryRevisionAsTheWikiHadIt) {
     unique_store store(mw_store_create(dir.path().c_str()));
     char err[512] = "";
     ASSERT_EQ(mw_lexer_parse(sql.c_str(), store.get(), 1, err, sizeof err), 0) << err;
-    mw_store_resolve_links(store.get());
     mw_store_sort_revisions(store.get());
 
     yyjson_val *pages = yyjson_obj_get(root, "pages");
@@ -115,9 +114,9 @@ TEST(WholeDump, RealDumpsMapEveryRevisionAsTheWikiHadIt) {
       SCOPED_TRACE("revision " + std::to_string(rev.rev_id));
       EXPECT_EQ(rev.rev_id, yyjson_get_uint(yyjson_obj_get(r, "rev_id")));
       EXPECT_EQ(rev.page_id, yyjson_get_uint(yyjson_obj_get(r, "page_id")));
-      EXPECT_EQ(rev.timestamp, str_of(r, "timestamp"));
-      EXPECT_EQ(rev.user, str_of(r, "user"));
-      EXPECT_EQ(rev.comment, str_of(r, "comment"));
+      EXPECT_EQ(timestamp_of(store.get(), rev), str_of(r, "timestamp"));
+      EXPECT_EQ(user_of(store.get(), rev), str_of(r, "user"));
+      EXPECT_EQ(comment_of(store.get(), rev), str_of(r, "comment"));
       EXPECT_EQ(text_of(store.get(), rev).size(), yyjson_get_uint(yyjson_obj_get(r, "text_len")));
     }
   }

@@ -80,6 +80,35 @@ TEST(TextArena, CopiesStayInPlaceAndKeepTheirBytes) {
   for (size_t i = 0; i < originals.size(); ++i) ASSERT_EQ(copies[i], originals[i]) << i;
 }
 
+// Kept texts are found again by a 32-bit reference: texts of every size,
+// mixed with pointer copies, over many blocks.
+TEST(TextArena, KeptTextsReadBackByTheirReference) {
+  text_arena arena;
+  std::vector<uint32_t> references;
+  std::vector<const char *> copies;
+  std::vector<std::string> originals;
+  for (int i = 0; i < 60000; ++i) {
+    originals.push_back(std::string(static_cast<size_t>(i % 37), static_cast<char>('a' + i % 26)) +
+                        std::to_string(i));
+    if (i % 1000 == 7) originals.push_back(std::string(70000 + static_cast<size_t>(i), 'L'));
+    if (i == 30000) originals.push_back(std::string(3 << 20, 'x'));
+  }
+  for (size_t i = 0; i < originals.size(); ++i) {
+    references.push_back(arena.keep(originals[i]));
+    // Unaligned copies between the kept texts.
+    copies.push_back(arena.copy(originals[i].substr(0, i % 5)));
+  }
+  for (size_t i = 0; i < originals.size(); ++i) {
+    ASSERT_NE(references[i], 0u) << i;
+    ASSERT_EQ(arena.at(references[i]), originals[i]) << i;
+    ASSERT_EQ(copies[i], originals[i].substr(0, i % 5)) << i;
+  }
+  EXPECT_EQ(arena.keep(""), 0u);
+  EXPECT_STREQ(arena.at(0), "");
+  // A text with a NUL inside reads back as a C string: up to the NUL.
+  EXPECT_STREQ(arena.at(arena.keep(std::string("ab\0cd", 5))), "ab");
+}
+
 TEST(TextPool, KeepsOneCopyOfEachText) {
   text_pool pool;
   const char *ann = pool.intern("Ann");
@@ -96,8 +125,8 @@ TEST(CompactRecords, RevisionsShareOneCopyOfAUserName) {
   mw_store_add_revision(store.get(), 1, 1, 1, "1", name.c_str(), "a");
   name[0] = 'X';  // the store copied the name, the caller's buffer is its own
   mw_store_add_revision(store.get(), 2, 1, 2, "2", "Editor", "b");
-  EXPECT_EQ(store->revisions[0].user, "Editor");
-  EXPECT_EQ(store->revisions[0].user.c_str(), store->revisions[1].user.c_str());
+  EXPECT_STREQ(mw_store_user(store.get(), store->revisions[0]), "Editor");
+  EXPECT_EQ(store->revisions[0].user, store->revisions[1].user);
 }
 
 TEST(CompactRecords, PagesAddedOutOfOrderAreFoundFirstAddedFirst) {
@@ -114,37 +143,6 @@ TEST(CompactRecords, PagesAddedOutOfOrderAreFoundFirstAddedFirst) {
   ASSERT_NE(mw_store_get_page(store.get(), 5), nullptr);
   EXPECT_STREQ(mw_store_get_page(store.get(), 5)->title, "Five");
   EXPECT_EQ(mw_store_get_page(store.get(), 15), nullptr);
-}
-
-TEST(CompactRecords, ContentAddressesAreSortedIntoTheirKinds) {
-  unique_store store(mw_store_create(nullptr));
-  const struct {
-    const char *address;
-    content_kind kind;
-    uint32_t text_id;
-  } cases[] = {
-      {"tt:42", content_kind::dump_text, 42},
-      {"tt:4294967295", content_kind::dump_text, UINT32_MAX},
-      {"tt:4294967296", content_kind::unreadable_tt, 0},
-      {"tt:", content_kind::unreadable_tt, 0},
-      {"tt:1x", content_kind::unreadable_tt, 0},
-      {"es:DB://cluster1/5", content_kind::external, 0},
-      {"", content_kind::external, 0},
-      {"TT:5", content_kind::external, 0},
-  };
-  uint32_t id = 1;
-  for (const auto &c : cases) mw_store_add_content(store.get(), id++, c.address);
-  mw_store_add_content(store.get(), 1, "tt:7");  // the first row of an id wins
-  id = 1;
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.address);
-    const content_address *found = store->content_addresses.find(id++);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->kind, c.kind);
-    if (c.kind == content_kind::dump_text) {
-      EXPECT_EQ(found->text_id, c.text_id);
-    }
-  }
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // revisions are committed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "mw_store/store.h"
+#include "support/revision_fields.h"
 
 namespace {
 
@@ -35,9 +38,9 @@ TEST(Records, FixedFieldsAreCutAndRevisionTextsDefaulted) {
     EXPECT_EQ(rev.rev_id, 5u);
     EXPECT_EQ(rev.page_id, 1u);
     EXPECT_EQ(rev.text_id, 7u);
-    EXPECT_STREQ(rev.timestamp, c.want_timestamp);
-    EXPECT_EQ(rev.user, c.want_user);
-    EXPECT_EQ(rev.comment, c.want_comment);
+    EXPECT_EQ(timestamp_of(store.get(), rev), c.want_timestamp);
+    EXPECT_EQ(user_of(store.get(), rev), c.want_user);
+    EXPECT_EQ(comment_of(store.get(), rev), c.want_comment);
   }
 }
 
@@ -50,7 +53,6 @@ TEST(Records, NullArgumentsAreRefusedAndAddNothing) {
   EXPECT_EQ(mw_store_get_page(store.get(), 1), nullptr);
   EXPECT_EQ(mw_store_add_page(nullptr, 1, 0, "T", 0), -1);
   EXPECT_EQ(mw_store_add_revision(nullptr, 1, 1, 1, "", "", ""), -1);
-  EXPECT_EQ(mw_store_add_slot(nullptr, 1, 1), -1);
   EXPECT_EQ(mw_store_add_categorylink(nullptr, 1, "C"), -1);
   EXPECT_EQ(mw_store_get_page(nullptr, 1), nullptr);
   mw_store_sort_revisions(nullptr);
@@ -86,12 +88,42 @@ TEST(Records, RevisionsSortByTimestampTextThenIdKeepingDuplicatesInOrder) {
     mw_store_add_revision(store.get(), id, 1, id, ts, "U", comment);
   mw_store_sort_revisions(store.get());
   std::vector<std::string> order;
-  for (const auto &rev : store->revisions) order.emplace_back(rev.comment);
+  for (const auto &rev : store->revisions) order.emplace_back(comment_of(store.get(), rev));
   EXPECT_EQ(order, (std::vector<std::string>{"no timestamp", "new year's eve", "new year",
                                              "same second", "dup first", "dup second"}));
-  EXPECT_LT(rev_compare(store->revisions[1], store->revisions[2]), 0);
-  EXPECT_GT(rev_compare(store->revisions[3], store->revisions[2]), 0);
-  EXPECT_EQ(rev_compare(store->revisions[4], store->revisions[5]), 0);
+  EXPECT_LT(rev_compare(store.get(), store->revisions[1], store->revisions[2]), 0);
+  EXPECT_GT(rev_compare(store.get(), store->revisions[3], store->revisions[2]), 0);
+  EXPECT_EQ(rev_compare(store.get(), store->revisions[4], store->revisions[5]), 0);
+}
+
+// A timestamp is kept in 48 bits; whatever the dump wrote (14 digits or
+// anything else) reads back as the same text, and revisions sort by that
+// text bytewise whichever form they are kept in.
+TEST(Records, AnyTimestampTextReadsBackExactlyAndSortsBytewise) {
+  const std::vector<std::string> stamps = {
+      "20080101000000",   "00000000000000",   "99999999999999",  "2008010100000",
+      "200801010000001",  "2008-01-01 00:0",  "2008010100000a",  "20080101000000 ",
+      " 20080101000000",  "\xff\xfe",         "0",               "",
+      "20080101000001",   "19991231235959",   "+2008010100000",  "20080101000000",
+  };
+  unique_store store(mw_store_create(nullptr));
+  uint32_t id = 1;
+  for (const std::string &ts : stamps) mw_store_add_revision(store.get(), id++, 1, 1, ts.c_str(), "U", "");
+  for (size_t i = 0; i < stamps.size(); ++i)
+    EXPECT_EQ(timestamp_of(store.get(), store->revisions[i]), stamps[i]) << i;
+
+  std::vector<std::pair<std::string, uint32_t>> want;
+  id = 1;
+  for (const std::string &ts : stamps) want.emplace_back(ts, id++);
+  // strcmp compares bytes as unsigned, as the dump's text is ordered.
+  std::sort(want.begin(), want.end(), [](const auto &a, const auto &b) {
+    const int d = strcmp(a.first.c_str(), b.first.c_str());
+    return d != 0 ? d < 0 : a.second < b.second;
+  });
+  mw_store_sort_revisions(store.get());
+  std::vector<std::pair<std::string, uint32_t>> got;
+  for (const auto &rev : store->revisions) got.emplace_back(timestamp_of(store.get(), rev), rev.rev_id);
+  EXPECT_EQ(got, want);
 }
 
 TEST(Records, SortingNoneOrOneRevisionChangesNothing) {
@@ -101,7 +133,7 @@ TEST(Records, SortingNoneOrOneRevisionChangesNothing) {
   mw_store_add_revision(store.get(), 2, 1, 2, "2", "U", "only");
   mw_store_sort_revisions(store.get());
   ASSERT_EQ(store->revisions.size(), 1u);
-  EXPECT_EQ(store->revisions[0].comment, "only");
+  EXPECT_EQ(comment_of(store.get(), store->revisions[0]), "only");
 }
 
 }  // namespace

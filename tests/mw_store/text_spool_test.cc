@@ -44,10 +44,10 @@ TEST_F(TextSpool, TextsLieBackToBackAndReadBackExactly) {
   ASSERT_EQ(mw_store_add_text(store.get(), 2, nullptr, 0), 0);
   ASSERT_EQ(mw_store_add_text(store.get(), 3, "abc", 3), 0);
   ASSERT_EQ(store->texts.size(), 3u);
-  EXPECT_EQ(store->texts[0].spool_offset, 0);
-  EXPECT_EQ(store->texts[1].spool_offset, 5);
-  EXPECT_EQ(store->texts[2].spool_offset, 5);
-  EXPECT_EQ(store->texts[1].length, 0u);
+  EXPECT_EQ(store->texts[0].spool_offset(), 0u);
+  EXPECT_EQ(store->texts[1].spool_offset(), 5u);
+  EXPECT_EQ(store->texts[2].spool_offset(), 5u);
+  EXPECT_EQ(store->texts[1].length(), 0u);
   // Read in another order than added.
   EXPECT_EQ(read_back(store.get(), 3), "abc");
   EXPECT_EQ(read_back(store.get(), 1), "hello");
@@ -83,46 +83,30 @@ TEST_F(TextSpool, TextAddedAfterAReadIsAppendedAtTheEnd) {
   EXPECT_EQ(read_back(store.get(), 1), "hello");
 }
 
-TEST_F(TextSpool, SlotsLeadFromARevisionIdToItsText) {
-  mw_store_add_text(store.get(), 10, "text ten", 8);
-  mw_store_add_text(store.get(), 20, "text twenty", 11);
-  mw_store_add_text(store.get(), 30, "text thirty", 11);
-  mw_store_add_slot(store.get(), 100, 20);  // revision 100 -> text 20
-  mw_store_add_slot(store.get(), 101, 99);  // first slot names no text...
-  mw_store_add_slot(store.get(), 101, 30);  // ...and a later one is not tried
-  mw_store_add_slot(store.get(), 10, 30);   // a text id is found directly first
-  EXPECT_EQ(read_back(store.get(), 100), "text twenty");
-  EXPECT_EQ(read_back(store.get(), 101), "<none>");
-  EXPECT_EQ(read_back(store.get(), 10), "text ten");
-  EXPECT_EQ(read_back(store.get(), 102), "<none>");
-}
-
-TEST_F(TextSpool, RevisionWithoutTextIdIsReadThroughItsSlotOnly) {
+TEST_F(TextSpool, RevisionTextIsFoundByItsTextIdUnlessItHasNone) {
   mw_store_add_text(store.get(), 7, "text of id 7", 12);
-  mw_store_add_text(store.get(), 8, "text of id 8", 12);
-  mw_store_add_slot(store.get(), 7, 8);
   mw_store_add_revision(store.get(), 7, 1, 7, "1", "U", "");
-  mw_store_add_revision(store.get(), 9, 1, 9, "1", "U", "");
+  mw_store_add_revision(store.get(), 8, 1, 9, "1", "U", "");
   const struct {
     size_t rev;
-    bool via_slot, content_table;
+    text_link link;
     std::string want;
   } cases[] = {
-      {0, false, false, "text of id 7"},  // a text id of its own
-      {0, true, false, "text of id 8"},   // the slot's content id is the text id
-      {0, true, true, "text of id 8"},    // content 8 -> "tt:8"
-      {1, true, false, "<none>"},         // no slot
+      {0, text_link::text_id, "text of id 7"},
+      {0, text_link::none, "<none>"},
+      {1, text_link::text_id, "<none>"},  // no text 9
   };
-  mw_store_add_content(store.get(), 8, "tt:8");
   for (const auto &c : cases) {
     mw_revision_t rev = store->revisions[c.rev];
-    rev.text_via_slot = c.via_slot;
-    store->has_content_table = c.content_table;
+    rev.text = c.link;
     uint64_t len = 99;
     text_buffer b = mw_store_read_revision_text(store.get(), rev, &len);
     EXPECT_EQ(b ? std::string(b.get(), len) : (len == 0 ? "<none>" : "?"), c.want)
-        << c.rev << " " << c.via_slot << " " << c.content_table;
+        << c.rev << " " << static_cast<int>(c.link);
+    EXPECT_EQ(mw_store_has_revision_text(store.get(), rev), c.want != "<none>");
   }
+  EXPECT_TRUE(mw_store_has_text(store.get(), 7));
+  EXPECT_FALSE(mw_store_has_text(store.get(), 9));
 }
 
 TEST(TextSpoolLifecycle, SpoolIsCreatedWithTheStoreAndDeletedWithIt) {

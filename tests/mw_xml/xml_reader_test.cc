@@ -12,6 +12,7 @@
 #include "mw_store/store.h"
 #include "mw_xml/xml_reader.h"
 #include "support/test_support.h"
+#include "support/revision_fields.h"
 
 namespace {
 
@@ -91,16 +92,16 @@ TEST_F(XmlReader, KeepsPagesRevisionsAndMainTextsOfTheCurrentFormat) {
     const mw_revision_t *first = revision(store.get(), 10);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->page_id, 1u);
-    EXPECT_STREQ(first->timestamp, "20040115085104");
-    EXPECT_EQ(first->user, "Alice & Bob");
-    EXPECT_EQ(first->comment, "<b> \"quoted\" 'x' \xC3\xA9\xF0\x9F\x8E\x89");
+    EXPECT_EQ(timestamp_of(store.get(), *first), "20040115085104");
+    EXPECT_EQ(user_of(store.get(), *first), "Alice & Bob");
+    EXPECT_EQ(comment_of(store.get(), *first), "<b> \"quoted\" 'x' \xC3\xA9\xF0\x9F\x8E\x89");
     EXPECT_EQ(first->deleted, 0);
     EXPECT_EQ(text_of(store.get(), 10), "a <tag> &amp; \xE2\x98\xBA<raw> & ]]> end");
 
     const mw_revision_t *anonymous = revision(store.get(), 11);
     ASSERT_NE(anonymous, nullptr);
-    EXPECT_EQ(anonymous->user, "192.0.2.7");
-    EXPECT_EQ(anonymous->comment, "");
+    EXPECT_EQ(user_of(store.get(), *anonymous), "192.0.2.7");
+    EXPECT_EQ(comment_of(store.get(), *anonymous), "");
     EXPECT_EQ(text_of(store.get(), 11), "plain");
 
     // The main slot only: the aux slot's text, the unknown element's id and
@@ -108,7 +109,7 @@ TEST_F(XmlReader, KeepsPagesRevisionsAndMainTextsOfTheCurrentFormat) {
     const mw_revision_t *slots = revision(store.get(), 20);
     ASSERT_NE(slots, nullptr);
     EXPECT_EQ(slots->page_id, 2u);
-    EXPECT_EQ(slots->user, "Zoë");
+    EXPECT_EQ(user_of(store.get(), *slots), "Zoë");
     EXPECT_EQ(text_of(store.get(), 20), "main");
     EXPECT_EQ(revision(store.get(), 999), nullptr);
     EXPECT_EQ(revision(store.get(), 1), nullptr);  // the log item's id
@@ -134,10 +135,10 @@ TEST_F(XmlReader, HiddenFieldsSetTheirDeletedBitsAndStubTextsAreMissing) {
     const mw_revision_t *rev = revision(store.get(), c.rev_id);
     ASSERT_NE(rev, nullptr);
     EXPECT_EQ(rev->deleted, c.deleted);
-    EXPECT_EQ(rev->user, c.user);
+    EXPECT_EQ(user_of(store.get(), *rev), c.user);
     EXPECT_EQ(text_of(store.get(), c.rev_id), c.text);
   }
-  EXPECT_EQ(revision(store.get(), 30)->comment, "");
+  EXPECT_EQ(comment_of(store.get(), *revision(store.get(), 30)), "");
 }
 
 TEST_F(XmlReader, InspectionCountsPagesRevisionsAndTextsWithoutRecords) {
@@ -164,7 +165,7 @@ TEST_F(XmlReader, OldFormatTakesTheNamespaceFromTheTitlesPrefix) {
   EXPECT_EQ(store->pages[1].namespace_id, 0);
   EXPECT_STREQ(store->pages[1].title, "Nonexistent_prefix:Thing");
   EXPECT_EQ(text_of(store.get(), 50), "Hi Jo");
-  EXPECT_EQ(revision(store.get(), 60)->user, "10.0.0.1");
+  EXPECT_EQ(user_of(store.get(), *revision(store.get(), 60)), "10.0.0.1");
 }
 
 // MediaWiki writes a text's carriage returns as they are stored; XML would
@@ -183,7 +184,7 @@ TEST_F(XmlReader, CarriageReturnsInATextStayAsTheFileHasThem) {
     ASSERT_FALSE(store->failure.failed()) << store->failure.library_message();
     EXPECT_EQ(text_of(store.get(), 1), "crlf\r\nlone\rlf\nref\r\ncdatax\r\ny\r\n");
     ASSERT_EQ(store->revisions.size(), 1u);
-    EXPECT_EQ(store->revisions[0].comment, "line\r\nend");
+    EXPECT_EQ(comment_of(store.get(), store->revisions[0]), "line\r\nend");
   }
 }
 

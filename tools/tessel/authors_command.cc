@@ -23,7 +23,7 @@ int run_authors(const invocation &what) {
   for (const mw_revision_t &rev : dump.store->revisions) {
     // A user hidden by revision deletion stays hidden here too.
     if (!what.include_hidden && (rev.deleted & kDeletedUser) != 0) continue;
-    ++counts[std::string(rev.user.view())];
+    ++counts[std::string(mw_store_user(dump.store.get(), rev))];
   }
   std::vector<std::pair<std::string, uint64_t>> users(counts.begin(), counts.end());
   std::sort(users.begin(), users.end(), [](const auto &a, const auto &b) {
