@@ -72,7 +72,7 @@ std::string import_fingerprint(const history_plan &plan, const stream_target &wh
   for (size_t i = 0; i < store.revisions.size(); ++i) {
     const mw_revision_t &rev = store.revisions[i];
     hash.add((uint64_t{rev.rev_id} << 32) | rev.page_id);
-    hash.add(rev.timestamp, sizeof rev.timestamp);
+    hash.add(mw_store_timestamp(&store, rev).text);
     hash.add((uint64_t{rev.deleted} << 1) | (plan.takes(i) ? 1 : 0));
   }
   for (const mw_page_t &page : store.pages) {

@@ -80,7 +80,8 @@ class ScannedTexts : public ::testing::Test {
              " " + page.title + "\n";
     for (const mw_revision_t &rev : store->revisions) {
       out += "revision " + std::to_string(rev.rev_id) + " " + std::to_string(rev.page_id) + " " +
-             rev.timestamp + " [" + std::string(rev.user) + "] [" + std::string(rev.comment) +
+             mw_store_timestamp(store.get(), rev).text + " [" + mw_store_user(store.get(), rev) +
+             "] [" + mw_store_comment(store.get(), rev) +
              "] " + std::to_string(rev.deleted) + " text [";
       uint64_t len = 0;
       text_buffer text = mw_store_read_revision_text(store.get(), rev, &len);
