@@ -22,7 +22,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 corpus_root=${TESSEL_FUZZ_CORPUS:-build-fuzz/corpus}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTESSEL_FUZZ=ON -DTESSEL_BUILD_TESTS=OFF >/dev/null
+  -DTESSEL_FUZZ=ON -DTESSEL_BUILD_TESTS=OFF -DTESSEL_WERROR=ON >/dev/null
 cmake --build build-fuzz -j"$jobs" --target "${targets[@]/%/_fuzzer}"
 
 seed() {
