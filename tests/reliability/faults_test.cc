@@ -87,10 +87,11 @@ void *failing_reallocate(void *p, size_t n) {
 
 TEST(Faults, StoreThatCannotGrowEndsTheImportWithOutOfMemory) {
   TempDir tmp;
-  // Enough pages and revisions that the page and revision tables grow
-  // several times.
+  // Enough pages and revisions that the page, revision and text tables
+  // each grow twice; few enough that the import that finally succeeds is
+  // quick.
   const std::string dump = tmp / "dump.sql";
-  testing_support::write_file(dump, test_dumps::generated_dump(300, 2, 40));
+  testing_support::write_file(dump, test_dumps::generated_dump(70, 1, 40));
   void *(*const usual)(void *, size_t) = growable_array_reallocate;
   growable_array_reallocate = failing_reallocate;
   size_t failures = 0;
@@ -114,7 +115,7 @@ TEST(Faults, StoreThatCannotGrowEndsTheImportWithOutOfMemory) {
     }
   }
   growable_array_reallocate = usual;
-  EXPECT_GT(failures, 5u);
+  EXPECT_GE(failures, 6u);
 }
 
 // Runs the import in a child whose files may not grow past limit bytes, as

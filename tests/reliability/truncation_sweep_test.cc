@@ -16,10 +16,14 @@ namespace {
 
 using testing_support::TempDir;
 
+// The sanitizers slow the reader tenfold: under them the sweeps take a
+// stride and fewer cuts.
 #ifdef TESSEL_SANITIZED_BUILD
 constexpr size_t kSanitizedStride = 7;
+constexpr size_t kGeneratedCuts = 400;
 #else
 constexpr size_t kSanitizedStride = 1;
+constexpr size_t kGeneratedCuts = 2000;
 #endif
 
 struct counts {
@@ -102,8 +106,8 @@ class TruncationSweep : public ::testing::Test {
     read_whole(bytes);
     if (HasFatalFailure()) return;
     if (cuts == 0) {
-      // Under the sanitizers, which slow the reader tenfold, every byte of
-      // the last kinds of statement and every kSanitizedStride-th byte before.
+      // Under the sanitizers, every byte of the last 4 KiB and every
+      // kSanitizedStride-th byte before.
       const size_t every_byte_from =
           kSanitizedStride == 1 || bytes.size() < 4096 ? 0 : bytes.size() - 4096;
       for (size_t n = 0; n < bytes.size() && !HasFailure();
@@ -149,12 +153,12 @@ TEST_F(TruncationSweep, RealWorldDumpCutAtEveryByte) {
 TEST_F(TruncationSweep, GeneratedDumpCutAtThousandsOfOffsets) {
   const std::string dump = test_dumps::generated_dump(300, 4, 2000);
   ASSERT_GT(dump.size(), 2u << 20);
-  sweep(dump, 2000);
+  sweep(dump, kGeneratedCuts);
 }
 
 TEST_F(TruncationSweep, GeneratedDumpCompressedCutAtThousandsOfOffsets) {
   const std::string dump = testing_support::gzip_bytes(test_dumps::generated_dump(300, 4, 2000));
-  sweep(dump, 2000);
+  sweep(dump, kGeneratedCuts);
 }
 
 }  // namespace
