@@ -33,8 +33,9 @@ void check_paths(int32_t ns, const std::string &title, const std::string &extens
   const std::string ext = valid_page_extension(extension) ? extension : kDefaultExtension;
   const std::string flat = page_file_path(ns, title.c_str(), page_layout::flat, ext);
   fuzz::check_page_path(flat);
-  fuzz::check(flat.size() >= ext.size() && flat.compare(flat.size() - ext.size(), ext.size(), ext) == 0,
-              "a page file without its extension", flat);
+  fuzz::check(
+      flat.size() >= ext.size() && flat.compare(flat.size() - ext.size(), ext.size(), ext) == 0,
+      "a page file without its extension", flat);
   if (title_hash_available())
     fuzz::check_page_path(page_file_path(ns, title.c_str(), page_layout::sharded, ext));
 }
@@ -66,9 +67,9 @@ void check_identities(const std::string &user) {
   format_author_email(user.c_str(), email, sizeof email);
   const std::string_view address(email);
   const std::string domain = std::string("@") + kAuthorEmailDomain;
-  fuzz::check(address.size() > domain.size() &&
-                  address.substr(address.size() - domain.size()) == domain,
-              "an address outside the wiki's domain", address);
+  fuzz::check(
+      address.size() > domain.size() && address.substr(address.size() - domain.size()) == domain,
+      "an address outside the wiki's domain", address);
   const std::string_view local = address.substr(0, address.size() - domain.size());
   fuzz::check(local.size() <= 127, "a local part that is too long", address);
   for (char c : local)

@@ -56,10 +56,9 @@ std::string bzip2(std::string_view bytes) {
 std::string xz(std::string_view bytes) {
   std::string out(lzma_stream_buffer_bound(bytes.size()), '\0');
   size_t written = 0;
-  if (lzma_easy_buffer_encode(0, LZMA_CHECK_CRC64, nullptr,
-                              reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(),
-                              reinterpret_cast<uint8_t *>(out.data()), &written,
-                              out.size()) != LZMA_OK)
+  if (lzma_easy_buffer_encode(
+          0, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t *>(bytes.data()),
+          bytes.size(), reinterpret_cast<uint8_t *>(out.data()), &written, out.size()) != LZMA_OK)
     fail("lzma_easy_buffer_encode");
   out.resize(written);
   return out;

@@ -48,8 +48,9 @@ void check_history(mw_store_t &store) {
     fuzz::check(text.get()[length] == '\0', "a text read back lacks its NUL");
     uint64_t again_length = 0;
     text_buffer again = mw_store_read_revision_text(&store, *commit.text_from, &again_length);
-    fuzz::check(again && again_length == length && std::memcmp(again.get(), text.get(), length) == 0,
-                "a text reads back differently the second time");
+    fuzz::check(
+        again && again_length == length && std::memcmp(again.get(), text.get(), length) == 0,
+        "a text reads back differently the second time");
   }
   fuzz::check(revision_commits == plan.revision_commits(), "revision commits went missing");
 }

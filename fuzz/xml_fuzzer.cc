@@ -32,17 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::check(counted->end == store->end && counted->end_offset == store->end_offset,
               "counting and importing end in different places");
   if (store->failure.failed()) return 0;
-  fuzz::check(store->rows_page == counted->rows_page &&
-                  store->rows_revision == counted->rows_revision,
-              "importing counts other rows than counting");
+  fuzz::check(
+      store->rows_page == counted->rows_page && store->rows_revision == counted->rows_revision,
+      "importing counts other rows than counting");
   // A revision may hold several <text> elements (a malformed export does),
   // each spooled; its first is the one read back.
-  fuzz::check(store->pages.size() <= store->rows_page &&
-                  store->revisions.size() <= store->rows_revision,
-              "more records than rows",
-              std::to_string(store->pages.size()) + "/" + std::to_string(store->revisions.size()) +
-                  " records, " + std::to_string(store->rows_page) + "/" +
-                  std::to_string(store->rows_revision) + " rows");
+  fuzz::check(
+      store->pages.size() <= store->rows_page && store->revisions.size() <= store->rows_revision,
+      "more records than rows",
+      std::to_string(store->pages.size()) + "/" + std::to_string(store->revisions.size()) +
+          " records, " + std::to_string(store->rows_page) + "/" +
+          std::to_string(store->rows_revision) + " rows");
   fuzz::check(mw_store_flush_texts(store.get()) == 0, "the spool cannot be flushed");
   for (const mw_revision_t &rev : store->revisions) {
     uint64_t length = 0;

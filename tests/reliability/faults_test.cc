@@ -16,9 +16,9 @@
 
 #include "mw_api/import.h"
 #include "mw_store/growable_array.h"
+#include "support/test_dumps.h"
 #include "support/test_support.h"
 #include "tessel.h"
-#include "support/test_dumps.h"
 
 namespace {
 
@@ -71,7 +71,8 @@ void expect_no_partial_file(const std::string &root,
     std::istringstream paths(listed);
     std::string path;
     while (std::getline(paths, path)) {
-      const std::string blob = testing_support::git_out(root, {"cat-file", "blob", commit + ":" + path});
+      const std::string blob =
+          testing_support::git_out(root, {"cat-file", "blob", commit + ":" + path});
       EXPECT_EQ(whole.count(blob), 1u) << commit << ":" << path << " holds a partial text";
     }
   }
@@ -110,8 +111,10 @@ TEST(Faults, StoreThatCannotGrowEndsTheImportWithOutOfMemory) {
     EXPECT_EQ(rc, -1);
     EXPECT_STREQ(tessel_last_error(), "Out of memory");
     if (testing_support::path_exists(root + "/.git")) {
-      EXPECT_EQ(testing_support::run_command({"git", "-C", root, "rev-parse", "-q", "--verify",
-                                              "HEAD"}).out, "");
+      EXPECT_EQ(
+          testing_support::run_command({"git", "-C", root, "rev-parse", "-q", "--verify", "HEAD"})
+              .out,
+          "");
     }
   }
   growable_array_reallocate = usual;
@@ -170,12 +173,18 @@ std::string dying_git(const std::string &dir) {
   const std::string real = testing_support::run_command({"sh", "-c", "command -v git"}).out;
   std::string script =
       "#!/bin/sh\n"
-      "real='" + real.substr(0, real.find('\n')) + "'\n"
+      "real='" +
+      real.substr(0, real.find('\n')) +
+      "'\n"
       "for arg in \"$@\"; do\n"
       "  case $arg in\n"
       "    commit)\n"
-      "      echo x >> '" + dir + "/commits'\n"
-      "      if [ $(wc -l < '" + dir + "/commits') -ge 3 ]; then kill -9 $$; fi ;;\n"
+      "      echo x >> '" +
+      dir +
+      "/commits'\n"
+      "      if [ $(wc -l < '" +
+      dir +
+      "/commits') -ge 3 ]; then kill -9 $$; fi ;;\n"
       "    fast-import)\n"
       "      head -c 4000 >/dev/null\n"
       "      kill -9 $$ ;;\n"

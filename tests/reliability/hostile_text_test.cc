@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "mw_api/import.h"
-#include "support/test_support.h"
 #include "support/test_dumps.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -118,7 +118,8 @@ TEST_P(HostileText, ImportRunsNothingAndStaysInItsRoot) {
   EXPECT_EQ(after, before) << "files appeared outside the root";
 
   testing_support::git_out(root, {"fsck", "--strict", "--no-progress"});
-  const std::string listed = testing_support::git_out(root, {"ls-tree", "-r", "-z", "--name-only", "HEAD"});
+  const std::string listed =
+      testing_support::git_out(root, {"ls-tree", "-r", "-z", "--name-only", "HEAD"});
   size_t start = 0;
   size_t files = 0;
   while (start < listed.size()) {

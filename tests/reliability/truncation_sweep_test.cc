@@ -9,8 +9,8 @@
 #include "mw_api/dump_loading.h"
 #include "mw_reader/read_dump.h"
 #include "mw_store/store.h"
-#include "support/test_support.h"
 #include "support/test_dumps.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "mw_api/import.h"
+#include "support/test_dumps.h"
 #include "support/test_support.h"
 #include "tessel.h"
-#include "support/test_dumps.h"
 
 namespace {
 
@@ -38,11 +38,11 @@ void write_at(int fd, uint64_t offset, const std::string &bytes) {
 // revisions and texts, which lie past 4 GiB.
 TEST(Size, DumpOfMoreThanFourGibibytesIsInspectedWhole) {
   TempDir tmp;
-  const std::string dump = test_dumps::sql_dump(
-      {{1, 0, "Before"}, {2, 0, "Also_before"}},
-      {{1, 1, "20240101000000", "Ann", "first", "one"},
-       {2, 2, "20240102000000", "Bob", "second", "two"},
-       {3, 1, "20240103000000", "Ann", "third", "three"}});
+  const std::string dump =
+      test_dumps::sql_dump({{1, 0, "Before"}, {2, 0, "Also_before"}},
+                           {{1, 1, "20240101000000", "Ann", "first", "one"},
+                            {2, 2, "20240102000000", "Bob", "second", "two"},
+                            {3, 1, "20240103000000", "Ann", "third", "three"}});
   const size_t split = dump.find("INSERT INTO `revision`");
   ASSERT_NE(split, std::string::npos);
   const std::string head = dump.substr(0, split) + "INSERT INTO `objectcache` VALUES ('key','";
@@ -76,9 +76,9 @@ TEST_P(LargeText, TextOfMoreThanSixteenMebibytesImportsWhole) {
   for (char &c : text) c = static_cast<char>(random());
   const std::string dump = tmp / "dump.sql";
   testing_support::write_file(
-      dump, test_dumps::sql_dump({{1, 0, "Big"}},
-                                 {{1, 1, "20240101000000", "Ann", "large", "small"},
-                                  {2, 1, "20240102000000", "Ann", "larger", text}}));
+      dump,
+      test_dumps::sql_dump({{1, 0, "Big"}}, {{1, 1, "20240101000000", "Ann", "large", "small"},
+                                             {2, 1, "20240102000000", "Ann", "larger", text}}));
   mw_import_options options;
   options.writing.engine = GetParam();
   char err[2048] = "";

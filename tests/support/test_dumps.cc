@@ -99,15 +99,15 @@ std::string generated_dump(uint32_t pages, uint32_t revisions_per_page, size_t t
     page_rows.push_back({p, static_cast<int32_t>(p % 3), "Page_" + std::to_string(p)});
     for (uint32_t r = 0; r < revisions_per_page; ++r) {
       const uint32_t id = (p - 1) * revisions_per_page + r + 1;
-      std::string text = "Revision " + std::to_string(id) + " of 'page' " + std::to_string(p) +
-                         "\n";
+      std::string text =
+          "Revision " + std::to_string(id) + " of 'page' " + std::to_string(p) + "\n";
       while (text.size() < text_bytes) text += "Lorem ipsum \"dolor\" sit amet.\n";
       text.resize(text_bytes);
       char timestamp[15];
       snprintf(timestamp, sizeof timestamp, "2024%02u%02u%02u%02u00", 1 + id % 12, 1 + id % 28,
                id % 24, id % 60);
-      revision_rows.push_back(
-          {id, p, timestamp, "User " + std::to_string(id % 17), "edit " + std::to_string(id), text});
+      revision_rows.push_back({id, p, timestamp, "User " + std::to_string(id % 17),
+                               "edit " + std::to_string(id), text});
     }
   }
   return sql_dump(page_rows, revision_rows);
