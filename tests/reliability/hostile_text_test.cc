@@ -97,11 +97,11 @@ TEST_P(HostileText, ImportRunsNothingAndStaysInItsRoot) {
   const std::string dump = tmp / "dump.sql";
   testing_support::write_file(dump, test_dumps::sql_dump(pages, revisions));
 
-  // The root itself is made of shell and glob characters; a shell would
+  // The root itself is made of shell and glob characters and a newline; a shell would
   // make `canary` in its working directory, the test's own or the root's.
   const std::string parent = tmp / "roots";
   std::filesystem::create_directories(parent);
-  const std::string root = parent + "/-rf $(touch canary) `touch canary` *?[a] ; |&";
+  const std::string root = parent + "/-rf $(touch canary) `touch canary` *?[a] ; |&\n..";
   const std::set<std::string> before = files_under(tmp.path(), root);
 
   mw_import_options options;
