@@ -72,7 +72,11 @@
 // With --evolve the generator keeps every page's current text in memory
 // (a few KB a page).
 //
-// Build: g++ -O2 -std=c++20 -o gen_dump bench/gen_dump.cc
+// Build: g++ -O2 -std=c++20 -o gen_dump bench/gen_dump.cc -lcrypto -lz -lyyjson
+
+#include <openssl/evp.h>
+#include <yyjson.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -128,46 +132,24 @@ enum : u64 {
 
 // ------------------------------------------------------------- SHA-1 ------
 
-inline u32 rol(u32 x, int n) { return (x << n) | (x >> (32 - n)); }
-
-void sha1_block(u32 h[5], const u8* p) {
-  u32 w[16];
-  for (int i = 0; i < 16; ++i)
-    w[i] = (u32(p[4 * i]) << 24) | (u32(p[4 * i + 1]) << 16) | (u32(p[4 * i + 2]) << 8) | u32(p[4 * i + 3]);
-  u32 a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-  auto W = [&w](int i) -> u32 {
-    if (i < 16) return w[i];
-    u32 v = rol(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
-    w[i & 15] = v;
-    return v;
-  };
-  auto step = [&](u32 f, u32 k, u32 wi) {
-    u32 t = rol(a, 5) + f + e + k + wi;
-    e = d; d = c; c = rol(b, 30); b = a; a = t;
-  };
-  for (int i = 0; i < 20; ++i) step((b & c) | (~b & d), 0x5A827999, W(i));
-  for (int i = 20; i < 40; ++i) step(b ^ c ^ d, 0x6ED9EBA1, W(i));
-  for (int i = 40; i < 60; ++i) step((b & c) | (b & d) | (c & d), 0x8F1BBCDC, W(i));
-  for (int i = 60; i < 80; ++i) step(b ^ c ^ d, 0xCA62C1D6, W(i));
-  h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e;
-}
+// One digest context for the whole run, reset for every text.
+struct Sha1 {
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  ~Sha1() { EVP_MD_CTX_free(ctx); }
+  void operator()(const void* data, size_t n, u8 out[20]) {
+    unsigned len = 0;
+    if (ctx == nullptr || EVP_DigestInit_ex(ctx, EVP_sha1(), nullptr) != 1 ||
+        EVP_DigestUpdate(ctx, data, n) != 1 || EVP_DigestFinal_ex(ctx, out, &len) != 1 ||
+        len != 20) {
+      std::fprintf(stderr, "gen_dump: the crypto library cannot compute SHA-1\n");
+      std::exit(1);
+    }
+  }
+};
 
 void sha1(const void* data, size_t n, u8 out[20]) {
-  u32 h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
-  const u8* p = static_cast<const u8*>(data);
-  size_t full = n / 64;
-  for (size_t i = 0; i < full; ++i) sha1_block(h, p + 64 * i);
-  u8 tail[128] = {};
-  size_t rem = n - full * 64;
-  if (rem) std::memcpy(tail, p + full * 64, rem);
-  tail[rem] = 0x80;
-  size_t tl = (rem + 1 + 8 <= 64) ? 64 : 128;
-  u64 bits = static_cast<u64>(n) * 8;
-  for (int i = 0; i < 8; ++i) tail[tl - 1 - i] = static_cast<u8>(bits >> (8 * i));
-  sha1_block(h, tail);
-  if (tl == 128) sha1_block(h, tail + 64);
-  for (int i = 0; i < 5; ++i)
-    for (int j = 0; j < 4; ++j) out[4 * i + j] = static_cast<u8>(h[i] >> (24 - 8 * j));
+  static Sha1 digest;
+  digest(data, n, out);
 }
 
 // SHA-1 as MediaWiki stores it: base 36, zero-padded to 31 digits.
@@ -189,18 +171,11 @@ void base36_31(const u8 d[20], char out[31]) {
 
 // ------------------------------------------------------------- CRC-32 -----
 
-u32 crc_table[256];
-void crc_init() {
-  for (u32 i = 0; i < 256; ++i) {
-    u32 c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    crc_table[i] = c;
-  }
-}
-u32 crc32(std::string_view s) {
-  u32 c = 0xFFFFFFFFu;
-  for (unsigned char ch : s) c = crc_table[(c ^ ch) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+u32 crc32_of(std::string_view text) {
+  uLong c = crc32(0L, Z_NULL, 0);
+  // zlib takes at most 4 GiB at once; comments are far shorter.
+  c = crc32(c, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+  return static_cast<u32>(c);
 }
 
 // ----------------------------------------------------- string helpers -----
@@ -1178,7 +1153,7 @@ void Gen::row_user(std::string& s, u32 uid) const {
 
 void Gen::row_comment(std::string& s, u32 cid) {
   comment_text(tmp_, cid);
-  u32 c = crc32(tmp_);
+  u32 c = crc32_of(tmp_);
   int64_t hash = static_cast<int64_t>(static_cast<int32_t>(c));
   s = "(";
   put_u64(s, cid);
@@ -2533,42 +2508,37 @@ void Gen::emit_xml(Out& out) {
 }
 
 void Gen::write_stats(u64 bytes) const {
-  FILE* f = std::fopen(cfg_.stats.c_str(), "wb");
-  if (!f) {
-    std::fprintf(stderr, "gen_dump: cannot write %s: %s\n", cfg_.stats.c_str(), std::strerror(errno));
+  const u64 r = R();
+  yyjson_mut_doc* doc = yyjson_mut_doc_new(nullptr);
+  yyjson_mut_val* root = yyjson_mut_obj(doc);
+  yyjson_mut_doc_set_root(doc, root);
+  yyjson_mut_obj_add_str(doc, root, "schema", cfg_.legacy ? "legacy" : "current");
+  yyjson_mut_obj_add_str(doc, root, "mix", cfg_.meta ? "meta" : "text");
+  yyjson_mut_obj_add_uint(doc, root, "seed", cfg_.seed);
+  yyjson_mut_obj_add_uint(doc, root, "bytes", bytes);
+  yyjson_mut_obj_add_uint(doc, root, "tables_declared", tables_declared_);
+  yyjson_mut_val* counts = yyjson_mut_obj_add_obj(doc, root, "counts");
+  yyjson_mut_obj_add_uint(doc, counts, "page", P());
+  yyjson_mut_obj_add_uint(doc, counts, "revision", r);
+  yyjson_mut_obj_add_uint(doc, counts, "text", r);
+  yyjson_mut_obj_add_uint(doc, counts, "slots", cfg_.legacy ? 0 : r);
+  yyjson_mut_obj_add_uint(doc, counts, "content", cfg_.legacy ? 0 : r);
+  yyjson_mut_obj_add_uint(doc, counts, "categorylinks", ncatlinks_);
+  yyjson_mut_obj_add_uint(doc, counts, "category", used_categories());
+  yyjson_mut_obj_add_uint(doc, counts, "redirect", nredirects_);
+  yyjson_mut_obj_add_uint(doc, counts, "comment", cfg_.legacy ? 0u : ncomments_);
+  yyjson_mut_obj_add_uint(doc, counts, "actor",
+                          cfg_.legacy ? 0u : static_cast<u32>(actors_.size() - 1));
+  yyjson_mut_obj_add_uint(doc, counts, "user", static_cast<u32>(users_.size() - 1));
+  yyjson_write_err error{};
+  const bool written =
+      yyjson_mut_write_file(cfg_.stats.c_str(), doc, YYJSON_WRITE_PRETTY, nullptr, &error);
+  yyjson_mut_doc_free(doc);
+  if (!written) {
+    std::fprintf(stderr, "gen_dump: cannot write %s: %s\n", cfg_.stats.c_str(),
+                 error.msg != nullptr ? error.msg : "unknown error");
     std::exit(1);
   }
-  u64 r = R();
-  std::fprintf(f,
-               "{\n"
-               " \"schema\": \"%s\",\n"
-               " \"mix\": \"%s\",\n"
-               " \"seed\": %llu,\n"
-               " \"bytes\": %llu,\n"
-               " \"tables_declared\": %u,\n"
-               " \"counts\": {\n"
-               "  \"page\": %u,\n"
-               "  \"revision\": %llu,\n"
-               "  \"text\": %llu,\n"
-               "  \"slots\": %llu,\n"
-               "  \"content\": %llu,\n"
-               "  \"categorylinks\": %llu,\n"
-               "  \"category\": %u,\n"
-               "  \"redirect\": %u,\n"
-               "  \"comment\": %u,\n"
-               "  \"actor\": %u,\n"
-               "  \"user\": %u\n"
-               " }\n"
-               "}\n",
-               cfg_.legacy ? "legacy" : "current", cfg_.meta ? "meta" : "text",
-               static_cast<unsigned long long>(cfg_.seed), static_cast<unsigned long long>(bytes),
-               tables_declared_, P(), static_cast<unsigned long long>(r),
-               static_cast<unsigned long long>(r), static_cast<unsigned long long>(cfg_.legacy ? 0 : r),
-               static_cast<unsigned long long>(cfg_.legacy ? 0 : r),
-               static_cast<unsigned long long>(ncatlinks_), used_categories(), nredirects_,
-               cfg_.legacy ? 0u : ncomments_, cfg_.legacy ? 0u : static_cast<u32>(actors_.size() - 1),
-               static_cast<u32>(users_.size() - 1));
-  std::fclose(f);
 }
 
 // ------------------------------------------------------------------ main ---
@@ -2683,7 +2653,6 @@ int main(int argc, char** argv) {
     usage("--later-than N needs --revisions greater than N");
   cfg.by_size = have_size;
 
-  crc_init();
   esc_init(cfg.esc_tabs);
 
   Gen gen(cfg);

@@ -64,8 +64,8 @@ int64_t days_since_epoch(int year, int month, int day) {
 }
 
 int64_t seconds_of(const date_fields &f) {
-  return days_since_epoch(f.year, f.month, f.day) * 86400 + f.hour * 3600 +
-         f.minute * 60 + f.second;
+  return days_since_epoch(f.year, f.month, f.day) * 86400 + int64_t{f.hour} * 3600 +
+         int64_t{f.minute} * 60 + f.second;
 }
 
 // The bytes git trims from both ends of a name (ident.c calls them crud).

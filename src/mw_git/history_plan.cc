@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "mw_git/git_identity.h"
 #include "mw_git/git_names.h"
@@ -49,7 +50,7 @@ std::string ascii_lower(std::string s) {
 }  // namespace
 
 history_plan::history_plan(mw_store_t &store, plan_settings settings)
-    : store_(store), settings_(settings), closing_date_(0) {
+    : store_(store), settings_(std::move(settings)), closing_date_(0) {
   mw_store_sort_revisions(&store_);
   closing_date_ = closing_date_of(store_);
   choose_revisions();

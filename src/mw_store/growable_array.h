@@ -11,6 +11,12 @@
 #include <new>
 #include <type_traits>
 
+// What every array grows with. A test puts an allocator here that fails
+// on demand, to see a store that cannot grow end the import cleanly.
+inline void *(*growable_array_reallocate)(void *, size_t) = [](void *p, size_t n) {
+  return std::realloc(p, n);
+};
+
 template <typename T>
 class growable_array {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -49,7 +55,7 @@ class growable_array {
   void grow() {
     const size_t capacity = capacity_ == 0 ? 64 : capacity_ * 2;
     if (capacity > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    void *grown = realloc(static_cast<void *>(items_), capacity * sizeof(T));
+    void *grown = growable_array_reallocate(static_cast<void *>(items_), capacity * sizeof(T));
     if (grown == nullptr) throw std::bad_alloc();
     items_ = static_cast<T *>(grown);
     capacity_ = capacity;

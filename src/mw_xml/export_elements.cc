@@ -52,7 +52,7 @@ export_node child_node(export_node parent, const char *name) {
 
 const char *node_name(export_node node) {
   switch (node) {
-    case export_node::skipped: return "";
+    case export_node::skipped:
     case export_node::document: return "";
     case export_node::mediawiki: return "mediawiki";
     case export_node::siteinfo: return "siteinfo";

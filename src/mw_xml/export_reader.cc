@@ -28,7 +28,7 @@ bool marked_deleted(const char **attributes) {
 
 }  // namespace
 
-constexpr size_t kPendingText = 64 * 1024;
+constexpr size_t kPendingText = size_t{64} * 1024;
 
 export_reader::export_reader(mw_store_t *store, int import_mode, XML_Parser parser)
     : store_(store), importing_(import_mode != 0), parser_(parser) {

@@ -20,7 +20,7 @@ enum : uint8_t {
 struct ClassTable {
   uint8_t bits[256];
   constexpr ClassTable() : bits{} {
-    for (int c : {' ', '\t', '\n', '\v', '\f', '\r'}) bits[c] |= kSpace;
+    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) bits[c] |= kSpace;
     for (int c = 'a'; c <= 'z'; ++c) bits[c] |= kAlpha | kIdent;
     for (int c = 'A'; c <= 'Z'; ++c) bits[c] |= kAlpha | kIdent;
     for (int c = '0'; c <= '9'; ++c) bits[c] |= kDigit | kIdent;

@@ -110,7 +110,9 @@ TEST_P(ExistingRepository, ALocalChangeAtAPagePathStopsTheImportBeforeAnyCommit)
     EXPECT_EQ(import_into(root_), -1);
     EXPECT_EQ(std::string(err_), root_ + "/Talk/Home.wiki" + c.message_end);
     EXPECT_EQ(head(), before);
-    if (c.change != owner_change::deleted) EXPECT_EQ(read_file(file), "the owner's own\n");
+    if (c.change != owner_change::deleted) {
+      EXPECT_EQ(read_file(file), "the owner's own\n");
+    }
   }
 }
 

@@ -271,7 +271,7 @@ TEST(ValidPageExtension, AcceptsFileNameEndingsOnly) {
   for (const char *good : {".wiki", ".mediawiki", ".md", ".x", ".txt.gz", ".a-b_c+d~"})
     EXPECT_TRUE(valid_page_extension(good)) << good;
   const std::string too_long = "." + std::string(kMaxExtensionSize, 'e');
-  for (const std::string bad : {std::string(""), std::string("."), std::string("wiki"),
+  for (const std::string &bad : {std::string(""), std::string("."), std::string("wiki"),
                                 std::string(".."), std::string("..."), std::string(".git"),
                                 std::string(".GIT"), std::string(".a/b"), std::string(".a b"),
                                 std::string(".a:b"), std::string(".a\nb"), too_long})

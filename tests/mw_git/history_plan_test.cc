@@ -185,7 +185,9 @@ TEST_F(HistoryPlanTest, AHiddenTextTheDumpLacksKeepsThePageAsItWas) {
   store_->revisions[1].deleted = kDeletedText;
   for (bool hide : {false, true}) {
     SCOPED_TRACE(hide);
-    history_plan p(*store_, plan_settings{hide});
+    plan_settings settings;
+    settings.hide_deleted = hide;
+    history_plan p(*store_, settings);
     recording_writer w;
     ASSERT_EQ(write_history(p, w, nullptr, nullptr, 0), 0);
     ASSERT_EQ(w.commits.size(), 2u);

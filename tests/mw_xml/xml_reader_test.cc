@@ -257,7 +257,9 @@ TEST_F(XmlReader, ExternalEntitiesAreNeverLoaded) {
                           "<revision><id>1</id><timestamp>2020-01-01T00:00:00Z</timestamp>"
                           "<text>&x;</text></revision></page></mediawiki>";
   unique_store store = read(xml);
-  if (!store->failure.failed()) EXPECT_EQ(text_of(store.get(), 1), "");
+  if (!store->failure.failed()) {
+    EXPECT_EQ(text_of(store.get(), 1), "");
+  }
   EXPECT_EQ(text_of(store.get(), 1).find("SECRET"), std::string::npos);
 }
 

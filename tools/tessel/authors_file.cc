@@ -72,6 +72,8 @@ bool read_authors_file(const std::string &path, authors_map *authors, std::strin
     if (!is_entry) continue;
     auto [at, added] = first_line.emplace(user, number);
     if (!added) {
+      // Built once, on the way out of the loop.
+      // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
       *problem = where + "'" + user + "' is mapped already, on line " +
                  std::to_string(at->second);
       return false;
