@@ -118,6 +118,14 @@ TEST(KeptHoldings, TrustedOnlyForTheStateTheyDescribeAndAlwaysTheHistorysOwn) {
          return repo;
        },
        true},
+      // The renamed page's one new revision has its text hidden: its commit
+      // moves the file without writing it.
+      {"an update whose renamed page's text is hidden",
+       [](const TempDir &, const std::string &repo) {
+         import_ok(fixture("later_renamed_hidden.sql"), repo);
+         return repo;
+       },
+       true},
       {"a commit by hand on the branch",
        [](const TempDir &, const std::string &repo) {
          testing_support::write_file(repo + "/Home.wiki", "edited by hand\n");
