@@ -14,6 +14,10 @@ namespace {
 // The stream is handed on in pieces of about this size.
 constexpr size_t kFlushAt = 1 << 20;
 
+// Comment bytes sent after a request for an answer: twice the buffer a
+// pipe gets in the C library.
+constexpr size_t kRequestPadding = 8 * 1024;
+
 constexpr char kNotesMessage[] = "Notes of the revisions tessel imported\n";
 
 bool needs_quoting(std::string_view path) {
@@ -349,6 +353,11 @@ int fast_import_stream::write_holdings() {
   buffer_ += "get-mark :";
   buffer_ += std::to_string(commit_mark(commits_written_ - 1));
   buffer_ += '\n';
+  // The stream may reach fast-import through a program that holds what it
+  // passes on until its buffer fills (a wrapper around git, a tee); the
+  // request must not wait there for bytes that only come after the answer.
+  const std::string comment = "#" + std::string(126, ' ') + "\n";
+  for (size_t i = 0; i < kRequestPadding / comment.size(); ++i) buffer_ += comment;
   if (flush() != 0) return -1;
   kept_holdings kept;
   if (!target_.read_reply || target_.read_reply(&kept.head) != 0) {
