@@ -126,6 +126,15 @@ TEST(KeptHoldings, TrustedOnlyForTheStateTheyDescribeAndAlwaysTheHistorysOwn) {
          return repo;
        },
        true},
+      // Appending everything, it never learns what the branch held.
+      {"an import told not to skip what the branch holds",
+       [](const TempDir &, const std::string &repo) {
+         const auto r = run_tool({"import", "--progress=none", "--no-skip",
+                                  fixture("later.sql"), repo});
+         EXPECT_EQ(r.exit_code, 0) << r.err;
+         return repo;
+       },
+       false},
       {"a commit by hand on the branch",
        [](const TempDir &, const std::string &repo) {
          testing_support::write_file(repo + "/Home.wiki", "edited by hand\n");
