@@ -4,17 +4,24 @@
 // repository; each import in a process of its own, through the import entry
 // as the tool calls it (fast engine, sharded layout, continuing the
 // branch). Prints each time, the revisions each wrote, and whether the
-// updated repository ends with the fresh one's tree.
+// updated repository ends with the fresh one's tree. Before the update,
+// reads what the branch holds both ways, side by side: out of the whole
+// history (notes and trees), and from the holdings the import kept in the
+// notes' tree, and checks that they agree.
 //
 //   update_bench EARLIER_DUMP LATER_DUMP -- WORK_DIR
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench_util.h"
 #include "child_run.h"
 #include "mw_api/import.h"
+#include "mw_git/branch_holdings.h"
+#include "mw_update/holdings_reader.h"
+#include "mw_update/kept_holdings_reader.h"
 
 namespace {
 
@@ -36,6 +43,50 @@ ChildReport import_apart(const std::string &dump, const std::string &repo) {
     report.pages = summary.history.revisions_held;  // what the branch held
     return 0;
   });
+}
+
+std::string trimmed(const std::optional<std::string> &text) {
+  std::string s = text ? *text : "";
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  return s;
+}
+
+// Both readings of what the branch holds, each timed; they must agree.
+bool compare_readings(const std::string &repo) {
+  const std::string head = trimmed(command_output({"git", "-C", repo, "rev-parse", "HEAD"}));
+  const std::string notes =
+      trimmed(command_output({"git", "-C", repo, "rev-parse", "refs/notes/tessel"}));
+  const std::string branch = trimmed(
+      command_output({"git", "-C", repo, "symbolic-ref", "HEAD"}));
+  char err[1024] = "";
+  branch_holdings old_way, new_way;
+  double start = now_seconds();
+  if (read_branch_holdings(repo.c_str(), head, &old_way, err, sizeof err) != 0) {
+    fprintf(stderr, "reading the history failed: %s\n", err);
+    return false;
+  }
+  const double history_seconds = now_seconds() - start;
+  start = now_seconds();
+  const int kept =
+      read_kept_holdings(repo.c_str(), branch, head, notes, &new_way, err, sizeof err);
+  const double kept_seconds = now_seconds() - start;
+  if (kept != 1) {
+    fprintf(stderr, "the kept holdings were %s %s\n", kept == 0 ? "not used" : "not read", err);
+    return false;
+  }
+  bool same = old_way.revisions == new_way.revisions && old_way.files == new_way.files &&
+              old_way.pages.size() == new_way.pages.size();
+  for (const auto &[page, held] : old_way.pages) {
+    auto it = new_way.pages.find(page);
+    same = same && it != new_way.pages.end() && it->second.path == held.path &&
+           it->second.blob == held.blob;
+  }
+  printf("%-34s %9.2f s  (%zu revisions, %zu pages)\n", "holdings read from the history",
+         history_seconds, old_way.revisions.size(), old_way.pages.size());
+  printf("%-34s %9.2f s  %s\n", "holdings read from the kept file", kept_seconds,
+         same ? "the same holdings" : "DIFFERENT holdings");
+  fflush(stdout);
+  return same;
 }
 
 bool report(const char *what, const ChildReport &r) {
@@ -65,6 +116,7 @@ int main(int argc, char **argv) {
   std::filesystem::create_directories(work);
   warm_page_cache(args[0]);
   if (!report("import of the earlier dump", import_apart(args[0], updated))) return 1;
+  if (!compare_readings(updated)) return 1;
   warm_page_cache(args[1]);
   if (!report("update with the later dump", import_apart(args[1], updated))) return 1;
   if (!report("baseline: fresh import of the later", import_apart(args[1], fresh))) return 1;

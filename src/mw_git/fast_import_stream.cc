@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "mw_git/git_identity.h"
+#include "mw_git/kept_holdings.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
 
@@ -11,6 +13,10 @@ namespace {
 
 // The stream is handed on in pieces of about this size.
 constexpr size_t kFlushAt = 1 << 20;
+
+// Comment bytes sent after a request for an answer: twice the buffer a
+// pipe gets in the C library.
+constexpr size_t kRequestPadding = 8 * 1024;
 
 constexpr char kNotesMessage[] = "Notes of the revisions tessel imported\n";
 
@@ -206,8 +212,24 @@ int fast_import_stream::send_page_texts(const planned_commit &commit) {
   return 0;
 }
 
+// The file a revision commit writes is its page's now; an interrupted
+// stream's commits count as well, for the holdings cover the whole import.
+void fast_import_stream::hold(size_t index, const planned_commit &commit) {
+  if (target_.holdings_path.empty() || index >= plan_->revision_commits()) return;
+  const mw_revision_t &rev = plan_->revision_of_commit(index);
+  added_revisions_.push_back(rev.rev_id);
+  if (commit.writes_file) {
+    written_paths_[rev.page_id] = commit.path;
+    return;
+  }
+  // A renamed page's file brought to its new path from the branch head.
+  for (const file_change &change : commit.changes)
+    if (!change.blob.empty()) written_paths_[rev.page_id] = change.path;
+}
+
 int fast_import_stream::write(const planned_commit &commit) {
   const size_t index = commits_written_++;
+  hold(index, commit);
   // Recorded by the interrupted stream this one continues.
   if (index < checkpoints_.commits_done) return 0;
   uint64_t blob_mark = 0;
@@ -271,7 +293,11 @@ int fast_import_stream::write(const planned_commit &commit) {
 int fast_import_stream::finish() {
   const size_t revision_commits = plan_->revision_commits();
   const bool records = !target_.record_path.empty() && commits_written_ != 0;
-  if (revision_commits != 0 || records) {
+  const bool holdings = !target_.holdings_path.empty() && commits_written_ != 0;
+  if (holdings && target_.holdings_base != nullptr) {
+    if (write_holdings() != 0) return -1;
+  }
+  if (revision_commits != 0 || records || holdings) {
     buffer_ += "commit ";
     buffer_ += kNotesRef;
     buffer_ += '\n';
@@ -287,6 +313,20 @@ int fast_import_stream::finish() {
       buffer_ += fast_import_path(target_.record_path);
       buffer_ += '\n';
       data(target_.record);
+    }
+    if (holdings) {
+      if (target_.holdings_base != nullptr) {
+        buffer_ += "M 100644 inline ";
+        buffer_ += fast_import_path(target_.holdings_path);
+        buffer_ += '\n';
+        data(holdings_text_);
+        holdings_text_.clear();
+      } else {
+        // Whatever an earlier import kept would describe another head.
+        buffer_ += "D ";
+        buffer_ += fast_import_path(target_.holdings_path);
+        buffer_ += '\n';
+      }
     }
     // Revision commits come first in the plan, so the i-th revision's
     // commit has the i-th commit mark.
@@ -305,4 +345,35 @@ int fast_import_stream::finish() {
   }
   buffer_ += "done\n";
   return flush();
+}
+
+// Asks fast-import for the id of the last commit (every command before has
+// been read by then), and makes the holdings that describe it.
+int fast_import_stream::write_holdings() {
+  buffer_ += "get-mark :";
+  buffer_ += std::to_string(commit_mark(commits_written_ - 1));
+  buffer_ += '\n';
+  // The stream may reach fast-import through a program that holds what it
+  // passes on until its buffer fills (a wrapper around git, a tee); the
+  // request must not wait there for bytes that only come after the answer.
+  const std::string comment = "#" + std::string(126, ' ') + "\n";
+  for (size_t i = 0; i < kRequestPadding / comment.size(); ++i) buffer_ += comment;
+  if (flush() != 0) return -1;
+  kept_holdings kept;
+  if (!target_.read_reply || target_.read_reply(&kept.head) != 0) {
+    write_message(err_, err_size_, "git fast-import did not name the commits it wrote");
+    return -1;
+  }
+  kept.notes_parent = target_.notes_parent;
+  const branch_holdings &base = *target_.holdings_base;
+  std::sort(added_revisions_.begin(), added_revisions_.end());
+  kept.revisions.reserve(base.revisions.size() + added_revisions_.size());
+  std::set_union(base.revisions.begin(), base.revisions.end(), added_revisions_.begin(),
+                 added_revisions_.end(), std::back_inserter(kept.revisions));
+  kept.revisions.erase(std::unique(kept.revisions.begin(), kept.revisions.end()),
+                       kept.revisions.end());
+  for (const auto &[page, held] : base.pages) kept.page_paths.emplace(page, held.path);
+  for (auto &[page, path] : written_paths_) kept.page_paths[page] = std::move(path);
+  holdings_text_ = encode_kept_holdings(kept);
+  return 0;
 }

@@ -7,10 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "mw_git/branch_holdings.h"
 #include "mw_git/commit_writer.h"
 
 inline constexpr char kNotesRef[] = "refs/notes/tessel";
@@ -26,6 +29,16 @@ struct stream_target {
   // the record of the import; path "" for none.
   std::string record_path;
   std::string record;
+  // The holdings the notes' tree keeps for the next import (kept_holdings),
+  // written with the record: holdings_base, what the branch held before
+  // (empty for a new branch), with what this import adds. A null base is
+  // one not known (an import told to append everything), and the file is
+  // removed instead. Path "" for neither.
+  std::string holdings_path;
+  std::shared_ptr<const branch_holdings> holdings_base;
+  // One line fast-import answered on its --cat-blob-fd, without the '\n':
+  // how the stream learns the id of the head it wrote. 0 or -1.
+  std::function<int(std::string *line)> read_reply;
 };
 
 // Checkpoints: fast-import writes its packs, marks and refs every so many
@@ -74,6 +87,8 @@ class fast_import_stream final : public commit_writer {
   int checkpoint();
   void note(size_t revision_commit);
   const std::string &commit_ref() const;
+  void hold(size_t index, const planned_commit &commit);
+  int write_holdings();
 
   stream_target target_;
   stream_sink sink_;
@@ -93,6 +108,11 @@ class fast_import_stream final : public commit_writer {
   size_t commits_noted_ = 0;
   size_t checkpointed_at_ = 0;  // commits written at the last checkpoint
   int64_t last_checkpoint_ms_ = 0;
+  // What the revision commits add to the holdings: their revisions, and
+  // page id -> the file each page's latest one wrote.
+  std::vector<uint32_t> added_revisions_;
+  std::unordered_map<uint32_t, std::string> written_paths_;
+  std::string holdings_text_;
 };
 
 // The path as a fast-import command takes it: as it is, or C-quoted when

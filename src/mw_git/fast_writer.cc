@@ -59,6 +59,8 @@ int fast_writer::begin(history_plan &plan) {
   where.branch_ref = target_.branch_ref;
   where.record_path = options_.record_path;
   where.record = options_.record;
+  where.holdings_path = options_.holdings_path;
+  where.holdings_base = options_.holdings_base;
   if (git_resolve_ref(root, where.branch_ref, &where.parent, err_, err_size_) != 0 ||
       git_resolve_ref(root, kNotesRef, &where.notes_parent, err_, err_size_) != 0)
     return -1;
@@ -78,8 +80,13 @@ int fast_writer::begin(history_plan &plan) {
   std::vector<std::string> args = {"fast-import", "--quiet", kFastImportDepth};
   stream_checkpoints checkpoints;
   if (options_.resumable && prepare_checkpoints(plan, where, &checkpoints, &args) != 0) return -1;
+  const bool replies = !where.holdings_path.empty();
+  if (replies) {
+    args.push_back("--cat-blob-fd=3");
+    where.read_reply = [this](std::string *line) { return fast_import_.read_reply(line); };
+  }
   if (fast_import_.start(git_args_in(root, std::move(args)), env, err_, err_size_,
-                         progress_.get()) != 0)
+                         progress_.get(), replies) != 0)
     return -1;
   stream_ = std::make_unique<fast_import_stream>(
       std::move(where), [this](std::string_view bytes) { return fast_import_.write(bytes); },

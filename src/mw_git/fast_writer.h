@@ -27,6 +27,9 @@ struct fast_writer_options {
   // The record the notes' tree gets (see stream_target); path "" for none.
   std::string record_path;
   std::string record;
+  // The holdings kept for the next import (see stream_target).
+  std::string holdings_path;
+  std::shared_ptr<const branch_holdings> holdings_base;
   // Checkpoints every checkpoint_every commits or minute, and an import
   // interrupted before continues from its last one (resume_state).
   bool resumable = false;

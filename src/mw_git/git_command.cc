@@ -120,7 +120,8 @@ class spawn_actions {
   spawn_actions &operator=(const spawn_actions &) = delete;
   // Descriptors 0, 1 and 2 of the child: fd, or /dev/null where it is -1.
   // 0 or an error number.
-  int prepare(int in_fd, int out_fd, int err_fd) {
+  // reply_fd, when not -1, becomes descriptor 3 as well.
+  int prepare(int in_fd, int out_fd, int err_fd, int reply_fd = -1) {
     if (!ok_) return ENOMEM;
     int rc = in_fd >= 0 ? posix_spawn_file_actions_adddup2(&actions_, in_fd, 0)
                         : posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
@@ -128,6 +129,7 @@ class spawn_actions {
       rc = out_fd >= 0 ? posix_spawn_file_actions_adddup2(&actions_, out_fd, 1)
                        : posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
     if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions_, err_fd, 2);
+    if (rc == 0 && reply_fd >= 0) rc = posix_spawn_file_actions_adddup2(&actions_, reply_fd, 3);
     return rc;
   }
   const posix_spawn_file_actions_t *get() const { return &actions_; }
@@ -172,12 +174,12 @@ class spawn_attributes {
 
 // Starts git with the given descriptors; 0 or an error number.
 int spawn_git(const std::vector<std::string> &args, const std::vector<std::string> &env,
-              int in_fd, int out_fd, int err_fd, pid_t *pid) {
+              int in_fd, int out_fd, int err_fd, pid_t *pid, int reply_fd = -1) {
   std::vector<char *> argv = argument_vector(args);
   std::vector<char *> envp = child_environment(env);
   spawn_actions actions;
   spawn_attributes attributes;
-  int rc = actions.prepare(in_fd, out_fd, err_fd);
+  int rc = actions.prepare(in_fd, out_fd, err_fd, reply_fd);
   if (rc == 0) rc = attributes.prepare();
   if (rc == 0)
     rc = posix_spawnp(pid, "git", actions.get(), attributes.get(), argv.data(), envp.data());
@@ -283,7 +285,7 @@ void git_stream_process::kill_and_wait() {
 
 int git_stream_process::start(const std::vector<std::string> &args,
                               const std::vector<std::string> &env, char *err,
-                              size_t err_size, int output_fd) {
+                              size_t err_size, int output_fd, bool replies) {
   subcommand_ = subcommand_of(args);
   // A socket rather than a pipe: send can refuse to raise SIGPIPE, which
   // would otherwise kill a host that has not ignored it.
@@ -292,15 +294,34 @@ int git_stream_process::start(const std::vector<std::string> &args,
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) rc = errno;
   unique_fd ours(rc == 0 ? ends[0] : -1), theirs(rc == 0 ? ends[1] : -1);
   if (rc == 0) rc = memory_file(&errors_);
-  if (rc == 0) rc = spawn_git(args, env, theirs.get(), output_fd, errors_.get(), &pid_);
+  if (rc == 0)
+    rc = spawn_git(args, env, theirs.get(), output_fd, errors_.get(), &pid_,
+                   replies ? theirs.get() : -1);
   if (rc != 0) {
     pid_ = -1;
     write_message(err, err_size, "Failed to run git: %s", strerror(rc));
     return -1;
   }
-  shutdown(ours.get(), SHUT_RD);
+  if (!replies) shutdown(ours.get(), SHUT_RD);
   input_ = std::move(ours);
   return 0;
+}
+
+int git_stream_process::read_reply(std::string *line) {
+  line->clear();
+  for (;;) {
+    const size_t end = replies_.find('\n');
+    if (end != std::string::npos) {
+      line->assign(replies_, 0, end);
+      replies_.erase(0, end + 1);
+      return 0;
+    }
+    char buf[256];
+    ssize_t n = recv(input_.get(), buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
+    replies_.append(buf, static_cast<size_t>(n));
+  }
 }
 
 int git_stream_process::write(std::string_view bytes) {

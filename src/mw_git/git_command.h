@@ -45,9 +45,13 @@ class git_stream_process {
 
   // Starts git with args and env (as in git_invocation); its standard
   // output goes to output_fd (which stays the caller's), or is discarded
-  // when it is -1. 0 or -1.
+  // when it is -1. With replies, its descriptor 3 is the other way of the
+  // stream (fast-import's --cat-blob-fd=3), read with read_reply. 0 or -1.
   int start(const std::vector<std::string> &args, const std::vector<std::string> &env,
-            char *err, size_t err_size, int output_fd = -1);
+            char *err, size_t err_size, int output_fd = -1, bool replies = false);
+  // One line git wrote on descriptor 3, without its '\n'; waits for it.
+  // 0, or -1 when git closed it or the read failed.
+  int read_reply(std::string *line);
   // Writes bytes to its standard input: 0, or an errno value (EPIPE when
   // git has gone). Never raises SIGPIPE.
   int write(std::string_view bytes);
@@ -61,6 +65,7 @@ class git_stream_process {
  private:
   unique_fd input_;
   unique_fd errors_;
+  std::string replies_;  // read from descriptor 3, not yet handed out
   pid_t pid_ = -1;
   std::string subcommand_;
 };

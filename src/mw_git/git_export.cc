@@ -105,6 +105,8 @@ int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
     if (settings.continues_branch) {
       options.record_path = continued.record_path;
       options.record = continued.record;
+      options.holdings_path = continued.holdings_path;
+      options.holdings_base = continued.holdings_base;
       options.checkpoint_every = settings.checkpoint_every;
       options.resumable = true;
     }

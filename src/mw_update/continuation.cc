@@ -7,6 +7,8 @@
 #include "mw_store/store.h"
 #include "mw_update/holdings_reader.h"
 #include "mw_update/import_record.h"
+#include "mw_update/kept_holdings_reader.h"
+#include "mw_git/kept_holdings.h"
 #include "platform/platform.h"
 
 namespace {
@@ -30,11 +32,15 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
                          size_t err_size) {
   out->record_path = import_record_path(branch_ref);
   out->record = import_record_of(store.wiki_name, settings);
+  out->holdings_path = kept_holdings_path(branch_ref);
   std::string head, notes;
   if (git_resolve_ref(root, branch_ref, &head, err, err_size) != 0 ||
       git_resolve_ref(root, kNotesRef, &notes, err, err_size) != 0)
     return -1;
-  if (head.empty() || notes.empty()) return 0;
+  if (head.empty() || notes.empty()) {
+    out->holdings_base = std::make_shared<branch_holdings>();
+    return 0;
+  }
   const std::string recorded = read_record(root, out->record_path);
   const std::string difference = record_difference(recorded, out->record);
   if (!difference.empty() && !settings.force) {
@@ -47,7 +53,12 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
   }
   if (settings.append_everything) return 0;
   auto holdings = std::make_shared<branch_holdings>();
-  if (read_branch_holdings(root, head, holdings.get(), err, err_size) != 0) return -1;
+  // What the last import kept, when it still describes the branch; the
+  // whole history otherwise.
+  const int kept = read_kept_holdings(root, branch_ref, head, notes, holdings.get(), err, err_size);
+  if (kept < 0) return -1;
+  if (kept == 0 && read_branch_holdings(root, head, holdings.get(), err, err_size) != 0) return -1;
+  out->holdings_base = holdings;
   if (!holdings->revisions.empty()) out->holdings = std::move(holdings);
   return 0;
 }

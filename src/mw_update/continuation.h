@@ -18,6 +18,11 @@ struct continuation {
   std::shared_ptr<const branch_holdings> holdings;
   std::string record_path;  // in the notes' tree
   std::string record;       // this import's record
+  // Where the holdings are kept for the next import, and what the branch
+  // held before this one: empty for a branch without notes, null when not
+  // read (told to append everything).
+  std::string holdings_path;
+  std::shared_ptr<const branch_holdings> holdings_base;
 };
 
 // For the import of store into branch_ref of the repository at root
