@@ -261,7 +261,7 @@ bool history_plan::next(planned_commit &out) {
 }
 
 void history_plan::closing_commit(planned_commit &out, std::vector<file_change> changes,
-                                  std::string message) {
+                                  const std::string &message) {
   out.path.clear();
   out.revision = nullptr;
   out.text_from = nullptr;
@@ -292,7 +292,7 @@ bool history_plan::next_closing(planned_commit &out) {
       for (const moved_page &m : moved_)
         if (touched_position(m.page_id) == static_cast<size_t>(-1))
           message += m.from + " -> " + m.to + "\n";
-      closing_commit(out, closing_moves_, std::move(message));
+      closing_commit(out, closing_moves_, message);
       return true;
     }
   }
@@ -302,7 +302,7 @@ bool history_plan::next_closing(planned_commit &out) {
       std::string message = "Remove the files of pages deleted from the wiki\n\n";
       for (const removed_page &r : removed_)
         message += r.path + " (page " + std::to_string(r.page_id) + ")\n";
-      closing_commit(out, closing_removals_, std::move(message));
+      closing_commit(out, closing_removals_, message);
       return true;
     }
   }

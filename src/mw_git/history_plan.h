@@ -189,7 +189,7 @@ class history_plan {
   bool gets_initialize(const mw_page_t &page) const;
   void plan_continuation();
   void closing_commit(planned_commit &out, std::vector<file_change> changes,
-                      std::string message);
+                      const std::string &message);
   void give_colliding_pages_names_of_their_own();
   std::string path_of(const mw_page_t &page) const;
   std::string unknown_page_path() const;

@@ -112,7 +112,7 @@ const uint8_t *xml_feed::pass(const uint8_t *p, const uint8_t *end) {
       matched_ = 1;
       ++q;
     } else if (matched_ < 5) {
-      if (*q == kStartTag[matched_]) {
+      if (*q == static_cast<uint8_t>(kStartTag[matched_])) {
         ++matched_;
         ++q;
       } else {
