@@ -16,7 +16,7 @@ constexpr size_t kFlushAt = 1 << 20;
 
 // Comment bytes sent after a request for an answer: twice the buffer a
 // pipe gets in the C library.
-constexpr size_t kRequestPadding = 8 * 1024;
+constexpr size_t kRequestPadding = size_t{8} * 1024;
 
 constexpr char kNotesMessage[] = "Notes of the revisions tessel imported\n";
 

@@ -17,7 +17,7 @@ std::string sha256_hex(std::string_view bytes) {
   if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1)
     return "";
   std::string hex;
-  hex.reserve(size * 2);
+  hex.reserve(size_t{size} * 2);
   for (unsigned int i = 0; i < size; ++i) {
     char two[3];
     snprintf(two, sizeof two, "%02x", digest[i]);
