@@ -31,20 +31,17 @@ namespace {
 
 // Starts argv with the given file actions and waits for it; true when it
 // ran and exited with status 0.
-bool spawn_and_wait(const std::vector<std::string> &argv,
-                    const posix_spawn_file_actions_t *actions,
+bool spawn_and_wait(const std::vector<std::string> &argv, const posix_spawn_file_actions_t *actions,
                     const std::function<void()> &while_running = {}) {
   std::vector<std::string> copy = argv;
   std::vector<char *> args;
   for (auto &a : copy) args.push_back(a.data());
   args.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], actions, nullptr, args.data(), environ) != 0)
-    return false;
+  if (posix_spawnp(&pid, args[0], actions, nullptr, args.data(), environ) != 0) return false;
   if (while_running) while_running();
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -86,8 +83,7 @@ std::optional<std::string> command_output(const std::vector<std::string> &argv) 
     write_end.reset();
     char buf[4096];
     ssize_t got;
-    while ((got = read(read_end.get(), buf, sizeof buf)) > 0 ||
-           (got < 0 && errno == EINTR))
+    while ((got = read(read_end.get(), buf, sizeof buf)) > 0 || (got < 0 && errno == EINTR))
       if (got > 0) output.append(buf, static_cast<size_t>(got));
   });
   if (!ok) return std::nullopt;
@@ -98,8 +94,7 @@ void warm_page_cache(const std::string &path) {
   int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return;
   std::vector<char> buf(1 << 20);
-  while (read(fd, buf.data(), buf.size()) > 0) {
-  }
+  while (read(fd, buf.data(), buf.size()) > 0) {}
   close(fd);
 }
 

@@ -14,8 +14,7 @@
 #include "platform/platform.h"
 #include "platform/unique_fd.h"
 
-static_assert(std::is_trivially_copyable_v<ChildReport>,
-              "the report crosses a pipe as bytes");
+static_assert(std::is_trivially_copyable_v<ChildReport>, "the report crosses a pipe as bytes");
 
 namespace {
 
@@ -73,8 +72,7 @@ ChildReport run_in_child(const std::function<int(ChildReport &)> &work) {
     got += static_cast<size_t>(n);
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   if (got != sizeof report) {
     snprintf(failed.message, sizeof failed.message,
              "the measuring child ended without a report (wait status %d)", status);

@@ -7,11 +7,11 @@
 #include <functional>
 
 struct ChildReport {
-  int status = -1;        // what the work returned; -1 also when the child died
-  double seconds = 0;     // wall-clock time of the work, measured in the child
+  int status = -1;                   // what the work returned; -1 also when the child died
+  double seconds = 0;                // wall-clock time of the work, measured in the child
   double peak_rss_mib = 0;           // the child's own peak resident set
   double children_peak_rss_mib = 0;  // the largest of the processes it waited for
-  uint64_t revisions = 0;  // filled by the work, when it has them
+  uint64_t revisions = 0;            // filled by the work, when it has them
   uint64_t pages = 0;
   char message[1024] = "";  // filled by the work, when it fails
 };

@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kSpeedupTarget = 50;    // command engine / fast engine, at least
-constexpr double kFloorTarget = 1.25;    // fast engine / floor, at most
-constexpr double kPackTarget = 1.2;      // pack / aggressive gc's pack, at most
+constexpr double kSpeedupTarget = 50;  // command engine / fast engine, at least
+constexpr double kFloorTarget = 1.25;  // fast engine / floor, at most
+constexpr double kPackTarget = 1.2;    // pack / aggressive gc's pack, at most
 
 ChildReport time_import(const std::string &dump, const std::string &root, mw_engine engine) {
   fs::remove_all(root);
@@ -58,8 +58,7 @@ double time_floor(const std::string &stream_path, const std::string &repo) {
   if (time_command({"git", "-C", repo, "init", "-q"}) < 0) return -1;
   // As the fast engine runs it; the identity only names the reflog entries.
   return time_command({"git", "-C", repo, "-c", "user.name=Floor", "-c",
-                       "user.email=floor@wiki.invalid", "fast-import", "--quiet",
-                       kFastImportDepth},
+                       "user.email=floor@wiki.invalid", "fast-import", "--quiet", kFastImportDepth},
                       stream_path);
 }
 
@@ -85,8 +84,7 @@ double pack_mib(const std::string &repo) {
 
 // Pack size after `git gc --aggressive` on a copy of repo's .git, which the
 // benchmark's later steps leave alone; negative when it failed.
-double aggressive_pack_mib(const std::string &repo, const std::string &copy,
-                           double &gc_seconds) {
+double aggressive_pack_mib(const std::string &repo, const std::string &copy, double &gc_seconds) {
   fs::remove_all(copy);
   fs::create_directories(copy);
   std::error_code ec;
@@ -113,8 +111,7 @@ struct Row {
   exit(1);
 }
 
-Row measure(const std::string &dump, const std::string &dir, int runs,
-            uint64_t commands_max) {
+Row measure(const std::string &dump, const std::string &dir, int runs, uint64_t commands_max) {
   Row row;
   const std::string fast_root = dir + "/fast", floor_repo = dir + "/floor";
   const std::string stream = dir + "/history.fi";
@@ -135,9 +132,9 @@ Row measure(const std::string &dump, const std::string &dir, int runs,
     warm_page_cache(stream);
     double floor = time_floor(stream, floor_repo);
     if (floor < 0) fail(dump, "floor", "git fast-import failed on the stream");
-    fprintf(stderr, "%s: run %d/%d: fast engine %.2f s (peak %.1f MiB, git %.1f MiB), floor %.2f s\n",
-            dump.c_str(), i, runs, fast.seconds, fast.peak_rss_mib,
-            fast.children_peak_rss_mib, floor);
+    fprintf(
+        stderr, "%s: run %d/%d: fast engine %.2f s (peak %.1f MiB, git %.1f MiB), floor %.2f s\n",
+        dump.c_str(), i, runs, fast.seconds, fast.peak_rss_mib, fast.children_peak_rss_mib, floor);
     row.revisions = fast.revisions;
     row.pages = fast.pages;
     row.fast = std::min(row.fast, fast.seconds);
@@ -153,8 +150,8 @@ Row measure(const std::string &dump, const std::string &dir, int runs,
   if (row.revisions <= commands_max) {
     ChildReport commands = time_import(dump, dir + "/commands", mw_engine::commands);
     if (commands.status != 0) fail(dump, "command engine", commands.message);
-    fprintf(stderr, "%s: command engine %.1f s (peak %.1f MiB)\n", dump.c_str(),
-            commands.seconds, commands.peak_rss_mib);
+    fprintf(stderr, "%s: command engine %.1f s (peak %.1f MiB)\n", dump.c_str(), commands.seconds,
+            commands.peak_rss_mib);
     row.commands = commands.seconds;
     bool same_as_commands = !head.empty() && head == commit_of(dir + "/commands", "HEAD");
     row.same_commits += same_as_commands ? ", command engine" : ", NOT the command engine's";
@@ -169,10 +166,11 @@ Row measure(const std::string &dump, const std::string &dir, int runs,
 }
 
 void print_header() {
-  printf("| revisions | pages | command engine | fast engine | speedup (target ≥ %.0fx) "
-         "| floor | fast/floor (target ≤ %.2fx) | pack | aggressive gc pack "
-         "| pack ratio (target ≤ %.1fx) | peak memory (import / git) | same commits as |\n",
-         kSpeedupTarget, kFloorTarget, kPackTarget);
+  printf(
+      "| revisions | pages | command engine | fast engine | speedup (target ≥ %.0fx) "
+      "| floor | fast/floor (target ≤ %.2fx) | pack | aggressive gc pack "
+      "| pack ratio (target ≤ %.1fx) | peak memory (import / git) | same commits as |\n",
+      kSpeedupTarget, kFloorTarget, kPackTarget);
   printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
@@ -182,11 +180,12 @@ void print_row(const Row &r) {
     snprintf(commands, sizeof commands, "%.1f s", *r.commands);
     snprintf(speedup, sizeof speedup, "%.0fx", *r.commands / r.fast);
   }
-  printf("| %llu | %llu | %s | %.2f s | %s | %.2f s | %.2fx | %.2f MiB | %.2f MiB | %.2fx "
-         "| %.1f / %.1f MiB | %s |\n",
-         static_cast<unsigned long long>(r.revisions), static_cast<unsigned long long>(r.pages),
-         commands, r.fast, speedup, r.floor, r.fast / r.floor, r.pack, r.gc_pack,
-         r.pack / r.gc_pack, r.fast_peak, r.git_peak, r.same_commits.c_str());
+  printf(
+      "| %llu | %llu | %s | %.2f s | %s | %.2f s | %.2fx | %.2f MiB | %.2f MiB | %.2fx "
+      "| %.1f / %.1f MiB | %s |\n",
+      static_cast<unsigned long long>(r.revisions), static_cast<unsigned long long>(r.pages),
+      commands, r.fast, speedup, r.floor, r.fast / r.floor, r.pack, r.gc_pack, r.pack / r.gc_pack,
+      r.fast_peak, r.git_peak, r.same_commits.c_str());
   fflush(stdout);
 }
 
@@ -203,9 +202,12 @@ int main(int argc, char **argv) {
   int i = 1;
   for (; i < argc && strncmp(argv[i], "--", 2) == 0; ++i) {
     if (i + 1 >= argc) usage();
-    if (strcmp(argv[i], "--runs") == 0) runs = atoi(argv[++i]);
-    else if (strcmp(argv[i], "--commands-max") == 0) commands_max = strtoull(argv[++i], nullptr, 10);
-    else usage();
+    if (strcmp(argv[i], "--runs") == 0)
+      runs = atoi(argv[++i]);
+    else if (strcmp(argv[i], "--commands-max") == 0)
+      commands_max = strtoull(argv[++i], nullptr, 10);
+    else
+      usage();
   }
   if (runs < 1 || argc - i < 2) usage();
   const std::string work = argv[i++];

@@ -21,22 +21,18 @@ int write_floor_stream(const std::string &dump, const std::string &store_dir,
   }
   if (mw_lexer_parse(dump.c_str(), store.get(), 1, err, err_size) != 0) return -1;
   if (mw_store_flush_texts(store.get()) != 0) {
-    write_message(err, err_size, "cannot write the text spool %s",
-                  store->text_path.c_str());
+    write_message(err, err_size, "cannot write the text spool %s", store->text_path.c_str());
     return -1;
   }
   unique_fd out(open(stream_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!out.valid()) {
-    write_message(err, err_size, "cannot create %s: %s", stream_path.c_str(),
-                  strerror(errno));
+    write_message(err, err_size, "cannot create %s: %s", stream_path.c_str(), strerror(errno));
     return -1;
   }
-  if (mw_git_write_stream(store.get(), "refs/heads/main", out.get(), err, err_size) != 0)
-    return -1;
+  if (mw_git_write_stream(store.get(), "refs/heads/main", out.get(), err, err_size) != 0) return -1;
   // The stream is only whole once the close succeeded.
   if (close(out.release()) != 0) {
-    write_message(err, err_size, "cannot write %s: %s", stream_path.c_str(),
-                  strerror(errno));
+    write_message(err, err_size, "cannot write %s: %s", stream_path.c_str(), strerror(errno));
     return -1;
   }
   return 0;

@@ -125,8 +125,16 @@ struct Rng {
 
 // Salts separating the independent random streams.
 enum : u64 {
-  kSaltRev = 11, kSaltPage = 12, kSaltText = 13, kSaltBlock = 14, kSaltComment = 15,
-  kSaltUser = 16, kSaltRare = 18, kSaltSearch = 19, kSaltEdit = 20, kSaltLater = 21,
+  kSaltRev = 11,
+  kSaltPage = 12,
+  kSaltText = 13,
+  kSaltBlock = 14,
+  kSaltComment = 15,
+  kSaltUser = 16,
+  kSaltRare = 18,
+  kSaltSearch = 19,
+  kSaltEdit = 20,
+  kSaltLater = 21,
   kSaltHidden = 22,
 };
 
@@ -134,9 +142,9 @@ enum : u64 {
 
 // One digest context for the whole run, reset for every text.
 struct Sha1 {
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  EVP_MD_CTX *ctx = EVP_MD_CTX_new();
   ~Sha1() { EVP_MD_CTX_free(ctx); }
-  void operator()(const void* data, size_t n, u8 out[20]) {
+  void operator()(const void *data, size_t n, u8 out[20]) {
     unsigned len = 0;
     if (ctx == nullptr || EVP_DigestInit_ex(ctx, EVP_sha1(), nullptr) != 1 ||
         EVP_DigestUpdate(ctx, data, n) != 1 || EVP_DigestFinal_ex(ctx, out, &len) != 1 ||
@@ -147,7 +155,7 @@ struct Sha1 {
   }
 };
 
-void sha1(const void* data, size_t n, u8 out[20]) {
+void sha1(const void *data, size_t n, u8 out[20]) {
   static Sha1 digest;
   digest(data, n, out);
 }
@@ -156,7 +164,8 @@ void sha1(const void* data, size_t n, u8 out[20]) {
 void base36_31(const u8 d[20], char out[31]) {
   u32 w[5];
   for (int i = 0; i < 5; ++i)
-    w[i] = (u32(d[4 * i]) << 24) | (u32(d[4 * i + 1]) << 16) | (u32(d[4 * i + 2]) << 8) | u32(d[4 * i + 3]);
+    w[i] = (u32(d[4 * i]) << 24) | (u32(d[4 * i + 1]) << 16) | (u32(d[4 * i + 2]) << 8) |
+           u32(d[4 * i + 3]);
   static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   for (int i = 30; i >= 0; --i) {
     u64 rem = 0;
@@ -174,7 +183,7 @@ void base36_31(const u8 d[20], char out[31]) {
 u32 crc32_of(std::string_view text) {
   uLong c = crc32(0L, Z_NULL, 0);
   // zlib takes at most 4 GiB at once; comments are far shorter.
-  c = crc32(c, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+  c = crc32(c, reinterpret_cast<const Bytef *>(text.data()), static_cast<uInt>(text.size()));
   return static_cast<u32>(c);
 }
 
@@ -194,7 +203,7 @@ void esc_init(bool tabs) {
   if (tabs) esc_map[static_cast<u8>('\t')] = 't';
 }
 
-void put_esc(std::string& s, const char* p, size_t n) {
+void put_esc(std::string &s, const char *p, size_t n) {
   size_t i = 0;
   while (i < n) {
     size_t j = i;
@@ -209,35 +218,40 @@ void put_esc(std::string& s, const char* p, size_t n) {
   }
 }
 
-size_t esc_len(const char* p, size_t n) {
+size_t esc_len(const char *p, size_t n) {
   size_t extra = 0;
   for (size_t i = 0; i < n; ++i) extra += esc_map[static_cast<u8>(p[i])] != 0;
   return n + extra;
 }
 
-inline void put_u64(std::string& s, u64 v) {
+inline void put_u64(std::string &s, u64 v) {
   char b[24];
   auto r = std::to_chars(b, b + sizeof b, v);
   s.append(b, r.ptr - b);
 }
-inline void put_i64(std::string& s, int64_t v) {
+inline void put_i64(std::string &s, int64_t v) {
   char b[24];
   auto r = std::to_chars(b, b + sizeof b, v);
   s.append(b, r.ptr - b);
 }
-inline void put_str(std::string& s, std::string_view v) {
+inline void put_str(std::string &s, std::string_view v) {
   s += '\'';
   put_esc(s, v.data(), v.size());
   s += '\'';
 }
 inline int digits10(u64 v) {
   int d = 1;
-  while (v >= 10) { v /= 10; ++d; }
+  while (v >= 10) {
+    v /= 10;
+    ++d;
+  }
   return d;
 }
 
 // Epoch seconds -> civil date (UTC).
-struct Civil { int y, mo, d, h, mi, s; };
+struct Civil {
+  int y, mo, d, h, mi, s;
+};
 Civil civil(u64 t) {
   int64_t days = static_cast<int64_t>(t / 86400);
   u32 sec = static_cast<u32>(t % 86400);
@@ -251,38 +265,64 @@ Civil civil(u64 t) {
   u32 d = doy - (153 * mp + 2) / 5 + 1;
   u32 m = mp < 10 ? mp + 3 : mp - 9;
   if (m <= 2) ++y;
-  return {static_cast<int>(y), static_cast<int>(m), static_cast<int>(d),
-          static_cast<int>(sec / 3600), static_cast<int>(sec / 60 % 60), static_cast<int>(sec % 60)};
+  return {static_cast<int>(y),
+          static_cast<int>(m),
+          static_cast<int>(d),
+          static_cast<int>(sec / 3600),
+          static_cast<int>(sec / 60 % 60),
+          static_cast<int>(sec % 60)};
 }
-inline void put2(std::string& s, int v) { s += char('0' + v / 10); s += char('0' + v % 10); }
-inline void put4(std::string& s, int v) { put2(s, v / 100); put2(s, v % 100); }
+inline void put2(std::string &s, int v) {
+  s += char('0' + v / 10);
+  s += char('0' + v % 10);
+}
+inline void put4(std::string &s, int v) {
+  put2(s, v / 100);
+  put2(s, v % 100);
+}
 // 'YYYYMMDDHHMMSS' with quotes.
-void put_ts14(std::string& s, u64 t) {
+void put_ts14(std::string &s, u64 t) {
   Civil c = civil(t);
   s += '\'';
-  put4(s, c.y); put2(s, c.mo); put2(s, c.d); put2(s, c.h); put2(s, c.mi); put2(s, c.s);
+  put4(s, c.y);
+  put2(s, c.mo);
+  put2(s, c.d);
+  put2(s, c.h);
+  put2(s, c.mi);
+  put2(s, c.s);
   s += '\'';
 }
 // "YYYY-MM-DDTHH:MM:SSZ", as an XML export writes a timestamp.
-void put_ts_iso(std::string& s, u64 t) {
+void put_ts_iso(std::string &s, u64 t) {
   Civil c = civil(t);
-  put4(s, c.y); s += '-'; put2(s, c.mo); s += '-'; put2(s, c.d); s += 'T';
-  put2(s, c.h); s += ':'; put2(s, c.mi); s += ':'; put2(s, c.s); s += 'Z';
+  put4(s, c.y);
+  s += '-';
+  put2(s, c.mo);
+  s += '-';
+  put2(s, c.d);
+  s += 'T';
+  put2(s, c.h);
+  s += ':';
+  put2(s, c.mi);
+  s += ':';
+  put2(s, c.s);
+  s += 'Z';
 }
 
 // Character data as MediaWiki's XmlDumpWriter escapes it (htmlspecialchars):
 // & < > " escaped, carriage returns left raw. NUL and 0x1A, which XML 1.0
 // cannot carry, become U+FFFD.
-void put_xml(std::string& s, std::string_view v) {
+void put_xml(std::string &s, std::string_view v) {
   size_t from = 0;
   for (size_t i = 0; i < v.size(); ++i) {
-    const char* rep = nullptr;
+    const char *rep = nullptr;
     switch (v[i]) {
       case '&': rep = "&amp;"; break;
       case '<': rep = "&lt;"; break;
       case '>': rep = "&gt;"; break;
       case '"': rep = "&quot;"; break;
-      case '\0': case '\x1A': rep = "\xEF\xBF\xBD"; break;
+      case '\0':
+      case '\x1A': rep = "\xEF\xBF\xBD"; break;
       default: continue;
     }
     s.append(v.data() + from, i - from);
@@ -293,11 +333,20 @@ void put_xml(std::string& s, std::string_view v) {
 }
 
 // 'YYYY-MM-DD HH:MM:SS' with quotes.
-void put_ts_sql(std::string& s, u64 t) {
+void put_ts_sql(std::string &s, u64 t) {
   Civil c = civil(t);
   s += '\'';
-  put4(s, c.y); s += '-'; put2(s, c.mo); s += '-'; put2(s, c.d); s += ' ';
-  put2(s, c.h); s += ':'; put2(s, c.mi); s += ':'; put2(s, c.s);
+  put4(s, c.y);
+  s += '-';
+  put2(s, c.mo);
+  s += '-';
+  put2(s, c.d);
+  s += ' ';
+  put2(s, c.h);
+  s += ':';
+  put2(s, c.mi);
+  s += ':';
+  put2(s, c.s);
   s += '\'';
 }
 
@@ -305,7 +354,7 @@ void put_ts_sql(std::string& s, u64 t) {
 
 class Out {
  public:
-  Out(FILE* f, bool discard) : f_(f), discard_(discard) { buf_.reserve(kFlush + (4u << 20)); }
+  Out(FILE *f, bool discard) : f_(f), discard_(discard) { buf_.reserve(kFlush + (4u << 20)); }
   void put(std::string_view s) {
     buf_.append(s.data(), s.size());
     if (buf_.size() >= kFlush) flush();
@@ -324,7 +373,7 @@ class Out {
 
  private:
   static constexpr size_t kFlush = 8u << 20;
-  FILE* f_;
+  FILE *f_;
   bool discard_;
   std::string buf_;
   u64 written_ = 0;
@@ -334,13 +383,13 @@ class Out {
 // with its default net_buffer_length.
 class Inserts {
  public:
-  Inserts(Out& out, std::string_view table) : out_(out) {
+  Inserts(Out &out, std::string_view table) : out_(out) {
     pat_ = "INSERT INTO `";
     pat_ += table;
     pat_ += "` VALUES ";
   }
   // `row` is the complete tuple including the parentheses.
-  void row(const std::string& row) {
+  void row(const std::string &row) {
     u64 len = 2 + row.size();
     if (total_ + len < kNetBuffer) {
       total_ += len;
@@ -360,7 +409,7 @@ class Inserts {
 
  private:
   static constexpr u64 kNetBuffer = 1024 * 1024 - 1025;
-  Out& out_;
+  Out &out_;
   std::string pat_;
   u64 total_ = kNetBuffer;
   bool started_ = false;
@@ -369,74 +418,102 @@ class Inserts {
 // ---------------------------------------------------------- vocabulary ----
 
 constexpr std::string_view kWords[] = {
-    "the", "of", "and", "in", "to", "a", "is", "was", "for", "on", "as", "with", "by", "that", "it",
-    "from", "at", "an", "which", "his", "her", "were", "are", "be", "this", "has", "had", "also",
-    "first", "one", "two", "their", "its", "after", "new", "who", "other", "they", "been", "more",
-    "city", "river", "state", "school", "year", "years", "war", "world", "music", "album", "film",
-    "team", "game", "church", "village", "station", "county", "party", "history", "family", "during",
-    "between", "born", "known", "released", "national", "university", "century", "called", "people",
-    "species", "became", "district", "including", "under", "football", "population", "north",
-    "south", "east", "west", "series", "built", "used", "later", "town", "early", "region", "since",
-    "band", "group", "season", "work", "well", "song", "part", "area", "time", "government", "based",
-    "league", "named", "local", "public", "several", "system", "large", "small", "number", "many",
-    "most", "over", "until", "while", "where", "both", "each", "such", "three", "four", "record",
-    "career", "published", "about", "into", "only", "held", "high", "main", "house", "line", "road",
-    "park", "island", "valley", "bridge", "tower", "castle", "museum", "library", "garden", "lake",
-    "mountain", "forest", "coast", "harbour", "old", "near", "around", "against", "member", "members",
-    "original", "former", "second", "third", "second", "modern", "ancient", "northern", "southern",
-    "major", "minor", "general", "common", "period", "according", "following", "because", "however",
-    "although", "without", "within", "along", "across", "through", "toward", "among", "named",
+    "the",        "of",       "and",      "in",         "to",      "a",         "is",
+    "was",        "for",      "on",       "as",         "with",    "by",        "that",
+    "it",         "from",     "at",       "an",         "which",   "his",       "her",
+    "were",       "are",      "be",       "this",       "has",     "had",       "also",
+    "first",      "one",      "two",      "their",      "its",     "after",     "new",
+    "who",        "other",    "they",     "been",       "more",    "city",      "river",
+    "state",      "school",   "year",     "years",      "war",     "world",     "music",
+    "album",      "film",     "team",     "game",       "church",  "village",   "station",
+    "county",     "party",    "history",  "family",     "during",  "between",   "born",
+    "known",      "released", "national", "university", "century", "called",    "people",
+    "species",    "became",   "district", "including",  "under",   "football",  "population",
+    "north",      "south",    "east",     "west",       "series",  "built",     "used",
+    "later",      "town",     "early",    "region",     "since",   "band",      "group",
+    "season",     "work",     "well",     "song",       "part",    "area",      "time",
+    "government", "based",    "league",   "named",      "local",   "public",    "several",
+    "system",     "large",    "small",    "number",     "many",    "most",      "over",
+    "until",      "while",    "where",    "both",       "each",    "such",      "three",
+    "four",       "record",   "career",   "published",  "about",   "into",      "only",
+    "held",       "high",     "main",     "house",      "line",    "road",      "park",
+    "island",     "valley",   "bridge",   "tower",      "castle",  "museum",    "library",
+    "garden",     "lake",     "mountain", "forest",     "coast",   "harbour",   "old",
+    "near",       "around",   "against",  "member",     "members", "original",  "former",
+    "second",     "third",    "second",   "modern",     "ancient", "northern",  "southern",
+    "major",      "minor",    "general",  "common",     "period",  "according", "following",
+    "because",    "however",  "although", "without",    "within",  "along",     "across",
+    "through",    "toward",   "among",    "named",
 };
 constexpr std::string_view kIntl[] = {
-    "café", "naïve", "Zürich", "über", "façade", "résumé", "Ångström", "São Paulo", "Kraków",
-    "Málaga", "Gödel", "Dvořák", "Øresund", "Straße", "crème brûlée", "déjà vu", "piñata",
-    "jalapeño", "日本語", "東京", "北京", "Москва", "Ελλάδα", "العربية", "हिन्दी", "한국어", "😀",
-    "🎉", "🚀", "—", "–", "€", "±", "→", "20 °C", "½", "…", "“quoted”", "«guillemets»", "naïveté",
+    "café",     "naïve",     "Zürich",
+    "über",     "façade",    "résumé",
+    "Ångström", "São Paulo", "Kraków",
+    "Málaga",   "Gödel",     "Dvořák",
+    "Øresund",  "Straße",    "crème brûlée",
+    "déjà vu",  "piñata",    "jalapeño",
+    "日本語",   "東京",      "北京",
+    "Москва",   "Ελλάδα",    "العربية",
+    "हिन्दी",    "한국어",    "😀",
+    "🎉",        "🚀",         "—",
+    "–",        "€",         "±",
+    "→",        "20 °C",     "½",
+    "…",        "“quoted”",  "«guillemets»",
+    "naïveté",
 };
 constexpr std::string_view kPunct[] = {
-    "it's", "don't", "O'Brien", "\"so-called\"", "rock'n'roll", "C:\\Windows", "back\\slash",
-    "50%", "&amp;", "<br />", "a/b", "\"quoted\"", "'single'", "x\\y", "isn't", "\\n", "won't",
+    "it's",        "don't", "O'Brien", "\"so-called\"", "rock'n'roll", "C:\\Windows",
+    "back\\slash", "50%",   "&amp;",   "<br />",        "a/b",         "\"quoted\"",
+    "'single'",    "x\\y",  "isn't",   "\\n",           "won't",
 };
 constexpr std::string_view kTemplates[] = {
-    "Citation needed", "Main", "See also", "Clarify", "Nowrap", "Convert|5|km|mi", "Lang|fr|café",
-    "Coord|48|N|2|E", "Reflist", "Stub", "Cn", "As of|2010", "Sfn|Smith|2001|p=12", "Dead link",
+    "Citation needed",     "Main",           "See also", "Clarify", "Nowrap", "Convert|5|km|mi",
+    "Lang|fr|café",        "Coord|48|N|2|E", "Reflist",  "Stub",    "Cn",     "As of|2010",
+    "Sfn|Smith|2001|p=12", "Dead link",
 };
 constexpr std::string_view kTitleTok[64] = {
-    "Alder", "Birch", "Cedar", "Zürich", "Ember", "Falcon", "Granite", "Harbor", "Iris", "Juniper",
-    "Kestrel", "Lantern", "Meadow", "Nimbus", "O'Brien", "Pioneer", "Quartz", "Raven", "Sierra",
-    "Thistle", "Umber", "Vale", "Willow", "Xenon", "Yarrow", "Zephyr", "Éclair", "Öland", "Ångström",
-    "Málaga", "Kraków", "São", "東京", "北京", "Москва", "Αθήνα", "Children's", "\"Quoted\"", "Atlas",
-    "Beacon", "Citadel", "Delta", "Echo", "Fjord", "Glacier", "Horizon", "Island", "Jasper",
-    "Keystone", "Lagoon", "Monarch", "Nova", "Orchid", "Prairie", "Quill", "Ridge", "Summit",
-    "Tundra", "Union", "Vortex", "Wharf", "Yukon", "Zenith", "Meridian",
+    "Alder",    "Birch",   "Cedar",   "Zürich",  "Ember",      "Falcon",     "Granite", "Harbor",
+    "Iris",     "Juniper", "Kestrel", "Lantern", "Meadow",     "Nimbus",     "O'Brien", "Pioneer",
+    "Quartz",   "Raven",   "Sierra",  "Thistle", "Umber",      "Vale",       "Willow",  "Xenon",
+    "Yarrow",   "Zephyr",  "Éclair",  "Öland",   "Ångström",   "Málaga",     "Kraków",  "São",
+    "東京",     "北京",    "Москва",  "Αθήνα",   "Children's", "\"Quoted\"", "Atlas",   "Beacon",
+    "Citadel",  "Delta",   "Echo",    "Fjord",   "Glacier",    "Horizon",    "Island",  "Jasper",
+    "Keystone", "Lagoon",  "Monarch", "Nova",    "Orchid",     "Prairie",    "Quill",   "Ridge",
+    "Summit",   "Tundra",  "Union",   "Vortex",  "Wharf",      "Yukon",      "Zenith",  "Meridian",
 };
 constexpr std::string_view kCatWord[64] = {
-    "stubs", "people", "places", "history", "science", "music", "films", "sports", "rivers",
-    "castles", "bridges", "writers", "painters", "births", "deaths", "villages", "towns", "lakes",
-    "islands", "mountains", "museums", "libraries", "stations", "albums", "songs", "bands", "novels",
-    "poems", "plays", "games", "software", "companies", "schools", "universities", "churches",
-    "buildings", "parks", "gardens", "forests", "birds", "mammals", "fish", "insects", "plants",
-    "minerals", "languages", "dialects", "festivals", "holidays", "dishes", "drinks", "ships",
-    "aircraft", "trains", "roads", "canals", "écrivains", "peintres", "städte", "日本", "musique",
-    "ciencia", "artistes", "rétro",
+    "stubs",     "people",   "places",   "history",   "science",  "music",        "films",
+    "sports",    "rivers",   "castles",  "bridges",   "writers",  "painters",     "births",
+    "deaths",    "villages", "towns",    "lakes",     "islands",  "mountains",    "museums",
+    "libraries", "stations", "albums",   "songs",     "bands",    "novels",       "poems",
+    "plays",     "games",    "software", "companies", "schools",  "universities", "churches",
+    "buildings", "parks",    "gardens",  "forests",   "birds",    "mammals",      "fish",
+    "insects",   "plants",   "minerals", "languages", "dialects", "festivals",    "holidays",
+    "dishes",    "drinks",   "ships",    "aircraft",  "trains",   "roads",        "canals",
+    "écrivains", "peintres", "städte",   "日本",      "musique",  "ciencia",      "artistes",
+    "rétro",
 };
 constexpr std::string_view kUserName[64] = {
-    "Alice", "Bob", "Carol", "Dave", "Eve", "Frank", "Grace", "Heidi", "Ivan", "Judy", "Mallory",
-    "Niaj", "Olivia", "Peggy", "Rupert", "Sybil", "Trent", "Uma", "Victor", "Walter", "Xavier",
-    "Yvonne", "Zoë", "José", "Łukasz", "Søren", "Ærin", "Chloé", "Renée", "Jürgen", "Björk", "Ñandú",
-    "O'Connor", "D'Arcy", "李雷", "山田", "Владимир", "Δημήτρης", "Amélie", "François", "Bjørn",
-    "Åsa", "Ioana", "Mihai", "Kenji", "Aiko", "Priya", "Ravi", "Fatima", "Omar", "Leila", "Nikolai",
-    "Sven", "Ingrid", "Hans", "Greta", "Pablo", "Lucía", "Mateo", "Camila", "Diego", "Elena", "Marco",
-    "Giulia",
+    "Alice",    "Bob",    "Carol",   "Dave",    "Eve",      "Frank",    "Grace",  "Heidi",
+    "Ivan",     "Judy",   "Mallory", "Niaj",    "Olivia",   "Peggy",    "Rupert", "Sybil",
+    "Trent",    "Uma",    "Victor",  "Walter",  "Xavier",   "Yvonne",   "Zoë",    "José",
+    "Łukasz",   "Søren",  "Ærin",    "Chloé",   "Renée",    "Jürgen",   "Björk",  "Ñandú",
+    "O'Connor", "D'Arcy", "李雷",    "山田",    "Владимир", "Δημήτρης", "Amélie", "François",
+    "Bjørn",    "Åsa",    "Ioana",   "Mihai",   "Kenji",    "Aiko",     "Priya",  "Ravi",
+    "Fatima",   "Omar",   "Leila",   "Nikolai", "Sven",     "Ingrid",   "Hans",   "Greta",
+    "Pablo",    "Lucía",  "Mateo",   "Camila",  "Diego",    "Elena",    "Marco",  "Giulia",
 };
 constexpr std::string_view kSections[] = {
-    "History", "Geography", "Etymology", "Early life", "Career", "Legacy", "Reception", "Overview",
-    "Description", "Background", "See also", "Further reading", "External links", "Notes",
-    "Économie", "Culture", "Demographics", "Transport", "Architecture", "Awards and honours",
+    "History",  "Geography",       "Etymology",      "Early life",   "Career",
+    "Legacy",   "Reception",       "Overview",       "Description",  "Background",
+    "See also", "Further reading", "External links", "Notes",        "Économie",
+    "Culture",  "Demographics",    "Transport",      "Architecture", "Awards and honours",
 };
 
 template <size_t N>
-constexpr size_t count_of(const std::string_view (&)[N]) { return N; }
+constexpr size_t count_of(const std::string_view (&)[N]) {
+  return N;
+}
 
 // ------------------------------------------------------------- config -----
 
@@ -452,7 +529,7 @@ struct Config {
   bool xml = false;  // --format xml: the same wiki as dumpBackup.php --full writes it
   u32 max_pages = 0xFFFFFFFFu;
   u32 new_page_pm = 0;  // 0: the mix's own rate
-  u64 later_than = 0;    // --later-than: 0 for none
+  u64 later_than = 0;   // --later-than: 0 for none
   std::string out;
   std::string stats;
 };
@@ -466,10 +543,22 @@ struct Rev {
   u64 ts;
   char sha1[31];  // base 36, as stored in rev_sha1 / content_sha1
 };
-struct PageState { u32 first_rev, latest_rev, nrev; };
-struct Actor { u32 user; u32 ip; };  // user == 0: anonymous actor number `ip`
-struct User { u32 actor; u64 reg; u64 touched; u32 edits; };
-struct CatCount { u32 pages, subcats, files; };
+struct PageState {
+  u32 first_rev, latest_rev, nrev;
+};
+struct Actor {
+  u32 user;
+  u32 ip;
+};  // user == 0: anonymous actor number `ip`
+struct User {
+  u32 actor;
+  u64 reg;
+  u64 touched;
+  u32 edits;
+};
+struct CatCount {
+  u32 pages, subcats, files;
+};
 
 constexpr u64 kBaseTime = 1104537600;  // 2005-01-01 00:00:00 UTC
 constexpr u32 kMaxCats = 8;
@@ -488,7 +577,7 @@ struct PageAttr {
   bool sort_prefix = false;
 };
 
-const char* ns_name(int ns) {
+const char *ns_name(int ns) {
   switch (ns) {
     case 1: return "Talk";
     case 2: return "User";
@@ -502,7 +591,7 @@ const char* ns_name(int ns) {
 
 class Gen {
  public:
-  explicit Gen(const Config& config) : cfg_(config) {
+  explicit Gen(const Config &config) : cfg_(config) {
     gseed_ = mix64(config.seed ^ 0x7E55E1D0C0FFEEULL) ^ (config.meta ? 0xA5A5A5A5ULL : 0);
     ncats_ = config.meta ? 3000 : 300;
     row_.reserve(64 << 10);
@@ -512,83 +601,88 @@ class Gen {
     for (u32 c = 0; c < ncats_; ++c) cat_name_build(cat_names_[c], c);
     std::vector<u32> order(ncats_);
     for (u32 c = 0; c < ncats_; ++c) order[c] = c;
-    std::sort(order.begin(), order.end(), [&](u32 x, u32 y) { return cat_names_[x] < cat_names_[y]; });
+    std::sort(order.begin(), order.end(),
+              [&](u32 x, u32 y) { return cat_names_[x] < cat_names_[y]; });
     cat_rank_.resize(ncats_);
     for (u32 i = 0; i < ncats_; ++i) cat_rank_[order[i]] = i;
   }
 
   void plan_initial();
   void plan(u64 fixed_bytes);
-  void emit(Out& out);
-  void emit_xml(Out& out);
+  void emit(Out &out);
+  void emit_xml(Out &out);
   void write_stats(u64 bytes) const;
 
  private:
   // --- names ---
-  static void title_from_id(std::string& s, u32 pid);
-  static void cat_name_build(std::string& s, u32 c);
-  const std::string& cat_name(u32 c) const { return cat_names_[c]; }
-  static void user_name(std::string& s, u32 uid);
-  static void ip_name(std::string& s, u32 ip);
-  void actor_name(std::string& s, u32 aid) const;
+  static void title_from_id(std::string &s, u32 pid);
+  static void cat_name_build(std::string &s, u32 c);
+  const std::string &cat_name(u32 c) const { return cat_names_[c]; }
+  static void user_name(std::string &s, u32 uid);
+  static void ip_name(std::string &s, u32 ip);
+  void actor_name(std::string &s, u32 aid) const;
   PageAttr page_attr(u32 pid) const;
-  void comment_text(std::string& s, u32 cid) const;
+  void comment_text(std::string &s, u32 cid) const;
 
   // --- text ---
-  void word(std::string& t, Rng& r) const;
-  void title_words(std::string& t, Rng& r, int n) const;
-  void sentence(std::string& t, Rng& r, int minw, int maxw) const;
-  void block(std::string& t, Rng& r, u32 j, const PageAttr& pa) const;
-  void gen_text(std::string& t, const PageAttr& pa, u32 k, u32 rev);
-  void base_text(std::string& t, const PageAttr& pa, u32 k) const;
-  void finish_text(std::string& t, const PageAttr& pa, u32 rev);
-  void edit_text(std::string& t, const PageAttr& pa, u32 k) const;
-  void edit_word(std::string& t, Rng& r, size_t from, size_t end, int op) const;
-  void edit_sentence(std::string& t, Rng& r, size_t from, size_t end, int op) const;
-  void revision_text(std::string& t, const PageAttr& pa, u32 k, u32 rev);
+  void word(std::string &t, Rng &r) const;
+  void title_words(std::string &t, Rng &r, int n) const;
+  void sentence(std::string &t, Rng &r, int minw, int maxw) const;
+  void block(std::string &t, Rng &r, u32 j, const PageAttr &pa) const;
+  void gen_text(std::string &t, const PageAttr &pa, u32 k, u32 rev);
+  void base_text(std::string &t, const PageAttr &pa, u32 k) const;
+  void finish_text(std::string &t, const PageAttr &pa, u32 rev);
+  void edit_text(std::string &t, const PageAttr &pa, u32 k) const;
+  void edit_word(std::string &t, Rng &r, size_t from, size_t end, int op) const;
+  void edit_sentence(std::string &t, Rng &r, size_t from, size_t end, int op) const;
+  void revision_text(std::string &t, const PageAttr &pa, u32 k, u32 rev);
 
   // --- rows (each writes one complete tuple into s) ---
-  void row_actor(std::string& s, u32 aid) const;
-  void row_user(std::string& s, u32 uid) const;
-  void row_comment(std::string& s, u32 cid);
-  void row_page(std::string& s, const PageAttr& pa) const;
-  void row_revision(std::string& s, u32 r);
-  void row_content(std::string& s, u32 r) const;
-  void row_slots(std::string& s, u32 r) const;
-  void row_cl(std::string& s, const PageAttr& pa, u32 i) const;
-  void row_redirect(std::string& s, const PageAttr& pa) const;
-  void row_category(std::string& s, u32 cat_id, u32 c) const;
-  void row_search(std::string& s, const PageAttr& pa) const;
-  void row_text(std::string& s, u32 id, const std::string& text) const;
+  void row_actor(std::string &s, u32 aid) const;
+  void row_user(std::string &s, u32 uid) const;
+  void row_comment(std::string &s, u32 cid);
+  void row_page(std::string &s, const PageAttr &pa) const;
+  void row_revision(std::string &s, u32 r);
+  void row_content(std::string &s, u32 r) const;
+  void row_slots(std::string &s, u32 r) const;
+  void row_cl(std::string &s, const PageAttr &pa, u32 i) const;
+  void row_redirect(std::string &s, const PageAttr &pa) const;
+  void row_category(std::string &s, u32 cat_id, u32 c) const;
+  void row_search(std::string &s, const PageAttr &pa) const;
+  void row_text(std::string &s, u32 id, const std::string &text) const;
 
   // --- emission ---
-  void table(Out& out, std::string_view name, std::string_view ddl, u64 auto_inc,
-             void (Gen::*rows)(Inserts&));
-  void rows_none(Inserts&) {}
-  void rows_actor(Inserts& w);
-  void rows_category(Inserts& w);
-  void rows_categorylinks(Inserts& w);
-  void rows_comment(Inserts& w);
-  void rows_content(Inserts& w);
-  void rows_content_models(Inserts& w);
-  void rows_interwiki(Inserts& w);
-  void rows_logging(Inserts& w);
-  void rows_objectcache(Inserts& w);
-  void rows_page(Inserts& w);
-  void rows_redirect(Inserts& w);
-  void rows_revision(Inserts& w);
-  void rows_searchindex(Inserts& w);
-  void rows_site_stats(Inserts& w);
-  void rows_slot_roles(Inserts& w);
-  void rows_slots(Inserts& w);
-  void rows_text(Inserts& w);
-  void rows_updatelog(Inserts& w);
-  void rows_user(Inserts& w);
-  void rows_user_groups(Inserts& w);
+  void table(Out &out, std::string_view name, std::string_view ddl, u64 auto_inc,
+             void (Gen::*rows)(Inserts &));
+  void rows_none(Inserts &) {}
+  void rows_actor(Inserts &w);
+  void rows_category(Inserts &w);
+  void rows_categorylinks(Inserts &w);
+  void rows_comment(Inserts &w);
+  void rows_content(Inserts &w);
+  void rows_content_models(Inserts &w);
+  void rows_interwiki(Inserts &w);
+  void rows_logging(Inserts &w);
+  void rows_objectcache(Inserts &w);
+  void rows_page(Inserts &w);
+  void rows_redirect(Inserts &w);
+  void rows_revision(Inserts &w);
+  void rows_searchindex(Inserts &w);
+  void rows_site_stats(Inserts &w);
+  void rows_slot_roles(Inserts &w);
+  void rows_slots(Inserts &w);
+  void rows_text(Inserts &w);
+  void rows_updatelog(Inserts &w);
+  void rows_user(Inserts &w);
+  void rows_user_groups(Inserts &w);
 
   // --later-than: what happened on the wiki since its earlier dump.
-  bool in_earlier(u32 pid) const { return cfg_.later_than != 0 && pages_[pid].first_rev <= cfg_.later_than; }
-  bool moved_later(u32 pid) const { return pid > 1 && in_earlier(pid) && H(gseed_, pid, kSaltLater) % 1000 < 40; }
+  bool in_earlier(u32 pid) const {
+    return cfg_.later_than != 0 && pages_[pid].first_rev <= cfg_.later_than;
+  }
+  bool moved_later(u32 pid) const {
+    return pid > 1 && in_earlier(pid) && H(gseed_, pid, kSaltLater) % 1000 < 40;
+  }
   bool deleted_later(u32 pid) const {
     const u64 h = H(gseed_, pid, kSaltLater) % 1000;
     return pid > 1 && in_earlier(pid) && h >= 40 && h < 60;
@@ -603,17 +697,19 @@ class Gen {
     static constexpr u32 kBits[] = {1, 2, 4, 3, 6};
     return h % 1000 < 20 ? kBits[(h / 1000) % 5] : 0;
   }
-  std::string shown_title(const PageAttr& pa) const { return moved_later(pa.id) ? "Moved_" + pa.title : pa.title; }
+  std::string shown_title(const PageAttr &pa) const {
+    return moved_later(pa.id) ? "Moved_" + pa.title : pa.title;
+  }
 
   u32 R() const { return static_cast<u32>(revs_.size() - 1); }
   u32 P() const { return static_cast<u32>(pages_.size() - 1); }
   u32 used_categories() const {
     u32 n = 0;
-    for (const auto& c : cats_) n += c.pages > 0;
+    for (const auto &c : cats_) n += c.pages > 0;
     return n;
   }
 
-  const Config& cfg_;
+  const Config &cfg_;
   u64 gseed_;
   u32 ncats_;
   std::vector<Rev> revs_;
@@ -627,7 +723,7 @@ class Gen {
   u32 nredirects_ = 0;
   u32 tables_declared_ = 0;
   std::vector<std::string> cat_names_;
-  std::vector<u32> cat_rank_;  // position of each category name in byte order
+  std::vector<u32> cat_rank_;           // position of each category name in byte order
   std::vector<std::string> page_text_;  // --evolve: each page's latest text, LF line ends
   std::string row_, text_, tmp_, name_;
 };
@@ -636,7 +732,7 @@ class Gen {
 
 // Distinct page ids give distinct titles: the id picks a block (3, 4 or 5
 // tokens) and a bijective scramble of the id inside the block.
-void Gen::title_from_id(std::string& s, u32 pid) {
+void Gen::title_from_id(std::string &s, u32 pid) {
   s.clear();
   if (pid == 1) {
     s = "Main_Page";
@@ -658,7 +754,7 @@ void Gen::title_from_id(std::string& s, u32 pid) {
   }
 }
 
-void Gen::cat_name_build(std::string& s, u32 c) {
+void Gen::cat_name_build(std::string &s, u32 c) {
   s.clear();
   s += kTitleTok[c % 64];
   s += '_';
@@ -669,10 +765,16 @@ void Gen::cat_name_build(std::string& s, u32 c) {
   }
 }
 
-void Gen::user_name(std::string& s, u32 uid) {
+void Gen::user_name(std::string &s, u32 uid) {
   s.clear();
-  if (uid == 1) { s = "Admin"; return; }
-  if (uid == 2) { s = "MediaWiki default"; return; }
+  if (uid == 1) {
+    s = "Admin";
+    return;
+  }
+  if (uid == 2) {
+    s = "MediaWiki default";
+    return;
+  }
   u32 i = uid - 3;
   s += kUserName[i % 64];
   if (i >= 64) {
@@ -685,7 +787,7 @@ void Gen::user_name(std::string& s, u32 uid) {
   }
 }
 
-void Gen::ip_name(std::string& s, u32 ip) {
+void Gen::ip_name(std::string &s, u32 ip) {
   s.clear();
   u32 n = ip / 2 + 1;
   char b[64];
@@ -696,10 +798,12 @@ void Gen::ip_name(std::string& s, u32 ip) {
   s = b;
 }
 
-void Gen::actor_name(std::string& s, u32 aid) const {
-  const Actor& a = actors_[aid];
-  if (a.user) user_name(s, a.user);
-  else ip_name(s, a.ip);
+void Gen::actor_name(std::string &s, u32 aid) const {
+  const Actor &a = actors_[aid];
+  if (a.user)
+    user_name(s, a.user);
+  else
+    ip_name(s, a.ip);
 }
 
 PageAttr Gen::page_attr(u32 pid) const {
@@ -708,7 +812,13 @@ PageAttr Gen::page_attr(u32 pid) const {
   Rng r(H(gseed_, pid, kSaltPage));
   u32 nsr = r.below(100);
   if (pid == 1) nsr = 0;
-  pa.ns = nsr < 80 ? 0 : nsr < 85 ? 1 : nsr < 89 ? 2 : nsr < 91 ? 4 : nsr < 93 ? 6 : nsr < 97 ? 10 : 14;
+  pa.ns = nsr < 80   ? 0
+          : nsr < 85 ? 1
+          : nsr < 89 ? 2
+          : nsr < 91 ? 4
+          : nsr < 93 ? 6
+          : nsr < 97 ? 10
+                     : 14;
   title_from_id(pa.title, pid);
   if (pa.ns == 6) pa.title += (r.below(2) ? ".jpg" : ".png");
   u32 redir_pm = cfg_.meta ? 50 : 20;
@@ -716,10 +826,12 @@ PageAttr Gen::page_attr(u32 pid) const {
   pa.target = pa.redirect ? 1 + r.below(pid - 1) : 0;
   // Roughly log-uniform between 3.4 KB and 19 KB (integer interpolation in a
   // table of 3400 * e^(1.72 i / 16), so no floating point is involved).
-  static constexpr u32 kSizes[17] = {3400, 3786, 4216, 4694, 5227, 5820, 6480, 7216, 8035, 8947, 9962, 11093, 12351, 13753, 15314, 17052, 18987};
+  static constexpr u32 kSizes[17] = {3400, 3786, 4216,  4694,  5227,  5820,  6480,  7216, 8035,
+                                     8947, 9962, 11093, 12351, 13753, 15314, 17052, 18987};
   u32 u = r.below(1u << 16);
   u32 seg = u >> 12, frac = u & 4095;
-  pa.base_size = kSizes[seg] + static_cast<u32>((static_cast<u64>(kSizes[seg + 1] - kSizes[seg]) * frac) >> 12);
+  pa.base_size = kSizes[seg] +
+                 static_cast<u32>((static_cast<u64>(kSizes[seg + 1] - kSizes[seg]) * frac) >> 12);
   pa.crlf = pid == 2 || r.below(40) == 0;
   pa.random12 = r.next() % 1000000000000ULL;
   pa.ncat = cfg_.meta ? 2 + r.below(7) : 1 + r.below(4);
@@ -728,7 +840,10 @@ PageAttr Gen::page_attr(u32 pid) const {
       u32 c = static_cast<u32>((static_cast<u64>(r.below(ncats_)) * r.below(ncats_)) / ncats_);
       bool dup = false;
       for (u32 j = 0; j < i; ++j) dup |= pa.cats[j] == c;
-      if (!dup) { pa.cats[i] = c; break; }
+      if (!dup) {
+        pa.cats[i] = c;
+        break;
+      }
     }
   }
   // Rows of categorylinks come in (cl_from, cl_to) order.
@@ -737,7 +852,7 @@ PageAttr Gen::page_attr(u32 pid) const {
   return pa;
 }
 
-void Gen::comment_text(std::string& s, u32 cid) const {
+void Gen::comment_text(std::string &s, u32 cid) const {
   s.clear();
   if (cid <= 1) return;
   Rng r(H(gseed_, cid, kSaltComment));
@@ -752,8 +867,8 @@ void Gen::comment_text(std::string& s, u32 cid) const {
       word(s, r);
     }
   } else if (kind < 40) {
-    static constexpr std::string_view k[] = {"typo", "fix", "ce", "rvv", "+cat", "sp", "links",
-                                             "tidy", "update", "expand", "ref"};
+    static constexpr std::string_view k[] = {"typo",  "fix",  "ce",     "rvv",    "+cat", "sp",
+                                             "links", "tidy", "update", "expand", "ref"};
     s += k[r.below(count_of(k))];
   } else if (kind < 50) {
     std::string ip, user;
@@ -789,36 +904,51 @@ void Gen::comment_text(std::string& s, u32 cid) const {
 
 // ----------------------------------------------------------------- text ---
 
-void Gen::word(std::string& t, Rng& r) const {
+void Gen::word(std::string &t, Rng &r) const {
   u32 d = r.below(1000);
-  if (d < 930) t += kWords[r.below(count_of(kWords))];
-  else if (d < 975) t += kIntl[r.below(count_of(kIntl))];
-  else t += kPunct[r.below(count_of(kPunct))];
+  if (d < 930)
+    t += kWords[r.below(count_of(kWords))];
+  else if (d < 975)
+    t += kIntl[r.below(count_of(kIntl))];
+  else
+    t += kPunct[r.below(count_of(kPunct))];
 }
 
-void Gen::title_words(std::string& t, Rng& r, int n) const {
+void Gen::title_words(std::string &t, Rng &r, int n) const {
   for (int i = 0; i < n; ++i) {
     if (i) t += ' ';
     t += kTitleTok[r.below(64)];
   }
 }
 
-void Gen::sentence(std::string& t, Rng& r, int minw, int maxw) const {
+void Gen::sentence(std::string &t, Rng &r, int minw, int maxw) const {
   int n = minw + static_cast<int>(r.below(static_cast<u32>(maxw - minw + 1)));
   size_t start = t.size();
   for (int i = 0; i < n; ++i) {
     if (i) t += (r.below(100) < 6) ? ", " : " ";
     u32 d = r.below(1000);
     if (d < 30) {
-      t += "'''"; word(t, r); t += "'''";
+      t += "'''";
+      word(t, r);
+      t += "'''";
     } else if (d < 60) {
-      t += "''"; word(t, r); t += "''";
+      t += "''";
+      word(t, r);
+      t += "''";
     } else if (d < 105) {
-      t += "[["; title_words(t, r, 1 + r.below(3)); t += "]]";
+      t += "[[";
+      title_words(t, r, 1 + r.below(3));
+      t += "]]";
     } else if (d < 125) {
-      t += "[["; title_words(t, r, 2); t += '|'; word(t, r); t += "]]";
+      t += "[[";
+      title_words(t, r, 2);
+      t += '|';
+      word(t, r);
+      t += "]]";
     } else if (d < 133) {
-      t += "{{"; t += kTemplates[r.below(count_of(kTemplates))]; t += "}}";
+      t += "{{";
+      t += kTemplates[r.below(count_of(kTemplates))];
+      t += "}}";
     } else if (d < 137) {
       t += "<ref>{{cite web|url=https://example.org/";
       put_u64(t, r.below(100000));
@@ -831,11 +961,12 @@ void Gen::sentence(std::string& t, Rng& r, int minw, int maxw) const {
       word(t, r);
     }
   }
-  if (t.size() > start && t[start] >= 'a' && t[start] <= 'z') t[start] = static_cast<char>(t[start] - 32);
+  if (t.size() > start && t[start] >= 'a' && t[start] <= 'z')
+    t[start] = static_cast<char>(t[start] - 32);
   t += '.';
 }
 
-void Gen::block(std::string& t, Rng& r, u32 j, const PageAttr& pa) const {
+void Gen::block(std::string &t, Rng &r, u32 j, const PageAttr &pa) const {
   if (j == 0) {
     // Lead paragraph with the bold title.
     t += "'''";
@@ -851,8 +982,10 @@ void Gen::block(std::string& t, Rng& r, u32 j, const PageAttr& pa) const {
   if (kind < 12) {
     bool sub = r.below(5) == 0;
     t += sub ? "=== " : "== ";
-    if (r.below(2)) t += kSections[r.below(count_of(kSections))];
-    else title_words(t, r, 1 + r.below(3));
+    if (r.below(2))
+      t += kSections[r.below(count_of(kSections))];
+    else
+      title_words(t, r, 1 + r.below(3));
     t += sub ? " ===\n" : " ==\n";
   } else if (kind < 62) {
     int n = 2 + r.below(6);
@@ -862,7 +995,7 @@ void Gen::block(std::string& t, Rng& r, u32 j, const PageAttr& pa) const {
     }
     t += "\n\n";
   } else if (kind < 80) {
-    const char* bullet = kind < 74 ? "* " : "# ";
+    const char *bullet = kind < 74 ? "* " : "# ";
     int n = 2 + r.below(5);
     for (int i = 0; i < n; ++i) {
       t += bullet;
@@ -927,18 +1060,21 @@ void Gen::block(std::string& t, Rng& r, u32 j, const PageAttr& pa) const {
 
 // Revision k of a page rebuilt from the page's blocks, with no memory of the
 // revisions before it.
-void Gen::gen_text(std::string& t, const PageAttr& pa, u32 k, u32 rev) {
+void Gen::gen_text(std::string &t, const PageAttr &pa, u32 k, u32 rev) {
   base_text(t, pa, k);
   finish_text(t, pa, rev);
 }
 
-void Gen::base_text(std::string& t, const PageAttr& pa, u32 k) const {
+void Gen::base_text(std::string &t, const PageAttr &pa, u32 k) const {
   t.clear();
   Rng r(H(gseed_, pa.id, k, kSaltText));
   if (pa.redirect) {
     PageAttr tg = page_attr(pa.target);
     t += "#REDIRECT [[";
-    if (tg.ns) { t += ns_name(tg.ns); t += ':'; }
+    if (tg.ns) {
+      t += ns_name(tg.ns);
+      t += ':';
+    }
     for (char c : tg.title) t += (c == '_') ? ' ' : c;
     t += "]]";
     if (!cfg_.meta && r.below(2)) t += "\n\n{{R from move}}";
@@ -947,9 +1083,16 @@ void Gen::base_text(std::string& t, const PageAttr& pa, u32 k) const {
     while (t.size() < target) {
       if (!t.empty()) t += ' ';
       u32 d = r.below(100);
-      if (d < 8) { t += "[["; title_words(t, r, 1 + r.below(2)); t += "]]"; }
-      else if (d < 12) { t += "''"; word(t, r); t += "''"; }
-      else word(t, r);
+      if (d < 8) {
+        t += "[[";
+        title_words(t, r, 1 + r.below(2));
+        t += "]]";
+      } else if (d < 12) {
+        t += "''";
+        word(t, r);
+        t += "''";
+      } else
+        word(t, r);
     }
     if (t[0] >= 'a' && t[0] <= 'z') t[0] = static_cast<char>(t[0] - 32);
     t += '.';
@@ -980,7 +1123,7 @@ void Gen::base_text(std::string& t, const PageAttr& pa, u32 k) const {
 
 // The page's line ends and the revision's rare control bytes, on the text as
 // the dump stores it (--evolve keeps them out of the page's running text).
-void Gen::finish_text(std::string& t, const PageAttr& pa, u32 rev) {
+void Gen::finish_text(std::string &t, const PageAttr &pa, u32 rev) {
   if (pa.crlf) {
     tmp_.clear();
     for (char c : t) {
@@ -1012,7 +1155,7 @@ bool plain_word(std::string_view w) {
 }
 
 // At the word after the first space at or after `from`, before `end`.
-void Gen::edit_word(std::string& t, Rng& r, size_t from, size_t end, int op) const {
+void Gen::edit_word(std::string &t, Rng &r, size_t from, size_t end, int op) const {
   size_t space = t.find(' ', from);
   if (space == std::string::npos || space + 1 >= end) return;
   size_t w = space + 1, e = w;
@@ -1033,11 +1176,13 @@ void Gen::edit_word(std::string& t, Rng& r, size_t from, size_t end, int op) con
 
 // The sentence after the first ". " at or after `from`: it ends at the next
 // full stop followed by a space or the line's end, on the same line.
-void Gen::edit_sentence(std::string& t, Rng& r, size_t from, size_t end, int op) const {
+void Gen::edit_sentence(std::string &t, Rng &r, size_t from, size_t end, int op) const {
   size_t stop = t.find(". ", from);
   if (stop == std::string::npos || stop + 2 >= end) return;
   size_t b = stop + 2, e = b;
-  while (e < end && t[e] != '\n' && !(t[e] == '.' && e + 1 < t.size() && (t[e + 1] == ' ' || t[e + 1] == '\n'))) ++e;
+  while (e < end && t[e] != '\n' &&
+         !(t[e] == '.' && e + 1 < t.size() && (t[e + 1] == ' ' || t[e + 1] == '\n')))
+    ++e;
   if (e >= end || t[e] != '.') return;
   std::string add;
   if (op == kInsert) {
@@ -1045,8 +1190,10 @@ void Gen::edit_sentence(std::string& t, Rng& r, size_t from, size_t end, int op)
     add += ' ';
     t.insert(b, add);
   } else if (op == kDelete) {
-    if (t[e + 1] == ' ') t.erase(b, e + 2 - b);  // and the space after it
-    else t.erase(stop + 1, e - stop);            // last on its line: the space before
+    if (t[e + 1] == ' ')
+      t.erase(b, e + 2 - b);  // and the space after it
+    else
+      t.erase(stop + 1, e - stop);  // last on its line: the space before
   } else {
     sentence(add, r, 5, 22);
     t.replace(b, e + 1 - b, add);
@@ -1059,7 +1206,7 @@ void Gen::edit_sentence(std::string& t, Rng& r, size_t from, size_t end, int op)
 // references and categories every article ends with. Inserting is likelier
 // while the text is under three quarters of the page's size and deleting
 // above it, so a text grows from its first version and then holds its size.
-void Gen::edit_text(std::string& t, const PageAttr& pa, u32 k) const {
+void Gen::edit_text(std::string &t, const PageAttr &pa, u32 k) const {
   Rng r(H(gseed_, pa.id, k, kSaltEdit));
   const size_t target = static_cast<size_t>(pa.base_size) * 3 / 4;
   auto body_end = [&t] {
@@ -1082,35 +1229,41 @@ void Gen::edit_text(std::string& t, const PageAttr& pa, u32 k) const {
     const u32 d = r.below(100);
     const int op = d < (grow ? 45u : 20u) ? kInsert : d < (grow ? 80u : 55u) ? kReplace : kDelete;
     const size_t from = r.below(static_cast<u32>(end));
-    if (r.below(100) < 55) edit_word(t, r, from, end, op);
-    else edit_sentence(t, r, from, end, op);
+    if (r.below(100) < 55)
+      edit_word(t, r, from, end, op);
+    else
+      edit_sentence(t, r, from, end, op);
   }
 }
 
 // The text of revision `rev`, the k-th of its page (k counts from 0, and
 // successive calls for one page come with k = 0, 1, 2, ...).
-void Gen::revision_text(std::string& t, const PageAttr& pa, u32 k, u32 rev) {
+void Gen::revision_text(std::string &t, const PageAttr &pa, u32 k, u32 rev) {
   if (!cfg_.evolve || pa.redirect) {
     gen_text(t, pa, k, rev);
     return;
   }
   if (page_text_.size() <= pa.id) page_text_.resize(pa.id + 1);
-  std::string& current = page_text_[pa.id];
-  if (k == 0) base_text(current, pa, 0);
-  else edit_text(current, pa, k);
+  std::string &current = page_text_[pa.id];
+  if (k == 0)
+    base_text(current, pa, 0);
+  else
+    edit_text(current, pa, k);
   t = current;
   finish_text(t, pa, rev);
 }
 
 // ----------------------------------------------------------------- rows ---
 
-void Gen::row_actor(std::string& s, u32 aid) const {
-  const Actor& a = actors_[aid];
+void Gen::row_actor(std::string &s, u32 aid) const {
+  const Actor &a = actors_[aid];
   s = "(";
   put_u64(s, aid);
   s += ',';
-  if (a.user) put_u64(s, a.user);
-  else s += "NULL";
+  if (a.user)
+    put_u64(s, a.user);
+  else
+    s += "NULL";
   s += ',';
   std::string n;
   actor_name(n, aid);
@@ -1118,8 +1271,8 @@ void Gen::row_actor(std::string& s, u32 aid) const {
   s += ')';
 }
 
-void Gen::row_user(std::string& s, u32 uid) const {
-  const User& u = users_[uid];
+void Gen::row_user(std::string &s, u32 uid) const {
+  const User &u = users_[uid];
   Rng r(H(gseed_, uid, kSaltUser));
   static const char b64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   static const char hex[] = "0123456789abcdef";
@@ -1151,7 +1304,7 @@ void Gen::row_user(std::string& s, u32 uid) const {
   s += ",NULL)";
 }
 
-void Gen::row_comment(std::string& s, u32 cid) {
+void Gen::row_comment(std::string &s, u32 cid) {
   comment_text(tmp_, cid);
   u32 c = crc32_of(tmp_);
   int64_t hash = static_cast<int64_t>(static_cast<int32_t>(c));
@@ -1164,9 +1317,9 @@ void Gen::row_comment(std::string& s, u32 cid) {
   s += ",NULL)";
 }
 
-void Gen::row_page(std::string& s, const PageAttr& pa) const {
-  const PageState& ps = pages_[pa.id];
-  const Rev& latest = revs_[ps.latest_rev];
+void Gen::row_page(std::string &s, const PageAttr &pa) const {
+  const PageState &ps = pages_[pa.id];
+  const Rev &latest = revs_[ps.latest_rev];
   s = "(";
   put_u64(s, pa.id);
   s += ',';
@@ -1180,7 +1333,8 @@ void Gen::row_page(std::string& s, const PageAttr& pa) const {
     s += '0';
   } else {
     char b[24];
-    std::snprintf(b, sizeof b, "%012llu", static_cast<unsigned long long>(pa.random12 % 1000000000000ULL));
+    std::snprintf(b, sizeof b, "%012llu",
+                  static_cast<unsigned long long>(pa.random12 % 1000000000000ULL));
     int e = 12;
     while (e > 0 && b[e - 1] == '0') --e;
     s += "0.";
@@ -1189,8 +1343,10 @@ void Gen::row_page(std::string& s, const PageAttr& pa) const {
   s += ',';
   put_ts14(s, latest.ts + 30);
   s += ',';
-  if (pa.random12 % 10 == 0) s += "NULL";
-  else put_ts14(s, latest.ts + 31);
+  if (pa.random12 % 10 == 0)
+    s += "NULL";
+  else
+    put_ts14(s, latest.ts + 31);
   s += ',';
   put_u64(s, ps.latest_rev);
   s += ',';
@@ -1198,8 +1354,8 @@ void Gen::row_page(std::string& s, const PageAttr& pa) const {
   s += ",'wikitext',NULL)";
 }
 
-void Gen::row_revision(std::string& s, u32 r) {
-  const Rev& v = revs_[r];
+void Gen::row_revision(std::string &s, u32 r) {
+  const Rev &v = revs_[r];
   s = "(";
   put_u64(s, r);
   s += ',';
@@ -1233,8 +1389,8 @@ void Gen::row_revision(std::string& s, u32 r) {
   s += cfg_.legacy ? "',NULL,NULL)" : "')";
 }
 
-void Gen::row_content(std::string& s, u32 r) const {
-  const Rev& v = revs_[r];
+void Gen::row_content(std::string &s, u32 r) const {
+  const Rev &v = revs_[r];
   s = "(";
   put_u64(s, r);
   s += ',';
@@ -1246,7 +1402,7 @@ void Gen::row_content(std::string& s, u32 r) const {
   s += "')";
 }
 
-void Gen::row_slots(std::string& s, u32 r) const {
+void Gen::row_slots(std::string &s, u32 r) const {
   s = "(";
   put_u64(s, r);
   s += ",1,";
@@ -1256,9 +1412,9 @@ void Gen::row_slots(std::string& s, u32 r) const {
   s += ')';
 }
 
-void Gen::row_cl(std::string& s, const PageAttr& pa, u32 i) const {
+void Gen::row_cl(std::string &s, const PageAttr &pa, u32 i) const {
   std::string key, prefix;
-  const std::string& cn = cat_name(pa.cats[i]);
+  const std::string &cn = cat_name(pa.cats[i]);
   if (pa.sort_prefix) {
     size_t us = pa.title.rfind('_');
     prefix = pa.title.substr(us == std::string::npos ? 0 : us + 1);
@@ -1266,7 +1422,7 @@ void Gen::row_cl(std::string& s, const PageAttr& pa, u32 i) const {
     key += '\n';
   }
   for (char c : pa.title) key += (c == '_') ? ' ' : c;
-  for (char& c : key)
+  for (char &c : key)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   if (key.size() > 230) key.resize(230);
   s = "(";
@@ -1283,7 +1439,7 @@ void Gen::row_cl(std::string& s, const PageAttr& pa, u32 i) const {
   s += pa.ns == 14 ? "'subcat')" : pa.ns == 6 ? "'file')" : "'page')";
 }
 
-void Gen::row_redirect(std::string& s, const PageAttr& pa) const {
+void Gen::row_redirect(std::string &s, const PageAttr &pa) const {
   PageAttr tg = page_attr(pa.target);
   s = "(";
   put_u64(s, pa.id);
@@ -1294,8 +1450,8 @@ void Gen::row_redirect(std::string& s, const PageAttr& pa) const {
   s += ",'','')";
 }
 
-void Gen::row_category(std::string& s, u32 cat_id, u32 c) const {
-  const std::string& cn = cat_name(c);
+void Gen::row_category(std::string &s, u32 cat_id, u32 c) const {
+  const std::string &cn = cat_name(c);
   s = "(";
   put_u64(s, cat_id);
   s += ',';
@@ -1309,9 +1465,10 @@ void Gen::row_category(std::string& s, u32 cat_id, u32 c) const {
   s += ')';
 }
 
-void Gen::row_search(std::string& s, const PageAttr& pa) const {
+void Gen::row_search(std::string &s, const PageAttr &pa) const {
   std::string t;
-  for (char c : pa.title) t += (c == '_') ? ' ' : (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  for (char c : pa.title)
+    t += (c == '_') ? ' ' : (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
   s = "(";
   put_u64(s, pa.id);
   s += ',';
@@ -1328,7 +1485,7 @@ void Gen::row_search(std::string& s, const PageAttr& pa) const {
   s += "')";
 }
 
-void Gen::row_text(std::string& s, u32 id, const std::string& text) const {
+void Gen::row_text(std::string &s, u32 id, const std::string &text) const {
   s = "(";
   put_u64(s, id);
   s += ",'";
@@ -1366,8 +1523,10 @@ void Gen::plan(u64 fixed_bytes) {
   u32 nused_cats = used_categories();
   u64 ts = kBaseTime;
   page_text_.clear();
-  if (!cfg_.by_size) revs_.reserve(cfg_.revisions + 1);
-  else revs_.reserve(cfg_.size / (cfg_.meta ? 400 : 8000) + 16);
+  if (!cfg_.by_size)
+    revs_.reserve(cfg_.revisions + 1);
+  else
+    revs_.reserve(cfg_.size / (cfg_.meta ? 400 : 8000) + 16);
   for (u32 r = 1;; ++r) {
     if (!cfg_.by_size) {
       if (r > cfg_.revisions) break;
@@ -1393,7 +1552,8 @@ void Gen::plan(u64 fixed_bytes) {
       newpage = true;
     } else if (cfg_.evolve) {
       u32 n = P();
-      pid = rr.below(2) ? 1 + rr.below(n) : 1 + static_cast<u32>((static_cast<u64>(rr.below(n)) * rr.below(n)) / n);
+      pid = rr.below(2) ? 1 + rr.below(n)
+                        : 1 + static_cast<u32>((static_cast<u64>(rr.below(n)) * rr.below(n)) / n);
     } else if (rr.below(2)) {
       pid = P() - rr.below(std::min<u32>(P(), 50));
     } else {
@@ -1445,7 +1605,7 @@ void Gen::plan(u64 fixed_bytes) {
       cid = 1 + rr.below(ncomments_);
     }
 
-    PageState& ps = pages_[pid];
+    PageState &ps = pages_[pid];
     u32 k = ps.nrev;
     PageAttr pa = page_attr(pid);
     revision_text(text_, pa, k, r);
@@ -1481,7 +1641,7 @@ void Gen::plan(u64 fixed_bytes) {
       for (u32 i = 0; i < pa.ncat; ++i) {
         row_cl(row_, pa, i);
         cost += row_.size() + 1;
-        CatCount& cc = cats_[pa.cats[i]];
+        CatCount &cc = cats_[pa.cats[i]];
         cc.pages++;
         if (cc.pages == 1) {  // the category gets its row
           row_category(row_, ++nused_cats, pa.cats[i]);
@@ -2102,8 +2262,8 @@ constexpr std::string_view kDdlWatchlistLegacy = R"(CREATE TABLE `watchlist` (
   KEY `wl_user_notificationtimestamp` (`wl_user`,`wl_notificationtimestamp`)
 ) ENGINE=InnoDB DEFAULT CHARSET=binary;)";
 
-void Gen::table(Out& out, std::string_view name, std::string_view ddl, u64 auto_inc,
-                void (Gen::*rows)(Inserts&)) {
+void Gen::table(Out &out, std::string_view name, std::string_view ddl, u64 auto_inc,
+                void (Gen::*rows)(Inserts &)) {
   ++tables_declared_;
   std::string s;
   s += "\n--\n-- Table structure for table `";
@@ -2123,7 +2283,8 @@ void Gen::table(Out& out, std::string_view name, std::string_view ddl, u64 auto_
     }
     s += ddl.substr(at + 4);
   }
-  s += "\n/*!40101 SET character_set_client = @saved_cs_client */;\n\n--\n-- Dumping data for table `";
+  s += "\n/*!40101 SET character_set_client = @saved_cs_client */;\n\n--\n-- Dumping data for "
+       "table `";
   s += name;
   s += "`\n--\n\nLOCK TABLES `";
   s += name;
@@ -2140,14 +2301,14 @@ void Gen::table(Out& out, std::string_view name, std::string_view ddl, u64 auto_
   out.put(s);
 }
 
-void Gen::rows_actor(Inserts& w) {
+void Gen::rows_actor(Inserts &w) {
   for (u32 a = 1; a < actors_.size(); ++a) {
     row_actor(row_, a);
     w.row(row_);
   }
 }
 
-void Gen::rows_category(Inserts& w) {
+void Gen::rows_category(Inserts &w) {
   u32 id = 0;
   for (u32 c = 0; c < ncats_; ++c) {
     if (!cats_[c].pages) continue;
@@ -2156,7 +2317,7 @@ void Gen::rows_category(Inserts& w) {
   }
 }
 
-void Gen::rows_categorylinks(Inserts& w) {
+void Gen::rows_categorylinks(Inserts &w) {
   for (u32 p = 1; p <= P(); ++p) {
     if (deleted_later(p)) continue;
     PageAttr pa = page_attr(p);
@@ -2167,29 +2328,31 @@ void Gen::rows_categorylinks(Inserts& w) {
   }
 }
 
-void Gen::rows_comment(Inserts& w) {
+void Gen::rows_comment(Inserts &w) {
   for (u32 c = 1; c <= ncomments_; ++c) {
     row_comment(row_, c);
     w.row(row_);
   }
 }
 
-void Gen::rows_content(Inserts& w) {
+void Gen::rows_content(Inserts &w) {
   for (u32 r = 1; r <= R(); ++r) {
     row_content(row_, r);
     w.row(row_);
   }
 }
 
-void Gen::rows_content_models(Inserts& w) {
+void Gen::rows_content_models(Inserts &w) {
   row_ = "(1,'wikitext')";
   w.row(row_);
 }
 
-void Gen::rows_interwiki(Inserts& w) {
+void Gen::rows_interwiki(Inserts &w) {
   static constexpr std::string_view rows[] = {
-      "('mediawikiwiki','https://www.mediawiki.org/wiki/$1','https://www.mediawiki.org/w/api.php','',0,0)",
-      "('wikipedia','https://en.wikipedia.org/wiki/$1','https://en.wikipedia.org/w/api.php','',0,0)",
+      "('mediawikiwiki','https://www.mediawiki.org/wiki/$1','https://www.mediawiki.org/w/"
+      "api.php','',0,0)",
+      "('wikipedia','https://en.wikipedia.org/wiki/$1','https://en.wikipedia.org/w/"
+      "api.php','',0,0)",
       "('wikt','https://en.wiktionary.org/wiki/$1','','',0,0)",
   };
   for (auto r : rows) {
@@ -2198,23 +2361,27 @@ void Gen::rows_interwiki(Inserts& w) {
   }
 }
 
-void Gen::rows_logging(Inserts& w) {
+void Gen::rows_logging(Inserts &w) {
   // The account creation of user 1.
   row_ = "(1,'create','create',";
   put_ts14(row_, kBaseTime - 60);
-  if (cfg_.legacy) row_ += ",1,'Admin',2,'Admin',0,'',";
-  else row_ += ",1,2,'Admin',0,1,";
+  if (cfg_.legacy)
+    row_ += ",1,'Admin',2,'Admin',0,'',";
+  else
+    row_ += ",1,2,'Admin',0,1,";
   row_ += "'a:1:{s:9:\\\"4::userid\\\";i:1;}',0)";
   w.row(row_);
 }
 
-void Gen::rows_objectcache(Inserts& w) {
-  row_ = "('wikidb:messages:en:status','a:2:{s:4:\\\"text\\\";s:10:\\\"it\\'s\\\\done\\n\\\";s:3:\\\"nul\\\";s:1:\\\"\\0\\\";}',";
+void Gen::rows_objectcache(Inserts &w) {
+  row_ =
+      "('wikidb:messages:en:status','a:2:{s:4:\\\"text\\\";s:10:\\\"it\\'s\\\\done\\n\\\";s:3:"
+      "\\\"nul\\\";s:1:\\\"\\0\\\";}',";
   row_ += cfg_.legacy ? "'2038-01-19 03:14:07')" : "'20380119031407','00000000000000000',NULL)";
   w.row(row_);
 }
 
-void Gen::rows_page(Inserts& w) {
+void Gen::rows_page(Inserts &w) {
   for (u32 p = 1; p <= P(); ++p) {
     if (deleted_later(p)) continue;
     row_page(row_, page_attr(p));
@@ -2222,7 +2389,7 @@ void Gen::rows_page(Inserts& w) {
   }
 }
 
-void Gen::rows_redirect(Inserts& w) {
+void Gen::rows_redirect(Inserts &w) {
   for (u32 p = 1; p <= P(); ++p) {
     if (deleted_later(p)) continue;
     PageAttr pa = page_attr(p);
@@ -2232,7 +2399,7 @@ void Gen::rows_redirect(Inserts& w) {
   }
 }
 
-void Gen::rows_revision(Inserts& w) {
+void Gen::rows_revision(Inserts &w) {
   for (u32 r = 1; r <= R(); ++r) {
     if (deleted_later(revs_[r].page)) continue;
     row_revision(row_, r);
@@ -2240,14 +2407,14 @@ void Gen::rows_revision(Inserts& w) {
   }
 }
 
-void Gen::rows_searchindex(Inserts& w) {
+void Gen::rows_searchindex(Inserts &w) {
   for (u32 p = 1; p <= std::min<u32>(P(), 3); ++p) {
     row_search(row_, page_attr(p));
     w.row(row_);
   }
 }
 
-void Gen::rows_site_stats(Inserts& w) {
+void Gen::rows_site_stats(Inserts &w) {
   u32 good = 0;
   for (u32 p = 1; p <= P(); ++p) {
     PageAttr pa = page_attr(p);
@@ -2269,23 +2436,23 @@ void Gen::rows_site_stats(Inserts& w) {
   w.row(row_);
 }
 
-void Gen::rows_slot_roles(Inserts& w) {
+void Gen::rows_slot_roles(Inserts &w) {
   row_ = "(1,'main')";
   w.row(row_);
 }
 
-void Gen::rows_slots(Inserts& w) {
+void Gen::rows_slots(Inserts &w) {
   for (u32 r = 1; r <= R(); ++r) {
     row_slots(row_, r);
     w.row(row_);
   }
 }
 
-void Gen::rows_text(Inserts& w) {
+void Gen::rows_text(Inserts &w) {
   std::vector<u32> k(pages_.size(), 0);
   page_text_.clear();
   for (u32 r = 1; r <= R(); ++r) {
-    const Rev& v = revs_[r];
+    const Rev &v = revs_[r];
     PageAttr pa = page_attr(v.page);
     revision_text(text_, pa, k[v.page]++, r);
     if (text_.size() != v.len) {
@@ -2297,7 +2464,7 @@ void Gen::rows_text(Inserts& w) {
   }
 }
 
-void Gen::rows_updatelog(Inserts& w) {
+void Gen::rows_updatelog(Inserts &w) {
   static constexpr std::string_view rows[] = {
       "('filearchive-fa_major_mime-patch-fa_major_mime-chemical.sql',NULL)",
       "('image-img_major_mime-patch-img_major_mime-chemical.sql',NULL)",
@@ -2310,25 +2477,31 @@ void Gen::rows_updatelog(Inserts& w) {
   }
 }
 
-void Gen::rows_user(Inserts& w) {
+void Gen::rows_user(Inserts &w) {
   for (u32 u = 1; u < users_.size(); ++u) {
     row_user(row_, u);
     w.row(row_);
   }
 }
 
-void Gen::rows_user_groups(Inserts& w) {
+void Gen::rows_user_groups(Inserts &w) {
   static constexpr std::string_view cur[] = {"(1,'bureaucrat',NULL)", "(1,'interface-admin',NULL)",
                                              "(1,'sysop',NULL)"};
   static constexpr std::string_view old[] = {"(1,'bureaucrat')", "(1,'sysop')"};
   if (cfg_.legacy) {
-    for (auto r : old) { row_ = r; w.row(row_); }
+    for (auto r : old) {
+      row_ = r;
+      w.row(row_);
+    }
   } else {
-    for (auto r : cur) { row_ = r; w.row(row_); }
+    for (auto r : cur) {
+      row_ = r;
+      w.row(row_);
+    }
   }
 }
 
-void Gen::emit(Out& out) {
+void Gen::emit(Out &out) {
   tables_declared_ = 0;
   out.put(kHeader);
   const u64 nr = R() + 1, np = P() + 1;
@@ -2396,15 +2569,16 @@ void Gen::emit(Out& out) {
 
 // The same wiki as an XML export (format 0.11, as dumpBackup.php --full
 // writes it): siteinfo, then each page with its revisions in id order.
-void Gen::emit_xml(Out& out) {
-  out.put("<mediawiki xmlns=\"http://www.mediawiki.org/xml/export-0.11/\" "
-          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-          "xsi:schemaLocation=\"http://www.mediawiki.org/xml/export-0.11/ "
-          "http://www.mediawiki.org/xml/export-0.11.xsd\" version=\"0.11\" xml:lang=\"en\">\n"
-          "  <siteinfo>\n    <sitename>Wiki</sitename>\n    <dbname>wikidb</dbname>\n"
-          "    <base>http://localhost/index.php/Main_Page</base>\n"
-          "    <generator>MediaWiki 1.39.0</generator>\n    <case>first-letter</case>\n"
-          "    <namespaces>\n      <namespace key=\"0\" case=\"first-letter\" />\n");
+void Gen::emit_xml(Out &out) {
+  out.put(
+      "<mediawiki xmlns=\"http://www.mediawiki.org/xml/export-0.11/\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+      "xsi:schemaLocation=\"http://www.mediawiki.org/xml/export-0.11/ "
+      "http://www.mediawiki.org/xml/export-0.11.xsd\" version=\"0.11\" xml:lang=\"en\">\n"
+      "  <siteinfo>\n    <sitename>Wiki</sitename>\n    <dbname>wikidb</dbname>\n"
+      "    <base>http://localhost/index.php/Main_Page</base>\n"
+      "    <generator>MediaWiki 1.39.0</generator>\n    <case>first-letter</case>\n"
+      "    <namespaces>\n      <namespace key=\"0\" case=\"first-letter\" />\n");
   for (int ns : {1, 2, 4, 6, 10, 14}) {
     row_ = "      <namespace key=\"";
     put_i64(row_, ns);
@@ -2441,7 +2615,7 @@ void Gen::emit_xml(Out& out) {
     out.put(row_);
     u32 k = 0;
     for (u32 r : by_page[p]) {
-      const Rev& v = revs_[r];
+      const Rev &v = revs_[r];
       revision_text(text_, pa, k++, r);
       row_ = "    <revision>\n      <id>";
       put_u64(row_, r);
@@ -2485,8 +2659,9 @@ void Gen::emit_xml(Out& out) {
       }
       row_ += "      <origin>";
       put_u64(row_, r);
-      row_ += "</origin>\n      <model>wikitext</model>\n      <format>text/x-wiki</format>\n"
-              "      <text bytes=\"";
+      row_ +=
+          "</origin>\n      <model>wikitext</model>\n      <format>text/x-wiki</format>\n"
+          "      <text bytes=\"";
       put_u64(row_, text_.size());
       row_ += "\" sha1=\"";
       row_.append(v.sha1, 31);
@@ -2509,15 +2684,15 @@ void Gen::emit_xml(Out& out) {
 
 void Gen::write_stats(u64 bytes) const {
   const u64 r = R();
-  yyjson_mut_doc* doc = yyjson_mut_doc_new(nullptr);
-  yyjson_mut_val* root = yyjson_mut_obj(doc);
+  yyjson_mut_doc *doc = yyjson_mut_doc_new(nullptr);
+  yyjson_mut_val *root = yyjson_mut_obj(doc);
   yyjson_mut_doc_set_root(doc, root);
   yyjson_mut_obj_add_str(doc, root, "schema", cfg_.legacy ? "legacy" : "current");
   yyjson_mut_obj_add_str(doc, root, "mix", cfg_.meta ? "meta" : "text");
   yyjson_mut_obj_add_uint(doc, root, "seed", cfg_.seed);
   yyjson_mut_obj_add_uint(doc, root, "bytes", bytes);
   yyjson_mut_obj_add_uint(doc, root, "tables_declared", tables_declared_);
-  yyjson_mut_val* counts = yyjson_mut_obj_add_obj(doc, root, "counts");
+  yyjson_mut_val *counts = yyjson_mut_obj_add_obj(doc, root, "counts");
   yyjson_mut_obj_add_uint(doc, counts, "page", P());
   yyjson_mut_obj_add_uint(doc, counts, "revision", r);
   yyjson_mut_obj_add_uint(doc, counts, "text", r);
@@ -2543,7 +2718,7 @@ void Gen::write_stats(u64 bytes) const {
 
 // ------------------------------------------------------------------ main ---
 
-[[noreturn]] void usage(const char* msg) {
+[[noreturn]] void usage(const char *msg) {
   if (msg) std::fprintf(stderr, "gen_dump: %s\n", msg);
   std::fprintf(msg ? stderr : stdout,
                "usage: gen_dump (--size BYTES[K|M|G] | --revisions N) [--schema current|legacy]\n"
@@ -2553,16 +2728,16 @@ void Gen::write_stats(u64 bytes) const {
   std::exit(msg ? 2 : 0);
 }
 
-bool parse_u64(const char* s, u64& v) {
+bool parse_u64(const char *s, u64 &v) {
   if (!*s) return false;
   auto r = std::from_chars(s, s + std::strlen(s), v);
   return r.ec == std::errc() && *r.ptr == 0;
 }
 
-bool parse_size(const char* s, u64& v) {
+bool parse_size(const char *s, u64 &v) {
   // Digits, optional fraction, optional K/M/G suffix (1024-based).
   u64 ip = 0, frac = 0, fdiv = 1;
-  const char* p = s;
+  const char *p = s;
   if (!(*p >= '0' && *p <= '9')) return false;
   while (*p >= '0' && *p <= '9') {
     if (ip > (u64(1) << 50)) return false;
@@ -2571,15 +2746,30 @@ bool parse_size(const char* s, u64& v) {
   if (*p == '.') {
     ++p;
     while (*p >= '0' && *p <= '9') {
-      if (fdiv < 1000000000ULL) { frac = frac * 10 + u64(*p - '0'); fdiv *= 10; }
+      if (fdiv < 1000000000ULL) {
+        frac = frac * 10 + u64(*p - '0');
+        fdiv *= 10;
+      }
       ++p;
     }
   }
   u64 mul = 1;
   switch (*p) {
-    case 'k': case 'K': mul = u64(1) << 10; ++p; break;
-    case 'm': case 'M': mul = u64(1) << 20; ++p; break;
-    case 'g': case 'G': mul = u64(1) << 30; ++p; break;
+    case 'k':
+    case 'K':
+      mul = u64(1) << 10;
+      ++p;
+      break;
+    case 'm':
+    case 'M':
+      mul = u64(1) << 20;
+      ++p;
+      break;
+    case 'g':
+    case 'G':
+      mul = u64(1) << 30;
+      ++p;
+      break;
     default: break;
   }
   if (*p == 'B' || *p == 'b') ++p;
@@ -2590,12 +2780,12 @@ bool parse_size(const char* s, u64& v) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   Config cfg;
   bool have_size = false, have_revs = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
-    auto value = [&]() -> const char* {
+    auto value = [&]() -> const char * {
       if (i + 1 >= argc) usage("missing value after option");
       return argv[++i];
     };
@@ -2605,18 +2795,25 @@ int main(int argc, char** argv) {
       if (!parse_size(value(), cfg.size)) usage("bad --size value");
       have_size = true;
     } else if (a == "--revisions") {
-      if (!parse_u64(value(), cfg.revisions) || cfg.revisions > 0xFFFFFFF0ULL) usage("bad --revisions value");
+      if (!parse_u64(value(), cfg.revisions) || cfg.revisions > 0xFFFFFFF0ULL)
+        usage("bad --revisions value");
       have_revs = true;
     } else if (a == "--schema") {
       std::string_view v = value();
-      if (v == "current") cfg.legacy = false;
-      else if (v == "legacy") cfg.legacy = true;
-      else usage("--schema must be current or legacy");
+      if (v == "current")
+        cfg.legacy = false;
+      else if (v == "legacy")
+        cfg.legacy = true;
+      else
+        usage("--schema must be current or legacy");
     } else if (a == "--mix") {
       std::string_view v = value();
-      if (v == "text") cfg.meta = false;
-      else if (v == "meta") cfg.meta = true;
-      else usage("--mix must be text or meta");
+      if (v == "text")
+        cfg.meta = false;
+      else if (v == "meta")
+        cfg.meta = true;
+      else
+        usage("--mix must be text or meta");
     } else if (a == "--seed") {
       if (!parse_u64(value(), cfg.seed)) usage("bad --seed value");
     } else if (a == "--out") {
@@ -2627,9 +2824,12 @@ int main(int argc, char** argv) {
       cfg.esc_tabs = true;
     } else if (a == "--format") {
       std::string_view v = value();
-      if (v == "sql") cfg.xml = false;
-      else if (v == "xml") cfg.xml = true;
-      else usage("--format must be sql or xml");
+      if (v == "sql")
+        cfg.xml = false;
+      else if (v == "xml")
+        cfg.xml = true;
+      else
+        usage("--format must be sql or xml");
     } else if (a == "--evolve") {
       cfg.evolve = true;
     } else if (a == "--pages") {
@@ -2637,7 +2837,8 @@ int main(int argc, char** argv) {
       if (!parse_u64(value(), n) || n == 0 || n > 0xFFFFFFF0ULL) usage("bad --pages value");
       cfg.max_pages = static_cast<u32>(n);
     } else if (a == "--later-than") {
-      if (!parse_u64(value(), cfg.later_than) || cfg.later_than == 0 || cfg.later_than > 0xFFFFFFF0ULL)
+      if (!parse_u64(value(), cfg.later_than) || cfg.later_than == 0 ||
+          cfg.later_than > 0xFFFFFFF0ULL)
         usage("bad --later-than value");
     } else if (a == "--new-pages") {
       u64 n = 0;
@@ -2666,7 +2867,7 @@ int main(int argc, char** argv) {
   }
   gen.plan(fixed);
 
-  FILE* f = stdout;
+  FILE *f = stdout;
   if (!cfg.out.empty()) {
     f = std::fopen(cfg.out.c_str(), "wb");
     if (!f) {
@@ -2675,8 +2876,10 @@ int main(int argc, char** argv) {
     }
   }
   Out out(f, false);
-  if (cfg.xml) gen.emit_xml(out);
-  else gen.emit(out);
+  if (cfg.xml)
+    gen.emit_xml(out);
+  else
+    gen.emit(out);
   if (std::fflush(f) != 0 || (f != stdout && std::fclose(f) != 0)) {
     std::fprintf(stderr, "gen_dump: write failed: %s\n", std::strerror(errno));
     return 1;

@@ -38,10 +38,10 @@ double git_pair_seconds(const std::string &repo, const std::string &dump,
     fwrite(chunk.data(), 1, got, f);
     fclose(f);
     double add = time_command({"git", "-C", repo, "add", "--", name});
-    double commit = time_command({"git", "-C", repo, "-c", "commit.gpgsign=false", "-c",
-                                  "user.name=Baseline", "-c", "user.email=baseline@wiki.invalid",
-                                  "commit", "--allow-empty", "--no-verify", "-q", "-m",
-                                  "baseline"});
+    double commit =
+        time_command({"git", "-C", repo, "-c", "commit.gpgsign=false", "-c", "user.name=Baseline",
+                      "-c", "user.email=baseline@wiki.invalid", "commit", "--allow-empty",
+                      "--no-verify", "-q", "-m", "baseline"});
     if (add < 0 || commit < 0) return -1;
     total += add + commit;
   }
@@ -72,18 +72,18 @@ int main(int argc, char **argv) {
   }
   double elapsed = now_seconds() - start;
   double peak = peak_rss_mib();
-  double pair = git_pair_seconds(work + "/baseline", dump,
-                                 file_size_of(dump) / summary.revisions, summary.revisions,
-                                 summary.pages);
+  double pair = git_pair_seconds(work + "/baseline", dump, file_size_of(dump) / summary.revisions,
+                                 summary.revisions, summary.pages);
   if (pair < 0) {
     fprintf(stderr, "baseline git commands failed\n");
     return 1;
   }
   const double per_revision = elapsed / static_cast<double>(summary.revisions);
-  printf("%-28s revisions %7llu  time %8.2f s  %7.1f rev/s  peak %6.1f MiB  "
-         "git pair %6.2f ms  per revision %6.2f ms  overhead %+5.1f%%\n",
-         dump.c_str(), static_cast<unsigned long long>(summary.revisions), elapsed,
-         static_cast<double>(summary.revisions) / elapsed, peak, pair * 1e3,
-         per_revision * 1e3, (per_revision / pair - 1) * 100);
+  printf(
+      "%-28s revisions %7llu  time %8.2f s  %7.1f rev/s  peak %6.1f MiB  "
+      "git pair %6.2f ms  per revision %6.2f ms  overhead %+5.1f%%\n",
+      dump.c_str(), static_cast<unsigned long long>(summary.revisions), elapsed,
+      static_cast<double>(summary.revisions) / elapsed, peak, pair * 1e3, per_revision * 1e3,
+      (per_revision / pair - 1) * 100);
   return 0;
 }

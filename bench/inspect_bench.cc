@@ -31,16 +31,14 @@ int main(int argc, char **argv) {
     return 2;
   }
   printf("%-40s %10s %10s %10s %8s %10s\n", "dump", "MB on disk",
-         baseline == "wc" ? "wc -l MB/s" : "zcat MB/s", "tessel MB/s", "ratio",
-         "peak MiB");
+         baseline == "wc" ? "wc -l MB/s" : "zcat MB/s", "tessel MB/s", "ratio", "peak MiB");
   for (const std::string &dump : dumps) {
     warm_page_cache(dump);
     const double mb = static_cast<double>(file_size_of(dump)) / 1e6;
     // Interleaved, best of each: both see the same machine state.
     double wc = 1e30, ours = 1e30;
     for (int r = 0; r < runs; ++r) {
-      double t = baseline == "wc" ? time_command({"wc", "-l", dump})
-                                  : time_command({"zcat", dump});
+      double t = baseline == "wc" ? time_command({"wc", "-l", dump}) : time_command({"zcat", dump});
       if (t >= 0 && t < wc) wc = t;
       double start = now_seconds();
       char err[2048] = "";
@@ -52,8 +50,8 @@ int main(int argc, char **argv) {
       }
       if (elapsed < ours) ours = elapsed;
     }
-    printf("%-40s %10.1f %10.1f %11.1f %7.2fx %10.1f\n", dump.c_str(), mb,
-           mb / wc, mb / ours, ours / wc, peak_rss_mib());
+    printf("%-40s %10.1f %10.1f %11.1f %7.2fx %10.1f\n", dump.c_str(), mb, mb / wc, mb / ours,
+           ours / wc, peak_rss_mib());
   }
   return 0;
 }

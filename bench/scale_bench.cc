@@ -44,8 +44,8 @@ double g_reading_peak = 0;
 void note_reading_peak(void *, uint64_t, uint64_t) { g_reading_peak = peak_rss_mib(); }
 
 // In the child: one import (or one reading), its figures into `out`.
-int measure(bool read_only, page_layout layout, const std::string &dump,
-            const std::string &repo, figures *out) {
+int measure(bool read_only, page_layout layout, const std::string &dump, const std::string &repo,
+            figures *out) {
   char err[2048] = "";
   const double start = now_seconds();
   if (read_only) {
@@ -99,10 +99,8 @@ bool measure_apart(bool read_only, page_layout layout, const std::string &dump,
   const ssize_t got = read(fds[0], out, sizeof *out);
   close(fds[0]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return got == static_cast<ssize_t>(sizeof *out) && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  return got == static_cast<ssize_t>(sizeof *out) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -123,8 +121,8 @@ int main(int argc, char **argv) {
   const page_layout layout = args[0] == "sharded" ? page_layout::sharded : page_layout::flat;
   const std::string work = args.back();
   for (auto dump = args.begin() + 1; dump != separator; ++dump) {
-    const std::string repo = work + "/" + args[0] + "-" +
-                             std::filesystem::path(*dump).stem().string();
+    const std::string repo =
+        work + "/" + args[0] + "-" + std::filesystem::path(*dump).stem().string();
     std::filesystem::remove_all(repo);
     std::filesystem::create_directories(repo);
     warm_page_cache(*dump);
@@ -132,16 +130,18 @@ int main(int argc, char **argv) {
     if (!measure_apart(read_only, layout, *dump, repo, &f)) return 1;
     std::filesystem::remove_all(repo);
     if (read_only)
-      printf("%-22s read only  revisions %8llu  pages %8llu  time %8.2f s  "
-             "reading peak %7.1f MiB\n",
-             std::filesystem::path(*dump).filename().c_str(), f.revisions, f.pages, f.seconds,
-             f.reading_peak_mib);
+      printf(
+          "%-22s read only  revisions %8llu  pages %8llu  time %8.2f s  "
+          "reading peak %7.1f MiB\n",
+          std::filesystem::path(*dump).filename().c_str(), f.revisions, f.pages, f.seconds,
+          f.reading_peak_mib);
     else
-      printf("%-22s %-8s revisions %8llu  pages %8llu  time %8.2f s  %9.0f rev/s  "
-             "reading peak %7.1f MiB  import peak %7.1f MiB  git fast-import peak %7.1f MiB\n",
-             std::filesystem::path(*dump).filename().c_str(), args[0].c_str(), f.revisions,
-             f.pages, f.seconds, static_cast<double>(f.revisions) / f.seconds,
-             f.reading_peak_mib, f.import_peak_mib, f.git_peak_mib);
+      printf(
+          "%-22s %-8s revisions %8llu  pages %8llu  time %8.2f s  %9.0f rev/s  "
+          "reading peak %7.1f MiB  import peak %7.1f MiB  git fast-import peak %7.1f MiB\n",
+          std::filesystem::path(*dump).filename().c_str(), args[0].c_str(), f.revisions, f.pages,
+          f.seconds, static_cast<double>(f.revisions) / f.seconds, f.reading_peak_mib,
+          f.import_peak_mib, f.git_peak_mib);
     fflush(stdout);
   }
   return 0;

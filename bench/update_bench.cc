@@ -35,8 +35,8 @@ ChildReport import_apart(const std::string &dump, const std::string &repo) {
     options.writing.hide_deleted = true;
     options.writing.continues_branch = true;
     const double start = now_seconds();
-    if (mw_import_dump(dump.c_str(), repo.c_str(), nullptr, report.message,
-                       sizeof report.message, &options) != 0)
+    if (mw_import_dump(dump.c_str(), repo.c_str(), nullptr, report.message, sizeof report.message,
+                       &options) != 0)
       return 1;
     report.seconds = now_seconds() - start;
     report.revisions = summary.revisions;
@@ -56,8 +56,7 @@ bool compare_readings(const std::string &repo) {
   const std::string head = trimmed(command_output({"git", "-C", repo, "rev-parse", "HEAD"}));
   const std::string notes =
       trimmed(command_output({"git", "-C", repo, "rev-parse", "refs/notes/tessel"}));
-  const std::string branch = trimmed(
-      command_output({"git", "-C", repo, "symbolic-ref", "HEAD"}));
+  const std::string branch = trimmed(command_output({"git", "-C", repo, "symbolic-ref", "HEAD"}));
   char err[1024] = "";
   branch_holdings old_way, new_way;
   double start = now_seconds();
@@ -67,8 +66,7 @@ bool compare_readings(const std::string &repo) {
   }
   const double history_seconds = now_seconds() - start;
   start = now_seconds();
-  const int kept =
-      read_kept_holdings(repo.c_str(), branch, head, notes, &new_way, err, sizeof err);
+  const int kept = read_kept_holdings(repo.c_str(), branch, head, notes, &new_way, err, sizeof err);
   const double kept_seconds = now_seconds() - start;
   if (kept != 1) {
     fprintf(stderr, "the kept holdings were %s %s\n", kept == 0 ? "not used" : "not read", err);
@@ -94,10 +92,11 @@ bool report(const char *what, const ChildReport &r) {
     fprintf(stderr, "%s failed: %s\n", what, r.message);
     return false;
   }
-  printf("%-34s %9.2f s  revisions written %9llu  held already %9llu  peak %7.1f MiB  "
-         "git peak %7.1f MiB\n",
-         what, r.seconds, static_cast<unsigned long long>(r.revisions),
-         static_cast<unsigned long long>(r.pages), r.peak_rss_mib, r.children_peak_rss_mib);
+  printf(
+      "%-34s %9.2f s  revisions written %9llu  held already %9llu  peak %7.1f MiB  "
+      "git peak %7.1f MiB\n",
+      what, r.seconds, static_cast<unsigned long long>(r.revisions),
+      static_cast<unsigned long long>(r.pages), r.peak_rss_mib, r.children_peak_rss_mib);
   fflush(stdout);
   return true;
 }

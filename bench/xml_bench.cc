@@ -24,8 +24,8 @@
 namespace {
 
 int inspect(int runs, const std::vector<std::string> &exports) {
-  printf("%-36s %10s %12s %12s %8s %9s\n", "export", "MB", "xmlwf MB/s", "tessel MB/s",
-         "ratio", "peak MiB");
+  printf("%-36s %10s %12s %12s %8s %9s\n", "export", "MB", "xmlwf MB/s", "tessel MB/s", "ratio",
+         "peak MiB");
   for (const std::string &path : exports) {
     warm_page_cache(path);
     const double mb = static_cast<double>(file_size_of(path)) / 1e6;
@@ -84,8 +84,8 @@ int import(int runs, const std::string &sql, const std::string &xml, const std::
     }
   }
   std::filesystem::remove_all(work + "/spool");
-  printf("%-5s %10s %10s %12s %14s %9s\n", "dump", "MB", "revisions", "reading s",
-         "revisions/s", "peak MiB");
+  printf("%-5s %10s %10s %12s %14s %9s\n", "dump", "MB", "revisions", "reading s", "revisions/s",
+         "peak MiB");
   for (int i = 0; i < 2; ++i) {
     const double mb = static_cast<double>(file_size_of(dumps[i])) / 1e6;
     printf("%-5s %10.1f %10llu %12.2f %14.0f %9.1f\n", i == 0 ? "SQL" : "XML", mb,

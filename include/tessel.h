@@ -26,8 +26,7 @@ extern "C" {
  * handled so far, revisions_done the revision commits made so far; title is
  * the page title of the commit just made, valid only during the call.
  */
-typedef void (*mw_progress_fn)(int pages_done, int revisions_done,
-                               const char *title);
+typedef void (*mw_progress_fn)(int pages_done, int revisions_done, const char *title);
 
 /* The library's version, "1.0.0". Never null; a constant. */
 const char *tessel_version(void);
@@ -53,8 +52,7 @@ const char *tessel_inspect_dump_json(const char *sql_path);
  * order, then one "Initialize" commit per page without revisions. progress
  * may be null. Returns 0 on success, -1 on failure (see tessel_last_error).
  */
-int tessel_import_file(const char *sql_path, const char *wiki_root_dir,
-                       mw_progress_fn progress);
+int tessel_import_file(const char *sql_path, const char *wiki_root_dir, mw_progress_fn progress);
 
 #ifdef __cplusplus
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite twice: once
 # as built for use, once under AddressSanitizer and UndefinedBehaviorSanitizer;
-# then clang-tidy over the sources, and each fuzz target for a minute.
+# then the layout check and clang-tidy over the sources, and each fuzz target for a minute.
 # Warnings fail every build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +25,8 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTESSEL_SANITIZE=ON -DTESSEL_WERROR=ON
+echo "== clang-format"
+scripts/format.sh
 echo "== clang-tidy"
 scripts/tidy.sh build
 echo "== fuzzing, ${TESSEL_FUZZ_SECONDS:-60}s a target"

@@ -24,8 +24,7 @@ TESSEL_EXPORT const char *tessel_last_error(void) { return s_last_error; }
 TESSEL_EXPORT const char *tessel_inspect_dump_json(const char *sql_path) {
   s_last_error[0] = '\0';
   if (sql_path == nullptr || sql_path[0] == '\0') {
-    write_message(s_last_error, sizeof s_last_error,
-                  "sql_path cannot be NULL or empty");
+    write_message(s_last_error, sizeof s_last_error, "sql_path cannot be NULL or empty");
     return "{}";
   }
   try {
@@ -38,13 +37,11 @@ TESSEL_EXPORT const char *tessel_inspect_dump_json(const char *sql_path) {
   return "{}";
 }
 
-TESSEL_EXPORT int tessel_import_file(const char *sql_path,
-                                     const char *wiki_root_dir,
+TESSEL_EXPORT int tessel_import_file(const char *sql_path, const char *wiki_root_dir,
                                      mw_progress_fn progress) {
   s_last_error[0] = '\0';
   try {
-    return mw_import_dump(sql_path, wiki_root_dir, progress, s_last_error,
-                          sizeof s_last_error);
+    return mw_import_dump(sql_path, wiki_root_dir, progress, s_last_error, sizeof s_last_error);
   } catch (const std::bad_alloc &) {
     write_message(s_last_error, sizeof s_last_error, "Out of memory");
   } catch (...) {

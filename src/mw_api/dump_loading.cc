@@ -13,12 +13,11 @@ load_outcome load_dump(const dump_input &input, mw_store_t *store, mw_failure *f
     *failure = failure_of_message("Invalid arguments");
     return load_outcome::failed;
   }
-  if (input.schema_path != nullptr &&
-      mw_lexer_read_schema(input.schema_path, store, failure) != 0)
+  if (input.schema_path != nullptr && mw_lexer_read_schema(input.schema_path, store, failure) != 0)
     return load_outcome::schema_unreadable;
-  const int rc = fd.valid() ? mw_read_dump_descriptor(fd.release(), input.path, store, 1,
-                                                      failure, input.hooks)
-                            : mw_read_dump(input.path, store, 1, failure, input.hooks);
+  const int rc =
+      fd.valid() ? mw_read_dump_descriptor(fd.release(), input.path, store, 1, failure, input.hooks)
+                 : mw_read_dump(input.path, store, 1, failure, input.hooks);
   // A file that could not be read, or one refused for what it holds (XML
   // that is not well-formed) or an interrupted read.
   if (rc != 0)
@@ -27,8 +26,8 @@ load_outcome load_dump(const dump_input &input, mw_store_t *store, mw_failure *f
   // Random bytes, an empty file or another database's dump: nothing of it
   // should become a repository.
   if (store->rows_page == 0 && store->rows_revision == 0) {
-    *failure = failure_of_message(std::string(input.path) +
-                                  " holds no MediaWiki page or revision rows");
+    *failure =
+        failure_of_message(std::string(input.path) + " holds no MediaWiki page or revision rows");
     return load_outcome::refused;
   }
   // A cut dump lacks rows nobody can name; its history would be wrong.

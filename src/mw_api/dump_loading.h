@@ -11,19 +11,19 @@
 struct mw_store_t;
 
 struct dump_input {
-  const char *path = nullptr;  // the dump file, or the name of fd in messages
-  int fd = -1;  // when >= 0, the dump is read from here (standard input)
-  const char *schema_path = nullptr;  // table definitions read first; null for none
+  const char *path = nullptr;             // the dump file, or the name of fd in messages
+  int fd = -1;                            // when >= 0, the dump is read from here (standard input)
+  const char *schema_path = nullptr;      // table definitions read first; null for none
   const mw_lexer_hooks *hooks = nullptr;  // progress of the scan; may be null
 };
 
 enum class load_outcome {
   loaded,
   schema_unreadable,  // the schema file could not be opened or read
-  unreadable,  // the dump could not be opened or read
-  refused,     // no whole MediaWiki dump (no page or revision rows, cut
-               // short, XML that is not well-formed), or interrupted
-  failed,      // the spool could not be written
+  unreadable,         // the dump could not be opened or read
+  refused,            // no whole MediaWiki dump (no page or revision rows, cut
+                      // short, XML that is not well-formed), or interrupted
+  failed,             // the spool could not be written
 };
 
 // Fills store from input. fd, when given, is closed on every path. On

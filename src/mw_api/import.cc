@@ -107,9 +107,8 @@ int import_dump(const char *sql_path, const char *wiki_root_dir, mw_progress_fn 
 
 }  // namespace
 
-int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
-                   mw_progress_fn progress, char *err, size_t err_size,
-                   const mw_import_options *options) {
+int mw_import_dump(const char *sql_path, const char *wiki_root_dir, mw_progress_fn progress,
+                   char *err, size_t err_size, const mw_import_options *options) {
   mw_failure failure;
   const int rc = import_dump(sql_path, wiki_root_dir, progress, options, &failure);
   if (rc != 0) {

@@ -71,13 +71,14 @@ int command_writer::write(const planned_commit &commit) {
   }
 
   int rc = write_file_at(target_.work_dir.get(), kMessageFileName, commit.message.data(),
-                     commit.message.size());
+                         commit.message.size());
   if (rc != 0) {
     write_message(err_, err_size_, "Cannot write %s%c%s: %s", root, kPathSep,
                   message_path().c_str(), strerror(rc));
     return -1;
   }
-  if (commit.revision != nullptr && publish_identity(*store_, commit, err_, err_size_) != 0) return -1;
+  if (commit.revision != nullptr && publish_identity(*store_, commit, err_, err_size_) != 0)
+    return -1;
   return git_commit_planned(root, commit, message_path().c_str(), err_, err_size_);
 }
 

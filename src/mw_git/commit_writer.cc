@@ -12,8 +12,8 @@ int interrupted(char *err, size_t err_size) {
 
 }  // namespace
 
-int write_history(history_plan &plan, commit_writer &writer, mw_progress_fn progress,
-                  char *err, size_t err_size) {
+int write_history(history_plan &plan, commit_writer &writer, mw_progress_fn progress, char *err,
+                  size_t err_size) {
   if (ov_cancel_signal() != 0) return interrupted(err, err_size);
   if (writer.begin(plan) != 0) return -1;
   planned_commit commit;

@@ -24,5 +24,5 @@ class commit_writer {
 // the writer has the message. A request to cancel (platform/cancel.h) stops
 // it before the next commit, with kInterruptedMessage in err. Allocation
 // failure throws std::bad_alloc.
-int write_history(history_plan &plan, commit_writer &writer, mw_progress_fn progress,
-                  char *err, size_t err_size);
+int write_history(history_plan &plan, commit_writer &writer, mw_progress_fn progress, char *err,
+                  size_t err_size);

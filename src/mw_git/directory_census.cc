@@ -13,8 +13,8 @@ fullest_directory find_fullest_directory(const std::unordered_set<std::string> &
   fullest_directory fullest;
   bool found = false;
   for (const auto &[directory, files] : files_in) {
-    if (found && (files < fullest.files ||
-                  (files == fullest.files && directory >= fullest.directory)))
+    if (found &&
+        (files < fullest.files || (files == fullest.files && directory >= fullest.directory)))
       continue;
     fullest.directory = directory;
     fullest.files = files;

@@ -83,8 +83,9 @@ int fast_import_stream::checkpoint() {
     buffer_ += '\n';
     ident("committer", kImporterName, kImporterEmail, plan_->closing_date());
     data(kNotesMessage);
-    const std::string &from =
-        checkpoints_.notes_work_parent.empty() ? target_.notes_parent : checkpoints_.notes_work_parent;
+    const std::string &from = checkpoints_.notes_work_parent.empty()
+                                  ? target_.notes_parent
+                                  : checkpoints_.notes_work_parent;
     if (!from.empty()) {
       buffer_ += "from ";
       buffer_ += from;
@@ -134,8 +135,8 @@ void fast_import_stream::data(std::string_view bytes) {
   buffer_ += '\n';
 }
 
-void fast_import_stream::ident(const char *role, const std::string &name,
-                               const std::string &email, int64_t date) {
+void fast_import_stream::ident(const char *role, const std::string &name, const std::string &email,
+                               int64_t date) {
   buffer_ += role;
   buffer_ += ' ';
   buffer_ += name;
@@ -198,10 +199,9 @@ int fast_import_stream::send_page_texts(const planned_commit &commit) {
   mw_store_t &store = plan_->store();
   const auto &revisions = store.revisions;
   const uint32_t page = commit.text_from->page_id;
-  auto it = std::lower_bound(by_page_.begin(), by_page_.end(), page,
-                             [&](uint32_t index, uint32_t id) {
-                               return revisions[index].page_id < id;
-                             });
+  auto it =
+      std::lower_bound(by_page_.begin(), by_page_.end(), page,
+                       [&](uint32_t index, uint32_t id) { return revisions[index].page_id < id; });
   for (; it != by_page_.end() && revisions[*it].page_id == page; ++it) {
     if (text_sent_[*it] || !plan_->takes(*it) || plan_->hides_text(revisions[*it])) continue;
     uint64_t len = 0;
@@ -283,8 +283,9 @@ int fast_import_stream::write(const planned_commit &commit) {
   if (put("\n") != 0) return -1;
   if (checkpoints_.work_ref.empty()) return 0;
   const size_t since = commits_written_ - checkpointed_at_;
-  const bool due = since >= checkpoints_.every_commits ||
-                   (checkpoints_.now_ms && checkpoints_.now_ms() - last_checkpoint_ms_ >= checkpoints_.every_ms);
+  const bool due =
+      since >= checkpoints_.every_commits ||
+      (checkpoints_.now_ms && checkpoints_.now_ms() - last_checkpoint_ms_ >= checkpoints_.every_ms);
   return due ? checkpoint() : 0;
 }
 

@@ -22,9 +22,9 @@ inline constexpr char kNotesRef[] = "refs/notes/tessel";
 using stream_sink = std::function<int(std::string_view bytes)>;
 
 struct stream_target {
-  std::string branch_ref;   // "refs/heads/main"
-  std::string parent;       // commit id the first commit continues; "" for none
-  std::string notes_parent; // current commit of the notes ref; "" for none
+  std::string branch_ref;    // "refs/heads/main"
+  std::string parent;        // commit id the first commit continues; "" for none
+  std::string notes_parent;  // current commit of the notes ref; "" for none
   // A file written into the notes' tree beside the notes (path, content):
   // the record of the import; path "" for none.
   std::string record_path;
@@ -49,7 +49,7 @@ struct stream_target {
 // (whose marks fast-import has imported), and does not send again the texts
 // whose marks it has.
 struct stream_checkpoints {
-  std::string work_ref;        // "": no checkpoints, commits go to the branch
+  std::string work_ref;  // "": no checkpoints, commits go to the branch
   std::string notes_work_ref;
   std::string notes_work_parent;  // the notes work ref's commit; "" for none
   size_t every_commits = 5000;
@@ -79,8 +79,7 @@ class fast_import_stream final : public commit_writer {
   int send_page_texts(const planned_commit &commit);
   int send_blob(uint64_t mark, const char *bytes, uint64_t len);
   void data(std::string_view bytes);
-  void ident(const char *role, const std::string &name, const std::string &email,
-             int64_t date);
+  void ident(const char *role, const std::string &name, const std::string &email, int64_t date);
   uint64_t commit_mark(size_t commit_index) const;
   int fail_sink(int error);
   bool holds_mark(uint64_t mark) const;

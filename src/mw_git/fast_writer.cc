@@ -3,8 +3,8 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "mw_git/git_identity.h"
@@ -23,8 +23,7 @@ std::vector<std::string> temporary_packs(const std::string &dir) {
   for (auto it = std::filesystem::directory_iterator(dir, ec);
        !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.rfind("tmp_pack_", 0) == 0 || name.rfind("tmp_idx_", 0) == 0)
-      names.push_back(name);
+    if (name.rfind("tmp_pack_", 0) == 0 || name.rfind("tmp_idx_", 0) == 0) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -75,7 +74,8 @@ int fast_writer::begin(history_plan &plan) {
   where_packs.output = &pack_dir_;
   if (run_git(where_packs, err_, err_size_) != 0) return -1;
   while (!pack_dir_.empty() && pack_dir_.back() == '\n') pack_dir_.pop_back();
-  if (!pack_dir_.empty() && pack_dir_.front() != '/') pack_dir_ = std::string(root) + "/" + pack_dir_;
+  if (!pack_dir_.empty() && pack_dir_.front() != '/')
+    pack_dir_ = std::string(root) + "/" + pack_dir_;
   packs_before_ = temporary_packs(pack_dir_);
   std::vector<std::string> args = {"fast-import", "--quiet", kFastImportDepth};
   stream_checkpoints checkpoints;
@@ -85,12 +85,12 @@ int fast_writer::begin(history_plan &plan) {
     args.push_back("--cat-blob-fd=3");
     where.read_reply = [this](std::string *line) { return fast_import_.read_reply(line); };
   }
-  if (fast_import_.start(git_args_in(root, std::move(args)), env, err_, err_size_,
-                         progress_.get(), replies) != 0)
+  if (fast_import_.start(git_args_in(root, std::move(args)), env, err_, err_size_, progress_.get(),
+                         replies) != 0)
     return -1;
   stream_ = std::make_unique<fast_import_stream>(
-      std::move(where), [this](std::string_view bytes) { return fast_import_.write(bytes); },
-      err_, err_size_, std::move(checkpoints));
+      std::move(where), [this](std::string_view bytes) { return fast_import_.write(bytes); }, err_,
+      err_size_, std::move(checkpoints));
   return stream_->begin(plan) != 0 ? stream_failed() : 0;
 }
 
@@ -113,16 +113,16 @@ int fast_writer::prepare_checkpoints(history_plan &plan, const stream_target &wh
     remove_killed_writers_leftovers(git_dir, pack_dir_, where.branch_ref);
     state.read_marks(&checkpoints->marks_held);
     const uint64_t first_commit_mark = plan.store().revisions.size() + 2;
-    checkpoints->commits_done =
-        std::min({commits_held(checkpoints->marks_held, first_commit_mark),
-                  state.confirmed_commits(), plan.commits()});
+    checkpoints->commits_done = std::min({commits_held(checkpoints->marks_held, first_commit_mark),
+                                          state.confirmed_commits(), plan.commits()});
     if (git_resolve_ref(root, checkpoints->notes_work_ref, &checkpoints->notes_work_parent, err_,
                         err_size_) != 0)
       return -1;
     // Its fast-import may have written out a checkpoint it never confirmed:
     // the stream goes on from the last confirmed one, which the ref need
     // not contain.
-    if (run_git(git_args_in(root, {"update-ref", "-d", checkpoints->work_ref}), err_, err_size_) != 0)
+    if (run_git(git_args_in(root, {"update-ref", "-d", checkpoints->work_ref}), err_, err_size_) !=
+        0)
       return -1;
   } else {
     // Another import's leftovers: its refs would not take these commits.
@@ -181,7 +181,8 @@ int fast_writer::finish() {
   if (stream_->finish() != 0) return stream_failed();
   if (fast_import_.finish(err_, err_size_) != 0) return -1;
   finished_ = true;
-  if (options_.resumable && discard_checkpoints(target_.root, target_.branch_ref, err_, err_size_) != 0)
+  if (options_.resumable &&
+      discard_checkpoints(target_.root, target_.branch_ref, err_, err_size_) != 0)
     return -1;
   return target_.checked_out ? check_out_page_files() : 0;
 }
@@ -229,8 +230,7 @@ int fast_writer::check_out_page_files() {
     uint64_t len = 0;
     text_buffer text;
     if (revision != nullptr) text = mw_store_read_revision_text(store_, *revision, &len);
-    if (write_page_file(target_, path, text.get(), text ? len : 0, err_, err_size_) != 0)
-      return -1;
+    if (write_page_file(target_, path, text.get(), text ? len : 0, err_, err_size_) != 0) return -1;
     paths += path;
     paths += '\0';
   }

@@ -27,13 +27,25 @@ char kNoSystemAttributes[] = "GIT_ATTR_NOSYSTEM=1";
 // A host started from a git hook or with its own settings would otherwise
 // send git to that repository, or make it read pathspecs as patterns.
 constexpr std::string_view kDroppedVariables[] = {
-    "GIT_DIR",           "GIT_WORK_TREE",          "GIT_INDEX_FILE",
-    "GIT_OBJECT_DIRECTORY", "GIT_ALTERNATE_OBJECT_DIRECTORIES",
-    "GIT_COMMON_DIR",    "GIT_NAMESPACE",          "GIT_IMPLICIT_WORK_TREE",
-    "GIT_PREFIX",        "GIT_GRAFT_FILE",         "GIT_SHALLOW_FILE",
-    "GIT_REPLACE_REF_BASE", "GIT_NO_REPLACE_OBJECTS",
-    "GIT_GLOB_PATHSPECS", "GIT_NOGLOB_PATHSPECS",  "GIT_ICASE_PATHSPECS",
-    "GIT_LITERAL_PATHSPECS", "GIT_TERMINAL_PROMPT", "GIT_ATTR_NOSYSTEM",
+    "GIT_DIR",
+    "GIT_WORK_TREE",
+    "GIT_INDEX_FILE",
+    "GIT_OBJECT_DIRECTORY",
+    "GIT_ALTERNATE_OBJECT_DIRECTORIES",
+    "GIT_COMMON_DIR",
+    "GIT_NAMESPACE",
+    "GIT_IMPLICIT_WORK_TREE",
+    "GIT_PREFIX",
+    "GIT_GRAFT_FILE",
+    "GIT_SHALLOW_FILE",
+    "GIT_REPLACE_REF_BASE",
+    "GIT_NO_REPLACE_OBJECTS",
+    "GIT_GLOB_PATHSPECS",
+    "GIT_NOGLOB_PATHSPECS",
+    "GIT_ICASE_PATHSPECS",
+    "GIT_LITERAL_PATHSPECS",
+    "GIT_TERMINAL_PROMPT",
+    "GIT_ATTR_NOSYSTEM",
 };
 
 std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
@@ -173,8 +185,8 @@ class spawn_attributes {
 };
 
 // Starts git with the given descriptors; 0 or an error number.
-int spawn_git(const std::vector<std::string> &args, const std::vector<std::string> &env,
-              int in_fd, int out_fd, int err_fd, pid_t *pid, int reply_fd = -1) {
+int spawn_git(const std::vector<std::string> &args, const std::vector<std::string> &env, int in_fd,
+              int out_fd, int err_fd, pid_t *pid, int reply_fd = -1) {
   std::vector<char *> argv = argument_vector(args);
   std::vector<char *> envp = child_environment(env);
   spawn_actions actions;
@@ -214,8 +226,7 @@ std::string_view first_error_line(std::string_view text) {
 constexpr size_t kErrorHead = 4096;
 
 // Judges a finished child by its status and its standard error.
-int judge(int status, int errors_fd, const std::string &subcommand, char *err,
-          size_t err_size) {
+int judge(int status, int errors_fd, const std::string &subcommand, char *err, size_t err_size) {
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
   std::string head;
   read_back(errors_fd, &head, kErrorHead);
@@ -259,8 +270,8 @@ int run_git(const git_invocation &what, char *err, size_t err_size) {
   }
   if (judge(status, errors.get(), subcommand, err, err_size) != 0) return -1;
   if (what.output != nullptr && (rc = read_back(out.get(), what.output)) != 0) {
-    write_message(err, err_size, "git %s failed: cannot read its output: %s",
-                  subcommand.c_str(), strerror(rc));
+    write_message(err, err_size, "git %s failed: cannot read its output: %s", subcommand.c_str(),
+                  strerror(rc));
     return -1;
   }
   return 0;
@@ -284,8 +295,8 @@ void git_stream_process::kill_and_wait() {
 }
 
 int git_stream_process::start(const std::vector<std::string> &args,
-                              const std::vector<std::string> &env, char *err,
-                              size_t err_size, int output_fd, bool replies) {
+                              const std::vector<std::string> &env, char *err, size_t err_size,
+                              int output_fd, bool replies) {
   subcommand_ = subcommand_of(args);
   // A socket rather than a pipe: send can refuse to raise SIGPIPE, which
   // would otherwise kill a host that has not ignored it.

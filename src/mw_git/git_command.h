@@ -23,8 +23,8 @@
 #include "platform/unique_fd.h"
 
 struct git_invocation {
-  std::vector<std::string> args;  // what follows "git"
-  std::vector<std::string> env;   // "NAME=value" entries for this child only
+  std::vector<std::string> args;       // what follows "git"
+  std::vector<std::string> env;        // "NAME=value" entries for this child only
   const std::string *input = nullptr;  // standard input; /dev/null when null
   std::string *output = nullptr;       // standard output; discarded when null
 };
@@ -47,8 +47,8 @@ class git_stream_process {
   // output goes to output_fd (which stays the caller's), or is discarded
   // when it is -1. With replies, its descriptor 3 is the other way of the
   // stream (fast-import's --cat-blob-fd=3), read with read_reply. 0 or -1.
-  int start(const std::vector<std::string> &args, const std::vector<std::string> &env,
-            char *err, size_t err_size, int output_fd = -1, bool replies = false);
+  int start(const std::vector<std::string> &args, const std::vector<std::string> &env, char *err,
+            size_t err_size, int output_fd = -1, bool replies = false);
   // One line git wrote on descriptor 3, without its '\n'; waits for it.
   // 0, or -1 when git closed it or the read failed.
   int read_reply(std::string *line);

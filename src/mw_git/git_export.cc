@@ -74,8 +74,8 @@ int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
   continuation continued;
   plan_settings planning = planning_of(settings);
   if (settings.continues_branch) {
-    if (prepare_continuation(root, target.branch_ref, store, settings, &continued, err,
-                             err_size) != 0)
+    if (prepare_continuation(root, target.branch_ref, store, settings, &continued, err, err_size) !=
+        0)
       return -1;
     if (continued.holdings != nullptr && settings.engine == mw_engine::commands)
       return refuse_commands_on_notes(root, err, err_size);
@@ -120,9 +120,8 @@ int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
 
 }  // namespace
 
-int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress,
-                  char *err, size_t err_size, const mw_export_settings &settings,
-                  mw_export_report *report) {
+int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress, char *err,
+                  size_t err_size, const mw_export_settings &settings, mw_export_report *report) {
   if (store == nullptr || wiki_root_dir == nullptr) {
     write_message(err, err_size, "Invalid parameters to mw_git_export");
     return -1;

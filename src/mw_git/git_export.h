@@ -50,8 +50,7 @@ struct mw_export_settings {
   // Called once before the repository is touched, when the history has
   // page files, with the directory that will hold the most of them
   // directly ("" for the root) and their number.
-  void (*on_fullest_directory)(void *context, const char *directory,
-                               uint64_t page_files) = nullptr;
+  void (*on_fullest_directory)(void *context, const char *directory, uint64_t page_files) = nullptr;
   // Called once the history is planned and the repository checked, before
   // the first commit, with the revisions and pages the history holds.
   void (*on_planned)(void *context, uint64_t revisions, uint64_t pages) = nullptr;
@@ -121,8 +120,8 @@ void report_plan(const history_plan &plan, mw_export_report *report);
 // memory exhausted) with the message in err (see write_message). Never
 // throws.
 // report, when non-null, is filled once the history is planned.
-int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress,
-                  char *err, size_t err_size, const mw_export_settings &settings = {},
+int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress, char *err,
+                  size_t err_size, const mw_export_settings &settings = {},
                   mw_export_report *report = nullptr);
 
 // Writes the fast-import stream of the store's whole history, as the fast

@@ -29,8 +29,8 @@ struct date_fields {
 };
 
 bool in_git_range(const date_fields &f) {
-  return f.year >= 1970 && f.year <= 2099 && f.month >= 1 && f.month <= 12 &&
-         f.day >= 1 && f.day <= 31 && f.hour <= 23 && f.minute <= 59 && f.second <= 59;
+  return f.year >= 1970 && f.year <= 2099 && f.month >= 1 && f.month <= 12 && f.day >= 1 &&
+         f.day <= 31 && f.hour <= 23 && f.minute <= 59 && f.second <= 59;
 }
 
 // Reads YYYYMMDDHHMMSS; the offsets say where each field starts, so the
@@ -69,9 +69,7 @@ int64_t seconds_of(const date_fields &f) {
 }
 
 // The bytes git trims from both ends of a name (ident.c calls them crud).
-bool trimmed_by_git(unsigned char c) {
-  return c <= 0x20 || strchr(".,:;<>\"\\'", c) != nullptr;
-}
+bool trimmed_by_git(unsigned char c) { return c <= 0x20 || strchr(".,:;<>\"\\'", c) != nullptr; }
 
 bool kept_in_email(unsigned char c) {
   return ascii::is_alnum(c) || c == '.' || c == '_' || c == '-';
@@ -87,8 +85,8 @@ void format_git_date(const char *timestamp, char *out, size_t out_size) {
     return;
   }
   const char *t = timestamp;
-  snprintf(out, out_size, "%.4s-%.2s-%.2sT%.2s:%.2s:%.2s+0000", t, t + 4, t + 6,
-           t + 8, t + 10, t + 12);
+  snprintf(out, out_size, "%.4s-%.2s-%.2sT%.2s:%.2s:%.2s+0000", t, t + 4, t + 6, t + 8, t + 10,
+           t + 12);
 }
 
 void format_author_email(const char *user, char *out, size_t out_size) {
@@ -115,8 +113,7 @@ int64_t git_date_seconds(const char *timestamp) {
 int64_t dump_time_seconds(const char *text) {
   date_fields f;
   if (text == nullptr || strnlen(text, kDumpTimeLen) < kDumpTimeLen) return -1;
-  if (text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
-      text[16] != ':')
+  if (text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
     return -1;
   // mysqldump pads the hour with a blank: "2015-11-22  7:02:45".
   char padded[kDumpTimeLen + 1];
@@ -131,8 +128,8 @@ void format_git_seconds(int64_t seconds, char *out, size_t out_size) {
   time_t t = static_cast<time_t>(seconds);
   struct tm tm {};
   gmtime_r(&t, &tm);
-  snprintf(out, out_size, "%04d-%02d-%02dT%02d:%02d:%02d+0000", tm.tm_year + 1900,
-           tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  snprintf(out, out_size, "%04d-%02d-%02dT%02d:%02d:%02d+0000", tm.tm_year + 1900, tm.tm_mon + 1,
+           tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
 std::string git_recorded_ident(const std::string &text) {

@@ -51,8 +51,8 @@ std::string git_author_name(const char *user);
 int64_t git_date_seconds(const char *timestamp);
 
 // The completion time of a dump, "YYYY-MM-DD HH:MM:SS" as mysqldump writes
-// it (the hour may be padded with a blank; taken as UTC), in seconds since the epoch; -1 when text is not such a
-// time between 1970 and 2099.
+// it (the hour may be padded with a blank; taken as UTC), in seconds since the epoch; -1 when text
+// is not such a time between 1970 and 2099.
 int64_t dump_time_seconds(const char *text);
 
 // Writes seconds since the epoch as "YYYY-MM-DDTHH:MM:SS+0000". Cut to

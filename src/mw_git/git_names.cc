@@ -18,21 +18,25 @@ constexpr size_t kReserve = 8;
 constexpr size_t kSlack = kReserve - (sizeof kDefaultExtension - 1) - 1;
 
 constexpr const char *kNamespaceNames[] = {
-    "",          "Talk",          "User",     "User_talk",
-    "Project",   "Project_talk",  "File",     "File_talk",
-    "MediaWiki", "MediaWiki_talk", "Template", "Template_talk",
-    "Help",      "Help_talk",     "Category", "Category_talk",
+    "",     "Talk",      "User",      "User_talk",      "Project",  "Project_talk",
+    "File", "File_talk", "MediaWiki", "MediaWiki_talk", "Template", "Template_talk",
+    "Help", "Help_talk", "Category",  "Category_talk",
 };
 constexpr int32_t kNamedNamespaces =
     static_cast<int32_t>(sizeof kNamespaceNames / sizeof kNamespaceNames[0]);
 
 bool replaced_in_file_name(unsigned char c) {
   switch (c) {
-    case ' ': case '"': case '*': case ':': case '<':
-    case '>': case '?': case '\\': case '|':
-      return true;
-    default:
-      return false;
+    case ' ':
+    case '"':
+    case '*':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '\\':
+    case '|': return true;
+    default: return false;
   }
 }
 
@@ -123,8 +127,7 @@ void sanitize_title_to_filename(const char *title, char *out, size_t out_size,
 }
 
 std::string namespace_directory(int32_t namespace_id) {
-  if (namespace_id >= 0 && namespace_id < kNamedNamespaces)
-    return kNamespaceNames[namespace_id];
+  if (namespace_id >= 0 && namespace_id < kNamedNamespaces) return kNamespaceNames[namespace_id];
   char name[32];
   snprintf(name, sizeof name, "Namespace_%d", static_cast<int>(namespace_id));
   return name;

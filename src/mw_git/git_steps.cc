@@ -15,9 +15,8 @@ namespace {
 // another commit encoding, and a garbage collection left running in the
 // background after the import has returned.
 constexpr const char *kOverrides[] = {
-    "commit.gpgsign=false",   "core.hooksPath=/dev/null",
-    "core.autocrlf=false",    "core.safecrlf=false",
-    "core.attributesFile=/dev/null", "i18n.commitEncoding=UTF-8",
+    "commit.gpgsign=false", "core.hooksPath=/dev/null",      "core.autocrlf=false",
+    "core.safecrlf=false",  "core.attributesFile=/dev/null", "i18n.commitEncoding=UTF-8",
     "gc.autoDetach=false",
 };
 
@@ -39,7 +38,6 @@ std::vector<std::string> git_args_in(const char *root, std::vector<std::string> 
   return args;
 }
 
-
 repository_kind git_repository_kind(const char *root, int root_fd) {
   struct stat st;
   if (fstatat(root_fd, ".git", &st, AT_SYMLINK_NOFOLLOW) == 0) return repository_kind::work_tree;
@@ -49,9 +47,8 @@ repository_kind git_repository_kind(const char *root, int root_fd) {
   what.output = &out;
   // Failing here means no repository at all, which is not an error.
   char ignored[16];
-  return run_git(what, ignored, sizeof ignored) == 0 && out == ".\ntrue\n"
-             ? repository_kind::bare
-             : repository_kind::none;
+  return run_git(what, ignored, sizeof ignored) == 0 && out == ".\ntrue\n" ? repository_kind::bare
+                                                                           : repository_kind::none;
 }
 
 int git_directory(const char *root, std::string *dir, char *err, size_t err_size) {
@@ -108,8 +105,8 @@ int git_add_file(const char *root, const std::string &path, char *err, size_t er
   return run_git(git_args_in(root, {"add", "-f", "--", path}), err, err_size);
 }
 
-int git_commit_planned(const char *root, const planned_commit &commit,
-                       const char *message_path, char *err, size_t err_size) {
+int git_commit_planned(const char *root, const planned_commit &commit, const char *message_path,
+                       char *err, size_t err_size) {
   char date[kGitDateSize];
   format_git_seconds(commit.date, date, sizeof date);
   git_invocation what;
@@ -117,8 +114,8 @@ int git_commit_planned(const char *root, const planned_commit &commit,
   // owner has staged out of the commit, and staged.
   // Without a path (a commit that leaves the file as it is) it records the
   // branch's tree unchanged.
-  what.args = git_args_in(root, {"commit", "--allow-empty", "--no-verify",
-                                 "--cleanup=verbatim", "-F", message_path, "--only"});
+  what.args = git_args_in(root, {"commit", "--allow-empty", "--no-verify", "--cleanup=verbatim",
+                                 "-F", message_path, "--only"});
   if (commit.writes_file) {
     what.args.emplace_back("--");
     what.args.push_back(commit.path);

@@ -41,8 +41,8 @@ int git_add_file(const char *root, const std::string &path, char *err, size_t er
 // Records commit: the file at its path as the work tree has it, and nothing
 // else the index holds; the message read verbatim from message_path
 // (relative to root); identities and dates given to this git alone.
-int git_commit_planned(const char *root, const planned_commit &commit,
-                       const char *message_path, char *err, size_t err_size);
+int git_commit_planned(const char *root, const planned_commit &commit, const char *message_path,
+                       char *err, size_t err_size);
 
 // The ref HEAD points at ("refs/heads/main"), born or not; "" when HEAD is
 // detached.

@@ -20,12 +20,10 @@ constexpr char kHiddenComment[] = "(edit summary removed)\n";
 // git refuses a message it cleans to nothing, so an empty or blank comment
 // gives way to the title and revision. A comment ends at its first NUL,
 // which git does not take in a message either.
-std::string revision_message(const mw_store_t &store, const mw_revision_t &rev,
-                             const char *title) {
+std::string revision_message(const mw_store_t &store, const mw_revision_t &rev, const char *title) {
   std::string message = git_cleanup_message(mw_store_comment(&store, rev));
   if (!message.empty()) return message;
-  return git_cleanup_message(std::string(title) + " (revision " +
-                             std::to_string(rev.rev_id) + ")");
+  return git_cleanup_message(std::string(title) + " (revision " + std::to_string(rev.rev_id) + ")");
 }
 
 int64_t closing_date_of(const mw_store_t &store) {
@@ -213,7 +211,7 @@ void history_plan::give_colliding_pages_names_of_their_own() {
     return a->page_id != b->page_id ? a->page_id < b->page_id : a < b;
   });
 
-  constexpr uint64_t kNoPage = uint64_t{1} << 32;  // owner of the Unknown_Page file
+  constexpr uint64_t kNoPage = uint64_t{1} << 32;   // owner of the Unknown_Page file
   std::unordered_map<std::string, uint64_t> owner;  // path -> page id
   for (size_t i = 0; i < revision_commits(); ++i)
     if (mw_store_get_page(&store_, revision_of_commit(i).page_id) == nullptr) {
@@ -251,9 +249,9 @@ void history_plan::give_colliding_pages_names_of_their_own() {
 
 std::string history_plan::path_of(const mw_page_t &page) const {
   auto own = own_paths_.find(&page);
-  return own != own_paths_.end() ? own->second
-                                 : page_file_path(page.namespace_id, page.title,
-                                                  settings_.layout, settings_.extension);
+  return own != own_paths_.end()
+             ? own->second
+             : page_file_path(page.namespace_id, page.title, settings_.layout, settings_.extension);
 }
 
 bool history_plan::next(planned_commit &out) {
@@ -371,7 +369,8 @@ bool history_plan::next_revision(planned_commit &out) {
       const held_page &was = settings_.holdings->pages.at(rev.page_id);
       if (!moved->second.empty()) out.changes.push_back({moved->second, ""});
       // A hidden first text: the file moves as the branch head has it.
-      if (!out.writes_file) out.changes.push_back({out.path, settings_.holdings->files.at(was.path)});
+      if (!out.writes_file)
+        out.changes.push_back({out.path, settings_.holdings->files.at(was.path)});
     }
   }
   out.pages_done = pages_done_;

@@ -48,7 +48,7 @@ struct planned_commit {
   std::string author_email;
   std::string committer_name;
   std::string committer_email;
-  int64_t date = 0;  // seconds since the epoch, UTC; author and committer
+  int64_t date = 0;     // seconds since the epoch, UTC; author and committer
   std::string message;  // as recorded: cleaned, ending in '\n', never empty
   uint32_t page_id = 0;
   uint32_t rev_id = 0;  // 0 for an "Initialize" commit

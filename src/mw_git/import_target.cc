@@ -11,8 +11,8 @@
 #include "mw_git/git_names.h"
 #include "mw_git/git_steps.h"
 #include "mw_git/local_changes.h"
-#include "mw_git/path_obstacles.h"
 #include "mw_git/nofollow_files.h"
+#include "mw_git/path_obstacles.h"
 #include "platform/platform.h"
 
 namespace {
@@ -58,15 +58,14 @@ const char *short_name(const std::string &ref) {
 }
 
 // Settles target->branch_ref and whether the work tree follows it.
-int choose_branch(const char *root, const target_request &request, import_target *target,
-                  char *err, size_t err_size) {
+int choose_branch(const char *root, const target_request &request, import_target *target, char *err,
+                  size_t err_size) {
   std::string current;
   if (git_current_branch(root, &current, err, err_size) != 0) return -1;
   if (request.branch.empty()) {
     if (current.empty()) {
       write_message(err, err_size,
-                    "Cannot import into %s: its HEAD is detached; check out a branch first",
-                    root);
+                    "Cannot import into %s: its HEAD is detached; check out a branch first", root);
       return -1;
     }
     target->branch_ref = current;
@@ -129,8 +128,8 @@ int check_import_target(const std::unordered_set<std::string> &page_paths, impor
   const int fd = target->root_dir.get();
   int rc = open_directory_at(fd, kWorkDirName, true, &target->work_dir);
   if (rc != 0) {
-    write_message(err, err_size, "Cannot open directory %s%c%s: %s", root, kPathSep,
-                  kWorkDirName, strerror(rc));
+    write_message(err, err_size, "Cannot open directory %s%c%s: %s", root, kPathSep, kWorkDirName,
+                  strerror(rc));
     return -1;
   }
   if (exclude_work_directory(root, err, err_size) != 0) return -1;

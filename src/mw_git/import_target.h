@@ -11,10 +11,10 @@
 
 struct import_target {
   const char *root = nullptr;  // as the caller gave it ("." for "")
-  unique_fd root_dir;  // every file is reached from these, never through
-  unique_fd work_dir;  // a link planted on the way; work_dir only when
-                       // the work tree is written
-  std::string branch_ref;  // "refs/heads/main": where the commits go
+  unique_fd root_dir;          // every file is reached from these, never through
+  unique_fd work_dir;          // a link planted on the way; work_dir only when
+                               // the work tree is written
+  std::string branch_ref;      // "refs/heads/main": where the commits go
   bool bare = false;
   // The branch is the one checked out in root's work tree: the work tree
   // and the index follow it. Otherwise neither is touched.

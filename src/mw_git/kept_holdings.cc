@@ -14,8 +14,7 @@ constexpr std::string_view kDigestKey = "sha256 ";
 std::string sha256_hex(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1)
-    return "";
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1) return "";
   std::string hex;
   hex.reserve(size_t{size} * 2);
   for (unsigned int i = 0; i < size; ++i) {

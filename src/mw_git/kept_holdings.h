@@ -13,10 +13,10 @@
 #include <vector>
 
 struct kept_holdings {
-  std::string head;          // the branch head it describes
-  std::string notes_parent;  // the notes commit its own was made on; "" for none
-  std::vector<uint32_t> revisions;               // sorted, each once
-  std::map<uint32_t, std::string> page_paths;   // page id -> its file's path
+  std::string head;                            // the branch head it describes
+  std::string notes_parent;                    // the notes commit its own was made on; "" for none
+  std::vector<uint32_t> revisions;             // sorted, each once
+  std::map<uint32_t, std::string> page_paths;  // page id -> its file's path
 };
 
 // Where the holdings of branch_ref live in the notes' tree:

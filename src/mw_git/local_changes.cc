@@ -14,8 +14,7 @@ int refuse_local_changes(const char *root, const std::unordered_set<std::string>
   // No optional locks: a status run only to look must not rewrite the
   // owner's index.
   what.args = git_args_in(root, {"--no-optional-locks", "status", "--porcelain=v1", "-z",
-                                 "--untracked-files=all", "--ignored=traditional",
-                                 "--no-renames"});
+                                 "--untracked-files=all", "--ignored=traditional", "--no-renames"});
   what.output = &out;
   if (run_git(what, err, err_size) != 0) return -1;
 

@@ -34,8 +34,7 @@ int open_directory_at(int dir_fd, const char *name, bool create, unique_fd *out)
   return 0;
 }
 
-int write_file_at(int dir_fd, std::string_view path, const char *bytes,
-                  uint64_t len) {
+int write_file_at(int dir_fd, std::string_view path, const char *bytes, uint64_t len) {
   char name[NAME_MAX + 1];
   unique_fd dir;
   int at = dir_fd;
@@ -50,9 +49,8 @@ int write_file_at(int dir_fd, std::string_view path, const char *bytes,
   if (rc != 0) return rc;
 
   // O_NONBLOCK: a FIFO planted at the path must not stall the import.
-  unique_fd file(openat(at, name,
-                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                        0666));
+  unique_fd file(
+      openat(at, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
   if (!file.valid()) return errno;
   struct stat st {};
   if (fstat(file.get(), &st) != 0) return errno;

@@ -17,8 +17,7 @@ int open_directory_at(int dir_fd, const char *name, bool create, unique_fd *out)
 // missing directory on the way. Refuses a symbolic link in any part, and
 // anything but a regular file at the end; refuses empty, "." and ".." parts
 // (EINVAL).
-int write_file_at(int dir_fd, std::string_view path, const char *bytes,
-                  uint64_t len);
+int write_file_at(int dir_fd, std::string_view path, const char *bytes, uint64_t len);
 
 // Removes the file at path (relative to dir_fd), never through a symbolic
 // link on the way, then each directory on the way that it leaves empty.

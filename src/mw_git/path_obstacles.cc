@@ -84,12 +84,11 @@ int refuse_path_obstacles(const char *root, int root_fd,
       const std::string dir = page.substr(0, at);
       auto tracked = modes.find(dir);
       if (tracked != modes.end())
-        return refuse(root, dir, kind_of_mode(tracked->second), "a directory", page, err,
-                      err_size);
+        return refuse(root, dir, kind_of_mode(tracked->second), "a directory", page, err, err_size);
       struct stat st;
       if (fstatat(root_fd, dir.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
-        return refuse(root, dir, S_ISLNK(st.st_mode) ? "a symbolic link" : "a file",
-                      "a directory", page, err, err_size);
+        return refuse(root, dir, S_ISLNK(st.st_mode) ? "a symbolic link" : "a file", "a directory",
+                      page, err, err_size);
     }
     if (tracked_dirs.count(page) != 0)
       return refuse(root, page, "a directory", "a file", page, err, err_size);

@@ -15,14 +15,14 @@ namespace byte_search {
 #if defined(__SSE2__)
 inline uint64_t eq_mask64(const uint8_t *p, uint8_t c) {
   const __m128i needle = _mm_set1_epi8(static_cast<char>(c));
-  uint64_t m0 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-      _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), needle)));
-  uint64_t m1 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-      _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16)), needle)));
-  uint64_t m2 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-      _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32)), needle)));
-  uint64_t m3 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-      _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48)), needle)));
+  uint64_t m0 = static_cast<uint32_t>(_mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), needle)));
+  uint64_t m1 = static_cast<uint32_t>(_mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16)), needle)));
+  uint64_t m2 = static_cast<uint32_t>(_mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32)), needle)));
+  uint64_t m3 = static_cast<uint32_t>(_mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48)), needle)));
   return m0 | (m1 << 16) | (m2 << 32) | (m3 << 48);
 }
 #else
@@ -51,8 +51,7 @@ inline uint64_t escaped_positions(uint64_t backslash, uint64_t &carry) {
 
 // Index of the first `quote` in p[0, n) that no backslash escapes, or n.
 // `carry` says whether p[0] is escaped and carries that state across calls.
-inline size_t find_string_end(const uint8_t *p, size_t n, uint8_t quote,
-                              uint64_t &carry) {
+inline size_t find_string_end(const uint8_t *p, size_t n, uint8_t quote, uint64_t &carry) {
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     uint64_t escaped = escaped_positions(eq_mask64(p + i, '\\'), carry);
@@ -79,8 +78,7 @@ inline size_t find_either(const uint8_t *p, size_t n, uint8_t a, uint8_t b) {
   const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
   for (; i + 16 <= n; i += 16) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-    int m = _mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)));
+    int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)));
     if (m != 0) return i + static_cast<size_t>(__builtin_ctz(m));
   }
 #endif
@@ -90,8 +88,7 @@ inline size_t find_either(const uint8_t *p, size_t n, uint8_t a, uint8_t b) {
 }
 
 // Index of the first byte in p[0, n) equal to a, b or c, or n.
-inline size_t find_any3(const uint8_t *p, size_t n, uint8_t a, uint8_t b,
-                        uint8_t c) {
+inline size_t find_any3(const uint8_t *p, size_t n, uint8_t a, uint8_t b, uint8_t c) {
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i va = _mm_set1_epi8(static_cast<char>(a));
@@ -100,8 +97,7 @@ inline size_t find_any3(const uint8_t *p, size_t n, uint8_t a, uint8_t b,
   for (; i + 16 <= n; i += 16) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
     int m = _mm_movemask_epi8(_mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)),
-        _mm_cmpeq_epi8(x, vc)));
+        _mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), _mm_cmpeq_epi8(x, vc)));
     if (m != 0) return i + static_cast<size_t>(__builtin_ctz(m));
   }
 #endif

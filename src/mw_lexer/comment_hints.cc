@@ -26,7 +26,8 @@ void check_comment_hints(mw_store_t *store, const char *text) {
   if (strncmp(words, "MySQL dump", 10) == 0 || strncmp(words, "MariaDB dump", 12) == 0)
     store->mysqldump_header = true;
   if (const char *at = strstr(text, "Dump completed on")) {
-    copy_cut(store->dump_timestamp, sizeof store->dump_timestamp, skip_blanks(at + strlen("Dump completed on")));
+    copy_cut(store->dump_timestamp, sizeof store->dump_timestamp,
+             skip_blanks(at + strlen("Dump completed on")));
     trim_trailing(store->dump_timestamp, "\r\n");
   }
   if (const char *at = strstr(text, "Server version")) {

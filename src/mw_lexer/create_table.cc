@@ -12,8 +12,7 @@ namespace {
 constexpr size_t kNameBuffer = 128;
 
 bool opens_non_column(const char *word) {
-  for (const char *kw : {"PRIMARY", "KEY", "INDEX", "CONSTRAINT", "UNIQUE",
-                         "FULLTEXT", "CHECK"})
+  for (const char *kw : {"PRIMARY", "KEY", "INDEX", "CONSTRAINT", "UNIQUE", "FULLTEXT", "CHECK"})
     if (ascii::iequals(word, kw)) return true;
   return false;
 }
@@ -66,8 +65,7 @@ void parse_create_table(byte_stream_t *s, mw_store_t *store) {
     // double-quoted as --compatible=ansi writes names.
     if (c == '`' || c == '"' || ascii::is_alpha(c)) {
       char column[kNameBuffer];
-      if (read_ident(s, column, sizeof column) == 0 &&
-          !opens_non_column(column) && depth == 1)
+      if (read_ident(s, column, sizeof column) == 0 && !opens_non_column(column) && depth == 1)
         mw_store_add_schema_col(store, table, column);
       skip_definition(s, depth);
       continue;
@@ -83,6 +81,5 @@ void parse_create_table(byte_stream_t *s, mw_store_t *store) {
   }
   skip_to_semicolon(s);
   learn_table_prefix(store, table);
-  if (classify_table(store, table) == mw_table::content)
-    store->has_content_table = true;
+  if (classify_table(store, table) == mw_table::content) store->has_content_table = true;
 }

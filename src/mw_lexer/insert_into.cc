@@ -15,8 +15,7 @@ constexpr size_t kTableNameSize = 64;
 constexpr size_t kColumnNameSize = 128;
 constexpr size_t kKeywordSize = 32;
 
-void read_column_list(byte_stream_t *s, mw_store_t *store, const char *table,
-                      bool registers) {
+void read_column_list(byte_stream_t *s, mw_store_t *store, const char *table, bool registers) {
   char column[kColumnNameSize];
   for (;;) {
     const uint64_t before = stream_offset(s);
@@ -82,8 +81,8 @@ void read_tuples(byte_stream_t *s, mw_store_t *store, sql_links *links, int impo
     if (c < 0 || c == ';') return;
     if (c != '(') continue;
     int n = read_tuple(s, buffers.get());
-    dispatch_row(store, links, kind, import_mode, table,
-                   buffers ? buffers->values.data() : nullptr, n);
+    dispatch_row(store, links, kind, import_mode, table, buffers ? buffers->values.data() : nullptr,
+                 n);
     if (!!store->failure.failed()) return;
     stream_skip_ws(s);
     c = stream_peek_char(s);

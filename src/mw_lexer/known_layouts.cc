@@ -50,96 +50,141 @@ constexpr column Sn(const char *name) { return {name, shape::timestamp, true}; }
 // install from 1.22 on has page_links_updated after page_touched: a wiki
 // installed before 1.22 keeps the appended order through every upgrade.
 constexpr column kPage119[] = {
-    I("page_id"), I("page_namespace"), T("page_title"), Tn("page_restrictions"),
+    I("page_id"),      I("page_namespace"),   T("page_title"),  Tn("page_restrictions"),
     I("page_counter"), I("page_is_redirect"), I("page_is_new"), N("page_random"),
-    S("page_touched"), I("page_latest"), I("page_len")};
+    S("page_touched"), I("page_latest"),      I("page_len")};
 constexpr column kPage121[] = {
-    I("page_id"), I("page_namespace"), T("page_title"), Tn("page_restrictions"),
+    I("page_id"),      I("page_namespace"),   T("page_title"),  Tn("page_restrictions"),
     I("page_counter"), I("page_is_redirect"), I("page_is_new"), N("page_random"),
-    S("page_touched"), I("page_latest"), I("page_len"), Tn("page_content_model")};
-constexpr column kPage122[] = {
-    I("page_id"), I("page_namespace"), T("page_title"), Tn("page_restrictions"),
-    I("page_counter"), I("page_is_redirect"), I("page_is_new"), N("page_random"),
-    S("page_touched"), Sn("page_links_updated"), I("page_latest"), I("page_len"),
-    Tn("page_content_model")};
-constexpr column kPage122Upgraded[] = {
-    I("page_id"), I("page_namespace"), T("page_title"), Tn("page_restrictions"),
-    I("page_counter"), I("page_is_redirect"), I("page_is_new"), N("page_random"),
-    S("page_touched"), I("page_latest"), I("page_len"), Tn("page_content_model"),
-    Sn("page_links_updated")};
-constexpr column kPage124[] = {
-    I("page_id"), I("page_namespace"), T("page_title"), Tn("page_restrictions"),
-    I("page_counter"), I("page_is_redirect"), I("page_is_new"), N("page_random"),
-    S("page_touched"), Sn("page_links_updated"), I("page_latest"), I("page_len"),
-    Tn("page_content_model"), Tn("page_lang")};
-constexpr column kPage124Upgraded[] = {
-    I("page_id"), I("page_namespace"), T("page_title"), Tn("page_restrictions"),
-    I("page_counter"), I("page_is_redirect"), I("page_is_new"), N("page_random"),
-    S("page_touched"), I("page_latest"), I("page_len"), Tn("page_content_model"),
-    Sn("page_links_updated"), Tn("page_lang")};
-constexpr column kPage125[] = {
-    I("page_id"), I("page_namespace"), T("page_title"), Tn("page_restrictions"),
-    I("page_is_redirect"), I("page_is_new"), N("page_random"), S("page_touched"),
-    Sn("page_links_updated"), I("page_latest"), I("page_len"),
-    Tn("page_content_model"), Tn("page_lang")};
+    S("page_touched"), I("page_latest"),      I("page_len"),    Tn("page_content_model")};
+constexpr column kPage122[] = {I("page_id"),
+                               I("page_namespace"),
+                               T("page_title"),
+                               Tn("page_restrictions"),
+                               I("page_counter"),
+                               I("page_is_redirect"),
+                               I("page_is_new"),
+                               N("page_random"),
+                               S("page_touched"),
+                               Sn("page_links_updated"),
+                               I("page_latest"),
+                               I("page_len"),
+                               Tn("page_content_model")};
+constexpr column kPage122Upgraded[] = {I("page_id"),
+                                       I("page_namespace"),
+                                       T("page_title"),
+                                       Tn("page_restrictions"),
+                                       I("page_counter"),
+                                       I("page_is_redirect"),
+                                       I("page_is_new"),
+                                       N("page_random"),
+                                       S("page_touched"),
+                                       I("page_latest"),
+                                       I("page_len"),
+                                       Tn("page_content_model"),
+                                       Sn("page_links_updated")};
+constexpr column kPage124[] = {I("page_id"),
+                               I("page_namespace"),
+                               T("page_title"),
+                               Tn("page_restrictions"),
+                               I("page_counter"),
+                               I("page_is_redirect"),
+                               I("page_is_new"),
+                               N("page_random"),
+                               S("page_touched"),
+                               Sn("page_links_updated"),
+                               I("page_latest"),
+                               I("page_len"),
+                               Tn("page_content_model"),
+                               Tn("page_lang")};
+constexpr column kPage124Upgraded[] = {I("page_id"),
+                                       I("page_namespace"),
+                                       T("page_title"),
+                                       Tn("page_restrictions"),
+                                       I("page_counter"),
+                                       I("page_is_redirect"),
+                                       I("page_is_new"),
+                                       N("page_random"),
+                                       S("page_touched"),
+                                       I("page_latest"),
+                                       I("page_len"),
+                                       Tn("page_content_model"),
+                                       Sn("page_links_updated"),
+                                       Tn("page_lang")};
+constexpr column kPage125[] = {I("page_id"),
+                               I("page_namespace"),
+                               T("page_title"),
+                               Tn("page_restrictions"),
+                               I("page_is_redirect"),
+                               I("page_is_new"),
+                               N("page_random"),
+                               S("page_touched"),
+                               Sn("page_links_updated"),
+                               I("page_latest"),
+                               I("page_len"),
+                               Tn("page_content_model"),
+                               Tn("page_lang")};
 constexpr column kPage125Upgraded[] = {
-    I("page_id"), I("page_namespace"), T("page_title"), Tn("page_restrictions"),
-    I("page_is_redirect"), I("page_is_new"), N("page_random"), S("page_touched"),
-    I("page_latest"), I("page_len"), Tn("page_content_model"),
-    Sn("page_links_updated"), Tn("page_lang")};
-constexpr column kPage138[] = {
-    I("page_id"), I("page_namespace"), T("page_title"), I("page_is_redirect"),
-    I("page_is_new"), N("page_random"), S("page_touched"), Sn("page_links_updated"),
-    I("page_latest"), I("page_len"), Tn("page_content_model"), Tn("page_lang")};
+    I("page_id"),          I("page_namespace"), T("page_title"),          Tn("page_restrictions"),
+    I("page_is_redirect"), I("page_is_new"),    N("page_random"),         S("page_touched"),
+    I("page_latest"),      I("page_len"),       Tn("page_content_model"), Sn("page_links_updated"),
+    Tn("page_lang")};
+constexpr column kPage138[] = {I("page_id"),          I("page_namespace"),      T("page_title"),
+                               I("page_is_redirect"), I("page_is_new"),         N("page_random"),
+                               S("page_touched"),     Sn("page_links_updated"), I("page_latest"),
+                               I("page_len"),         Tn("page_content_model"), Tn("page_lang")};
 constexpr column kPage138Upgraded[] = {
-    I("page_id"), I("page_namespace"), T("page_title"), I("page_is_redirect"),
-    I("page_is_new"), N("page_random"), S("page_touched"), I("page_latest"),
-    I("page_len"), Tn("page_content_model"), Sn("page_links_updated"), Tn("page_lang")};
+    I("page_id"),     I("page_namespace"),      T("page_title"),          I("page_is_redirect"),
+    I("page_is_new"), N("page_random"),         S("page_touched"),        I("page_latest"),
+    I("page_len"),    Tn("page_content_model"), Sn("page_links_updated"), Tn("page_lang")};
 constexpr layout kPageLayouts[] = {
-    {"1.19-1.20", kPage119},
-    {"1.21", kPage121},
-    {"1.22-1.23", kPage122},
-    {"1.22-1.23, installed before 1.22", kPage122Upgraded},
-    {"1.24", kPage124},
-    {"1.24, installed before 1.22", kPage124Upgraded},
-    {"1.25-1.37", kPage125},
-    {"1.25-1.37, installed before 1.22", kPage125Upgraded},
-    {"1.38 on", kPage138},
-    {"1.38 on, installed before 1.22", kPage138Upgraded},
+    {"1.19-1.20", kPage119}, {"1.21", kPage121},
+    {"1.22-1.23", kPage122}, {"1.22-1.23, installed before 1.22", kPage122Upgraded},
+    {"1.24", kPage124},      {"1.24, installed before 1.22", kPage124Upgraded},
+    {"1.25-1.37", kPage125}, {"1.25-1.37, installed before 1.22", kPage125Upgraded},
+    {"1.38 on", kPage138},   {"1.38 on, installed before 1.22", kPage138Upgraded},
 };
-constexpr const char *kPageRead[] = {"page_id", "page_namespace", "page_title",
-                                     "page_latest"};
+constexpr const char *kPageRead[] = {"page_id", "page_namespace", "page_title", "page_latest"};
 
 // revision. 1.35 adds rev_comment_id and rev_actor after rev_page and drops
 // the user, comment and content columns, on upgrade as on install.
-constexpr column kRevision119[] = {
-    I("rev_id"), I("rev_page"), I("rev_text_id"), T("rev_comment"), I("rev_user"),
-    T("rev_user_text"), S("rev_timestamp"), I("rev_minor_edit"), I("rev_deleted"),
-    In("rev_len"), In("rev_parent_id"), T("rev_sha1")};
-constexpr column kRevision121[] = {
-    I("rev_id"), I("rev_page"), I("rev_text_id"), T("rev_comment"), I("rev_user"),
-    T("rev_user_text"), S("rev_timestamp"), I("rev_minor_edit"), I("rev_deleted"),
-    In("rev_len"), In("rev_parent_id"), T("rev_sha1"), Tn("rev_content_model"),
-    Tn("rev_content_format")};
-constexpr column kRevision135[] = {
-    I("rev_id"), I("rev_page"), I("rev_comment_id"), I("rev_actor"),
-    S("rev_timestamp"), I("rev_minor_edit"), I("rev_deleted"), In("rev_len"),
-    In("rev_parent_id"), T("rev_sha1")};
+constexpr column kRevision119[] = {I("rev_id"),        I("rev_page"),       I("rev_text_id"),
+                                   T("rev_comment"),   I("rev_user"),       T("rev_user_text"),
+                                   S("rev_timestamp"), I("rev_minor_edit"), I("rev_deleted"),
+                                   In("rev_len"),      In("rev_parent_id"), T("rev_sha1")};
+constexpr column kRevision121[] = {I("rev_id"),
+                                   I("rev_page"),
+                                   I("rev_text_id"),
+                                   T("rev_comment"),
+                                   I("rev_user"),
+                                   T("rev_user_text"),
+                                   S("rev_timestamp"),
+                                   I("rev_minor_edit"),
+                                   I("rev_deleted"),
+                                   In("rev_len"),
+                                   In("rev_parent_id"),
+                                   T("rev_sha1"),
+                                   Tn("rev_content_model"),
+                                   Tn("rev_content_format")};
+constexpr column kRevision135[] = {I("rev_id"),      I("rev_page"),      I("rev_comment_id"),
+                                   I("rev_actor"),   S("rev_timestamp"), I("rev_minor_edit"),
+                                   I("rev_deleted"), In("rev_len"),      In("rev_parent_id"),
+                                   T("rev_sha1")};
 constexpr layout kRevisionLayouts[] = {
     {"1.19-1.20", kRevision119},
     {"1.21-1.34", kRevision121},
     {"1.35 on", kRevision135},
 };
-constexpr const char *kRevisionRead[] = {
-    "rev_id", "rev_page", "rev_text_id", "rev_timestamp", "rev_user_text",
-    "rev_user", "rev_comment", "rev_actor", "rev_comment_id"};
+constexpr const char *kRevisionRead[] = {"rev_id",        "rev_page",      "rev_text_id",
+                                         "rev_timestamp", "rev_user_text", "rev_user",
+                                         "rev_comment",   "rev_actor",     "rev_comment_id"};
 
 constexpr column kText[] = {I("old_id"), T("old_text"), T("old_flags")};
 constexpr layout kTextLayouts[] = {{"1.19 on", kText}};
 constexpr const char *kTextRead[] = {"old_id", "old_text", "old_flags"};
 
-constexpr column kSlots[] = {I("slot_revision_id"), I("slot_role_id"),
-                             I("slot_content_id"), I("slot_origin")};
+constexpr column kSlots[] = {I("slot_revision_id"), I("slot_role_id"), I("slot_content_id"),
+                             I("slot_origin")};
 constexpr layout kSlotsLayouts[] = {{"1.31 on", kSlots}};
 constexpr const char *kSlotsRead[] = {"slot_revision_id", "slot_content_id"};
 
@@ -164,17 +209,16 @@ constexpr const char *kRevisionActorTempRead[] = {"revactor_rev", "revactor_acto
 
 constexpr column kRevisionCommentTemp[] = {I("revcomment_rev"), I("revcomment_comment_id")};
 constexpr layout kRevisionCommentTempLayouts[] = {{"1.30-1.40", kRevisionCommentTemp}};
-constexpr const char *kRevisionCommentTempRead[] = {"revcomment_rev",
-                                                    "revcomment_comment_id"};
+constexpr const char *kRevisionCommentTempRead[] = {"revcomment_rev", "revcomment_comment_id"};
 
 // categorylinks: a wiki older than 1.17 got cl_sortkey_prefix, cl_collation
 // and cl_type appended. cl_timestamp is a MySQL timestamp, dumped as text.
-constexpr column kCategorylinks[] = {I("cl_from"), T("cl_to"), T("cl_sortkey"),
-                                     T("cl_sortkey_prefix"), T("cl_timestamp"),
-                                     T("cl_collation"), T("cl_type")};
-constexpr column kCategorylinksUpgraded[] = {I("cl_from"), T("cl_to"), T("cl_sortkey"),
-                                             T("cl_timestamp"), T("cl_sortkey_prefix"),
-                                             T("cl_collation"), T("cl_type")};
+constexpr column kCategorylinks[] = {
+    I("cl_from"),      T("cl_to"),        T("cl_sortkey"), T("cl_sortkey_prefix"),
+    T("cl_timestamp"), T("cl_collation"), T("cl_type")};
+constexpr column kCategorylinksUpgraded[] = {
+    I("cl_from"),           T("cl_to"),        T("cl_sortkey"), T("cl_timestamp"),
+    T("cl_sortkey_prefix"), T("cl_collation"), T("cl_type")};
 constexpr layout kCategorylinksLayouts[] = {
     {"1.19 on", kCategorylinks},
     {"1.19 on, installed before 1.17", kCategorylinksUpgraded},
@@ -190,8 +234,7 @@ constexpr table_layouts kCatalogue[] = {
     {mw_table::actor, kActorRead, kActorLayouts, true},
     {mw_table::comment, kCommentRead, kCommentLayouts, true},
     {mw_table::revision_actor_temp, kRevisionActorTempRead, kRevisionActorTempLayouts, true},
-    {mw_table::revision_comment_temp, kRevisionCommentTempRead,
-     kRevisionCommentTempLayouts, true},
+    {mw_table::revision_comment_temp, kRevisionCommentTempRead, kRevisionCommentTempLayouts, true},
     // Category links play no part in the history: rows of an unknown
     // layout are counted and left unmapped rather than stopping the import.
     {mw_table::categorylinks, kCategorylinksRead, kCategorylinksLayouts, false},
@@ -230,8 +273,7 @@ bool fits(const column &c, const sql_value_t &v) {
       }
       return digit;
     }
-    case shape::text:
-      return v.quoted || is_hex_literal(v);
+    case shape::text: return v.quoted || is_hex_literal(v);
     case shape::timestamp: {
       if (v.quoted) return v.len == 14 && all_digits(v.data, v.len);
       std::string bytes;
@@ -287,11 +329,11 @@ bool adopt_known_layout(mw_store_t *store, mw_table kind, const char *table_name
       return true;
     }
     if (t.needed)
-      store->failure = failure_of_message(
-          store->dump_path + " has no CREATE TABLE for `" + table_name + "`, and its rows (" +
-          std::to_string(n) +
-          " values) match no known MediaWiki layout: give the table "
-          "definitions with --schema FILE (a mysqldump --no-data dump)");
+      store->failure =
+          failure_of_message(store->dump_path + " has no CREATE TABLE for `" + table_name +
+                             "`, and its rows (" + std::to_string(n) +
+                             " values) match no known MediaWiki layout: give the table "
+                             "definitions with --schema FILE (a mysqldump --no-data dump)");
     return false;
   }
   return false;

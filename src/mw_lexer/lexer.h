@@ -22,13 +22,12 @@ struct mw_lexer_hooks {
 // spools texts; 0 only counts. 0 after a complete scan; -1 with a message in
 // err (by the usual convention) when an argument is null, the file cannot be
 // opened or read, or a record cannot be stored.
-int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
-                   char *err, size_t err_size,
-                   const mw_lexer_hooks *hooks = nullptr);
+int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode, char *err,
+                   size_t err_size, const mw_lexer_hooks *hooks = nullptr);
 // The same, with the failure as a value that keeps its cause (the system's
 // reason), for callers that word it themselves.
-int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
-                   mw_failure *failure, const mw_lexer_hooks *hooks = nullptr);
+int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode, mw_failure *failure,
+                   const mw_lexer_hooks *hooks = nullptr);
 
 // Reads the CREATE TABLE statements of a schema-only dump (mysqldump
 // --no-data) at schema_path into store, before the dump itself is parsed
@@ -36,8 +35,7 @@ int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
 // Everything else in the file (comments, rows) is passed over. 0, or -1
 // with a message in err when an argument is null or the file cannot be
 // opened or read.
-int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, char *err,
-                         size_t err_size);
+int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, char *err, size_t err_size);
 int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, mw_failure *failure);
 
 // Scans a whole stream, positioned at the dump's first byte, into the store.

@@ -65,8 +65,7 @@ void sql_links::finish(mw_store_t &store) {
       const uint32_t *linked = rev_comment_links_.find(store.revisions[p.position].rev_id);
       comment = linked ? *linked : 0;
     }
-    if (!resolve_comment(store, p.position, comment) && comment != 0)
-      ++store.unresolved_comments;
+    if (!resolve_comment(store, p.position, comment) && comment != 0) ++store.unresolved_comments;
   }
   pending_users_.clear();
   pending_comments_.clear();

@@ -36,8 +36,8 @@ struct content_address {
 
 // What a revision row says of its user and comment beyond their text.
 struct revision_links {
-  uint32_t actor_id = 0;    // rev_actor (0: none)
-  uint32_t comment_id = 0;  // rev_comment_id (0: none)
+  uint32_t actor_id = 0;       // rev_actor (0: none)
+  uint32_t comment_id = 0;     // rev_comment_id (0: none)
   bool user_given = false;     // the row itself named a user
   bool comment_given = false;  // the row itself had a comment
 };

@@ -51,8 +51,8 @@ void parse_insert_into(byte_stream_t *s, mw_store_t *store, sql_links *links, in
                        std::string *table = nullptr);
 
 // Counts one tuple of table_name and, in import mode, maps it into the store.
-void dispatch_tuple(mw_store_t *store, sql_links *links, int import_mode,
-                    const char *table_name, const sql_value_t *values, int n);
+void dispatch_tuple(mw_store_t *store, sql_links *links, int import_mode, const char *table_name,
+                    const sql_value_t *values, int n);
 
 // Fills dump metadata from the text of one "--" comment line.
 void check_comment_hints(mw_store_t *store, const char *text);

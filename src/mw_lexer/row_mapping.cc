@@ -48,8 +48,8 @@ uint32_t to_unsigned(const char *p) {
 
 int32_t to_signed(const char *p) {
   const decimal d = read_decimal(p);
-  const int64_t value = d.negative ? -static_cast<int64_t>(d.magnitude)
-                                   : static_cast<int64_t>(d.magnitude);
+  const int64_t value =
+      d.negative ? -static_cast<int64_t>(d.magnitude) : static_cast<int64_t>(d.magnitude);
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(value);
@@ -58,14 +58,11 @@ int32_t to_signed(const char *p) {
 // One tuple with the means to find its columns.
 class row_view {
  public:
-  row_view(const mw_store_t *store, const char *table, const sql_value_t *values,
-           int n)
+  row_view(const mw_store_t *store, const char *table, const sql_value_t *values, int n)
       : store_(store), table_(table), values_(values), n_(n) {}
 
   // The column's index, or -1 when the table has no such column.
-  int index(const char *column) const {
-    return mw_store_find_col_idx(store_, table_, column);
-  }
+  int index(const char *column) const { return mw_store_find_col_idx(store_, table_, column); }
 
   const sql_value_t *usable(int i) const {
     if (i < 0 || i >= n_ || values_[i].is_null) return nullptr;
@@ -80,8 +77,7 @@ class row_view {
     return v ? to_signed(v->data) : 0;
   }
   // The value's bytes; a --hex-blob literal is decoded into `scratch`.
-  bool bytes_at(int i, std::string &scratch, const char **data,
-                uint64_t *len) const {
+  bool bytes_at(int i, std::string &scratch, const char **data, uint64_t *len) const {
     const sql_value_t *v = usable(i);
     if (v == nullptr) return false;
     if (!v->quoted && decode_hex_literal(v->data, v->len, scratch)) {
@@ -130,8 +126,7 @@ void map_revision(mw_store_t *store, sql_links &links, const row_view &row) {
   const char *ts_text = row.text_at(ts_index, ts);
   const char *user_text = row.text_at(user_index, user);
   const char *comment_text = row.text_at(comment_index, comment);
-  mw_store_add_revision(store, rev_id,
-                        row.unsigned_at(row.index("rev_page"), 0),
+  mw_store_add_revision(store, rev_id, row.unsigned_at(row.index("rev_page"), 0),
                         row.unsigned_at(text_index, rev_id), ts_text ? ts_text : "",
                         user_text ? user_text : "", comment_text ? comment_text : "");
   mw_revision_t &rev = store->revisions.back();
@@ -169,9 +164,9 @@ void map_text(mw_store_t *store, const row_view &row) {
   errno = 0;
   if (mw_store_add_text(store, id, data, len) != 0) {
     const int error_number = errno != 0 ? errno : EIO;
-    store->failure = failure_of_errno(
-        mw_failure::kind::write_file,
-        store->text_path.empty() ? store->work_dir : store->text_path, error_number);
+    store->failure = failure_of_errno(mw_failure::kind::write_file,
+                                      store->text_path.empty() ? store->work_dir : store->text_path,
+                                      error_number);
   }
 }
 
@@ -183,8 +178,7 @@ void map_slot(sql_links &links, const row_view &row) {
 void map_categorylink(mw_store_t *store, const row_view &row) {
   std::string scratch;
   const char *name = row.text_at(row.index("cl_to"), scratch);
-  mw_store_add_categorylink(store, row.unsigned_at(row.index("cl_from"), 0),
-                            name ? name : "");
+  mw_store_add_categorylink(store, row.unsigned_at(row.index("cl_from"), 0), name ? name : "");
 }
 
 // A text column as text, "" when not usable.
@@ -195,11 +189,10 @@ const char *text_or_empty(const row_view &row, const char *column, std::string &
 
 }  // namespace
 
-void dispatch_tuple(mw_store_t *store, sql_links *links, int import_mode,
-                    const char *table_name, const sql_value_t *values, int n) {
+void dispatch_tuple(mw_store_t *store, sql_links *links, int import_mode, const char *table_name,
+                    const sql_value_t *values, int n) {
   if (store == nullptr || table_name == nullptr) return;
-  dispatch_row(store, links, classify_table(store, table_name), import_mode, table_name,
-               values, n);
+  dispatch_row(store, links, classify_table(store, table_name), import_mode, table_name, values, n);
 }
 
 void dispatch_row(mw_store_t *store, sql_links *links, mw_table kind, int import_mode,
@@ -212,8 +205,7 @@ void dispatch_row(mw_store_t *store, sql_links *links, mw_table kind, int import
     case mw_table::categorylinks: ++store->rows_categorylinks; break;
     default: break;
   }
-  if (import_mode == 0 || values == nullptr || links == nullptr || kind == mw_table::none)
-    return;
+  if (import_mode == 0 || values == nullptr || links == nullptr || kind == mw_table::none) return;
   // Decided once, at the table's first row: afterwards its columns are known.
   if (mw_store_column_count(store, table_name) == 0 &&
       !adopt_known_layout(store, kind, table_name, values, n))

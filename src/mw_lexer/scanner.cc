@@ -72,8 +72,7 @@ void infer_generation(mw_store_t *store) {
   const char *guess = "unknown";
   // A wiki with a table prefix declares its revision table under that prefix.
   const std::string revision = store->table_prefix + "revision";
-  if (store->rows_slots != 0 ||
-      mw_store_find_col_idx(store, "revision", "rev_comment_id") >= 0 ||
+  if (store->rows_slots != 0 || mw_store_find_col_idx(store, "revision", "rev_comment_id") >= 0 ||
       (!store->table_prefix.empty() &&
        mw_store_find_col_idx(store, revision.c_str(), "rev_comment_id") >= 0)) {
     guess = "MediaWiki 1.31+";
@@ -165,8 +164,8 @@ void scan_statements(byte_stream_t *s, mw_store_t *store, sql_links *links, int 
 
 // A read error must not pass for the end of the file: the rest of it would
 // be silently missing.
-int finish(const byte_stream_t &stream, const mw_store_t &store, const char *what,
-           const char *path, mw_failure *failure) {
+int finish(const byte_stream_t &stream, const mw_store_t &store, const char *what, const char *path,
+           mw_failure *failure) {
   if (!stream_failure(stream, what, path, failure) && store.failure.failed())
     *failure = store.failure;
   return failure->failed() ? -1 : 0;
@@ -195,8 +194,8 @@ void mw_lexer_scan(byte_stream_t *s, mw_store_t *store, int import_mode) {
   scan_stream(s, store, import_mode);
 }
 
-int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
-                   mw_failure *failure, const mw_lexer_hooks *hooks) {
+int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode, mw_failure *failure,
+                   const mw_lexer_hooks *hooks) {
   if (sql_path == nullptr || store == nullptr) {
     *failure = failure_of_message("Invalid arguments");
     return -1;
@@ -212,8 +211,8 @@ int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
   return finish(*stream, *store, "SQL file", sql_path, failure);
 }
 
-int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode,
-                   char *err, size_t err_size, const mw_lexer_hooks *hooks) {
+int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode, char *err,
+                   size_t err_size, const mw_lexer_hooks *hooks) {
   mw_failure failure;
   return worded(mw_lexer_parse(sql_path, store, import_mode, &failure, hooks), failure, err,
                 err_size);
@@ -233,8 +232,7 @@ int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, mw_failure 
   return finish(*stream, *store, "schema file", schema_path, failure);
 }
 
-int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, char *err,
-                         size_t err_size) {
+int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, char *err, size_t err_size) {
   mw_failure failure;
   return worded(mw_lexer_read_schema(schema_path, store, &failure), failure, err, err_size);
 }

@@ -38,8 +38,7 @@ mw_table classify_table(const mw_store_t *store, const char *name) {
   mw_table kind = lookup(name);
   if (kind != mw_table::none || store->table_prefix.empty()) return kind;
   const std::string &prefix = store->table_prefix;
-  if (strlen(name) <= prefix.size() || !ascii::istarts_with(name, prefix))
-    return mw_table::none;
+  if (strlen(name) <= prefix.size() || !ascii::istarts_with(name, prefix)) return mw_table::none;
   return lookup(name + prefix.size());
 }
 
@@ -48,8 +47,7 @@ void learn_table_prefix(mw_store_t *store, const char *created_table) {
   size_t len = strlen(created_table);
   for (const auto &t : kKnownTables) {
     size_t tlen = strlen(t.name);
-    if (len <= tlen || !ascii::iequals(created_table + len - tlen, t.name))
-      continue;
+    if (len <= tlen || !ascii::iequals(created_table + len - tlen, t.name)) continue;
     if (mw_store_find_col_idx(store, created_table, t.key_column) < 0) continue;
     store->table_prefix.assign(created_table, len - tlen);
     return;

@@ -24,9 +24,7 @@ enum class mw_table {
 // prefix (if one was learnt) or without; ASCII case-insensitive.
 mw_table classify_table(const mw_store_t *store, const char *name);
 
-inline bool is_counted(mw_table t) {
-  return t >= mw_table::page && t <= mw_table::categorylinks;
-}
+inline bool is_counted(mw_table t) { return t >= mw_table::page && t <= mw_table::categorylinks; }
 
 struct sql_value_t;
 

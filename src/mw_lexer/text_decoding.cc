@@ -61,9 +61,7 @@ int hex_digit(int c) {
 }  // namespace
 
 bool decode_hex_literal(const char *data, size_t len, std::string &out) {
-  if (len < 2 || data[0] != '0' || (data[1] != 'x' && data[1] != 'X') ||
-      len % 2 != 0)
-    return false;
+  if (len < 2 || data[0] != '0' || (data[1] != 'x' && data[1] != 'X') || len % 2 != 0) return false;
   out.clear();
   out.reserve((len - 2) / 2);
   for (size_t i = 2; i < len; i += 2) {

@@ -48,8 +48,7 @@ void skip_quoted_body(byte_stream_t *s, int quote) {
       size_t hit = byte_search::find_either(s->buf + s->pos, window, '\\', q);
       if (hit < window && s->buf[s->pos + hit] == q) k = hit;
     }
-    if (k == avail)
-      k = byte_search::find_string_end(s->buf + s->pos, avail, q, carry);
+    if (k == avail) k = byte_search::find_string_end(s->buf + s->pos, avail, q, carry);
     if (k == avail) {
       s->pos = s->len;
       continue;

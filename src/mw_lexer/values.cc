@@ -46,9 +46,7 @@ void decode_quoted_body(byte_stream_t *s, int quote, std::string &out) {
   }
 }
 
-inline bool ends_unquoted(int c) {
-  return c == ',' || c == ')' || ascii::is_space(c);
-}
+inline bool ends_unquoted(int c) { return c == ',' || c == ')' || ascii::is_space(c); }
 
 // One value, decoded into *out when kDecode. Returns -1 at end of input
 // before the value, 1 for a quoted string, 0 for anything unquoted.
@@ -101,9 +99,9 @@ int parse_value(byte_stream_t *s, std::string &out, sql_value_t *v) {
   int kind = read_value<true>(s, &out);
   if (kind < 0) return -1;
   v->quoted = kind == 1;
-  v->is_null = !v->quoted && out.size() == 4 &&
-               ascii::to_lower(out[0]) == 'n' && ascii::to_lower(out[1]) == 'u' &&
-               ascii::to_lower(out[2]) == 'l' && ascii::to_lower(out[3]) == 'l';
+  v->is_null = !v->quoted && out.size() == 4 && ascii::to_lower(out[0]) == 'n' &&
+               ascii::to_lower(out[1]) == 'u' && ascii::to_lower(out[2]) == 'l' &&
+               ascii::to_lower(out[3]) == 'l';
   if (v->is_null) out.clear();
   v->data = out.c_str();
   v->len = out.size();

@@ -8,20 +8,13 @@
 std::string mw_dump_cut_message(const mw_store_t &store) {
   std::string inside;
   switch (store.end) {
-    case mw_store_t::ending::clean:
-      return "";
+    case mw_store_t::ending::clean: return "";
     case mw_store_t::ending::in_insert:
       inside = "an INSERT statement for table `" + store.end_table + "`";
       break;
-    case mw_store_t::ending::in_statement:
-      inside = "a statement";
-      break;
-    case mw_store_t::ending::in_comment:
-      inside = "a comment";
-      break;
-    case mw_store_t::ending::in_element:
-      inside = "the <" + store.end_table + "> element";
-      break;
+    case mw_store_t::ending::in_statement: inside = "a statement"; break;
+    case mw_store_t::ending::in_comment: inside = "a comment"; break;
+    case mw_store_t::ending::in_element: inside = "the <" + store.end_table + "> element"; break;
   }
   return store.dump_path + " ends inside " + inside + " at byte " +
          std::to_string(store.end_offset) + ": the file looks cut short";

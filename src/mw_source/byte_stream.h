@@ -19,10 +19,10 @@ using stream_progress_fn = void (*)(void *context, uint64_t bytes_read);
 
 struct byte_stream_t {
   std::unique_ptr<dump_source> source;
-  uint64_t pos = 0;  // next byte to deliver
-  uint64_t len = 0;  // valid bytes in buf
-  bool eof = false;  // set once a block read delivered nothing; never reset
-  bool failed = false;  // the source reported an error (eof is set too)
+  uint64_t pos = 0;          // next byte to deliver
+  uint64_t len = 0;          // valid bytes in buf
+  bool eof = false;          // set once a block read delivered nothing; never reset
+  bool failed = false;       // the source reported an error (eof is set too)
   bool interrupted = false;  // stopped on request (eof is set too)
   // The head's reads (stream_fill_head) met the end of input, or a read
   // error (-1), while bytes were still buffered: the next refill ends there.
@@ -62,9 +62,7 @@ inline void stream_skip_ws(byte_stream_t *s) {
 }
 
 // Bytes of the input consumed so far.
-inline uint64_t stream_offset(const byte_stream_t *s) {
-  return s->bytes_read - (s->len - s->pos);
-}
+inline uint64_t stream_offset(const byte_stream_t *s) { return s->bytes_read - (s->len - s->pos); }
 
 // Makes a stream over source (owned by the stream). The stream is large;
 // it lives on the heap.

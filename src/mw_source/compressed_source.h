@@ -17,5 +17,5 @@ inline constexpr size_t kCompressionMagicSize = 8;
 compression detect_compression(const uint8_t *head, size_t n);
 
 // A source that decompresses what `raw` delivers.
-std::unique_ptr<dump_source> decompressing_source(
-    compression kind, std::unique_ptr<dump_source> raw);
+std::unique_ptr<dump_source> decompressing_source(compression kind,
+                                                  std::unique_ptr<dump_source> raw);

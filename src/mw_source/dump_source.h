@@ -29,18 +29,15 @@ std::unique_ptr<dump_source> memory_source(std::string bytes);
 // Opens the dump at path. Null with *error_number set (EISDIR for a
 // directory) when it cannot be opened. *file_size receives the size of the
 // file on disk.
-std::unique_ptr<dump_source> open_dump_source(const char *path,
-                                              uint64_t *file_size,
+std::unique_ptr<dump_source> open_dump_source(const char *path, uint64_t *file_size,
                                               int *error_number);
 
 // The same over an open descriptor, which the source owns from then on
 // (closed on every path). A pipe, a terminal or any other file without a
 // size gets *file_size 0, and its compression is told from the first bytes
 // it delivers, which the source then delivers again.
-std::unique_ptr<dump_source> open_dump_descriptor(int fd, uint64_t *file_size,
-                                                  int *error_number);
+std::unique_ptr<dump_source> open_dump_descriptor(int fd, uint64_t *file_size, int *error_number);
 
 // A source that delivers head, then whatever rest delivers: head is bytes
 // already read from rest's input, so raw_bytes_read is rest's own.
-std::unique_ptr<dump_source> replaying_source(std::string head,
-                                              std::unique_ptr<dump_source> rest);
+std::unique_ptr<dump_source> replaying_source(std::string head, std::unique_ptr<dump_source> rest);

@@ -62,8 +62,7 @@ std::unique_ptr<dump_source> memory_source(std::string bytes) {
   return std::make_unique<memory_dump_source>(std::move(bytes));
 }
 
-std::unique_ptr<dump_source> open_dump_source(const char *path,
-                                              uint64_t *file_size,
+std::unique_ptr<dump_source> open_dump_source(const char *path, uint64_t *file_size,
                                               int *error_number) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -73,8 +72,7 @@ std::unique_ptr<dump_source> open_dump_source(const char *path,
   return open_dump_descriptor(fd, file_size, error_number);
 }
 
-std::unique_ptr<dump_source> open_dump_descriptor(int fd, uint64_t *file_size,
-                                                  int *error_number) {
+std::unique_ptr<dump_source> open_dump_descriptor(int fd, uint64_t *file_size, int *error_number) {
   auto raw = std::make_unique<file_dump_source>(fd);
   struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -89,8 +87,8 @@ std::unique_ptr<dump_source> open_dump_descriptor(int fd, uint64_t *file_size,
     // in part already.
     const off_t at = lseek(fd, 0, SEEK_CUR);
     ssize_t n = pread(fd, head, sizeof head, at > 0 ? at : 0);
-    return decompressing_source(
-        detect_compression(head, n > 0 ? static_cast<size_t>(n) : 0), std::move(raw));
+    return decompressing_source(detect_compression(head, n > 0 ? static_cast<size_t>(n) : 0),
+                                std::move(raw));
   }
   // A pipe delivers its bytes once: the first ones are kept and handed on
   // again. It may deliver them a few at a time. A read error here shows

@@ -42,7 +42,6 @@ class replaying_dump_source final : public dump_source {
 
 }  // namespace
 
-std::unique_ptr<dump_source> replaying_source(std::string head,
-                                              std::unique_ptr<dump_source> rest) {
+std::unique_ptr<dump_source> replaying_source(std::string head, std::unique_ptr<dump_source> rest) {
   return std::make_unique<replaying_dump_source>(std::move(head), std::move(rest));
 }

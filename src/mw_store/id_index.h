@@ -50,15 +50,17 @@ class id_index {
       size_t low = 0, high = count_;
       while (low < high) {
         const size_t mid = low + (high - low) / 2;
-        if (id_of(mid) < id) low = mid + 1; else high = mid;
+        if (id_of(mid) < id)
+          low = mid + 1;
+        else
+          high = mid;
       }
       return low < count_ && id_of(low) == id ? low : npos;
     }
     sort_new_positions(id_of);
-    auto it = std::lower_bound(order_.begin(), order_.end(), id,
-                               [&](uint32_t position, uint32_t wanted) {
-                                 return id_of(position) < wanted;
-                               });
+    auto it = std::lower_bound(
+        order_.begin(), order_.end(), id,
+        [&](uint32_t position, uint32_t wanted) { return id_of(position) < wanted; });
     return it != order_.end() && id_of(*it) == id ? *it : npos;
   }
 
@@ -80,7 +82,7 @@ class id_index {
   uint32_t last_id_ = 0;
   bool in_order_ = true;
   mutable std::vector<uint32_t> order_;  // positions, once out of order
-  mutable size_t sorted_ = 0;             // order_[0, sorted_) is sorted
+  mutable size_t sorted_ = 0;            // order_[0, sorted_) is sorted
 };
 
 // Rows that map an id to a value, with their index: the tables of the newer

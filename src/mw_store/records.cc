@@ -60,8 +60,8 @@ timestamp_text unpack_time(const text_arena &arena, packed_time packed) {
 
 }  // namespace
 
-int mw_store_add_page(mw_store_t *store, uint32_t page_id, int32_t namespace_id,
-                      const char *title, uint32_t latest_rev_id) {
+int mw_store_add_page(mw_store_t *store, uint32_t page_id, int32_t namespace_id, const char *title,
+                      uint32_t latest_rev_id) {
   if (store == nullptr || title == nullptr) return -1;
   const mw_page_t page{page_id, namespace_id, latest_rev_id,
                        store->strings.copy(cut(title, kMaxTitleBytes))};
@@ -69,17 +69,15 @@ int mw_store_add_page(mw_store_t *store, uint32_t page_id, int32_t namespace_id,
   return 0;
 }
 
-int mw_store_add_revision(mw_store_t *store, uint32_t rev_id, uint32_t page_id,
-                          uint32_t text_id, const char *timestamp,
-                          const char *user, const char *comment) {
+int mw_store_add_revision(mw_store_t *store, uint32_t rev_id, uint32_t page_id, uint32_t text_id,
+                          const char *timestamp, const char *user, const char *comment) {
   if (store == nullptr) return -1;
   mw_revision_t rev{};
   rev.rev_id = rev_id;
   rev.page_id = page_id;
   rev.text_id = text_id;
   rev.time = pack_time(store->strings, timestamp != nullptr ? timestamp : "");
-  rev.user = store->names.intern_number(
-      (user != nullptr && user[0] != '\0') ? user : kDefaultUser);
+  rev.user = store->names.intern_number((user != nullptr && user[0] != '\0') ? user : kDefaultUser);
   if (comment != nullptr) rev.comment = store->strings.keep(comment);
   store->revisions.push_back(rev);
   return 0;
@@ -97,8 +95,7 @@ timestamp_text mw_store_timestamp(const mw_store_t *store, const mw_revision_t &
   return store != nullptr ? unpack_time(store->strings, rev.time) : timestamp_text{};
 }
 
-int mw_store_add_categorylink(mw_store_t *store, uint32_t page_id,
-                              const char *category) {
+int mw_store_add_categorylink(mw_store_t *store, uint32_t page_id, const char *category) {
   if (store == nullptr || category == nullptr) return -1;
   store->categorylinks.push_back(
       {page_id, store->names.intern_number(cut(category, kMaxTitleBytes))});
@@ -111,8 +108,8 @@ const char *mw_store_category(const mw_store_t *store, const mw_categorylink_t &
 
 const mw_page_t *mw_store_get_page(const mw_store_t *store, uint32_t page_id) {
   if (store == nullptr) return nullptr;
-  const size_t at = store->page_index.find(
-      page_id, [store](size_t i) { return store->pages[i].page_id; });
+  const size_t at =
+      store->page_index.find(page_id, [store](size_t i) { return store->pages[i].page_id; });
   return at == id_index::npos ? nullptr : &store->pages[at];
 }
 
@@ -122,8 +119,8 @@ int rev_compare(const mw_store_t *store, const mw_revision_t &a, const mw_revisi
     const uint64_t ta = a.time.bits(), tb = b.time.bits();
     if (ta != tb) return ta < tb ? -1 : 1;
   } else {
-    const int d = strcmp(unpack_time(store->strings, a.time).text,
-                         unpack_time(store->strings, b.time).text);
+    const int d =
+        strcmp(unpack_time(store->strings, a.time).text, unpack_time(store->strings, b.time).text);
     if (d != 0) return d;
   }
   if (a.rev_id != b.rev_id) return a.rev_id < b.rev_id ? -1 : 1;

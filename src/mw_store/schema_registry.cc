@@ -17,10 +17,8 @@ const mw_table_schema_t *find_table(const mw_store_t *store, const char *name) {
 
 }  // namespace
 
-int mw_store_add_schema_col(mw_store_t *store, const char *table_name,
-                            const char *column_name) {
-  if (store == nullptr || table_name == nullptr || column_name == nullptr)
-    return -1;
+int mw_store_add_schema_col(mw_store_t *store, const char *table_name, const char *column_name) {
+  if (store == nullptr || table_name == nullptr || column_name == nullptr) return -1;
   auto *table = const_cast<mw_table_schema_t *>(find_table(store, table_name));
   if (table == nullptr) {
     table = &store->tables.emplace_back();
@@ -34,8 +32,7 @@ int mw_store_add_schema_col(mw_store_t *store, const char *table_name,
 
 int mw_store_find_col_idx(const mw_store_t *store, const char *table_name,
                           const char *column_name) {
-  if (store == nullptr || table_name == nullptr || column_name == nullptr)
-    return -1;
+  if (store == nullptr || table_name == nullptr || column_name == nullptr) return -1;
   const mw_table_schema_t *table = find_table(store, table_name);
   if (table == nullptr) return -1;
   for (int i = 0; i < table->column_count; ++i)

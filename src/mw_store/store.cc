@@ -25,8 +25,7 @@ int store_open_spool(mw_store_t *store) {
   // followed. The name comes from the clock; on a clash another number is
   // tried, and an existing file is never opened.
   if (!store->spool_dir.valid()) {
-    int dir = open(store->work_dir.c_str(),
-                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int dir = open(store->work_dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0) return -1;
     store->spool_dir.reset(dir);
   }
@@ -58,7 +57,6 @@ int store_open_spool(mw_store_t *store) {
 void mw_store_destroy(mw_store_t *store) {
   if (store == nullptr) return;
   store->text_file.reset();
-  if (!store->spool_name.empty())
-    unlinkat(store->spool_dir.get(), store->spool_name.c_str(), 0);
+  if (!store->spool_name.empty()) unlinkat(store->spool_dir.get(), store->spool_name.c_str(), 0);
   delete store;
 }

@@ -121,7 +121,7 @@ struct FileCloser {
 using unique_file = std::unique_ptr<FILE, FileCloser>;
 
 struct mw_store_t {
-  std::string work_dir;  // empty: no spool until a text arrives
+  std::string work_dir;                   // empty: no spool until a text arrives
   std::vector<mw_table_schema_t> tables;  // every table the dump declares
 
   text_arena strings;  // titles, comments and odd timestamps
@@ -131,7 +131,7 @@ struct mw_store_t {
   growable_array<mw_revision_t> revisions;
   std::string text_path;  // set once a spool has been created
   unique_file text_file;
-  unique_fd spool_dir;    // work_dir, opened without following a link
+  unique_fd spool_dir;  // work_dir, opened without following a link
   std::string spool_name;
   uint64_t spool_end = 0;  // bytes written to the spool so far
   // A read moved the spool's position away from its end: the next add seeks
@@ -215,22 +215,18 @@ using unique_store = std::unique_ptr<mw_store_t, StoreDeleter>;
 // Registry. Tables are matched ASCII case-insensitively and keep the spelling
 // of their first registration; names are cut to 63 bytes. Returns the new
 // column's index, or -1 (null argument, or the table has 64 columns).
-int mw_store_add_schema_col(mw_store_t *store, const char *table_name,
-                            const char *column_name);
+int mw_store_add_schema_col(mw_store_t *store, const char *table_name, const char *column_name);
 // Index of the first column of that name in that table, or -1.
-int mw_store_find_col_idx(const mw_store_t *store, const char *table_name,
-                          const char *column_name);
+int mw_store_find_col_idx(const mw_store_t *store, const char *table_name, const char *column_name);
 
 // Records. Each copies what it is given; 0, or -1 for a null store (and a
 // null title or category name).
-int mw_store_add_page(mw_store_t *store, uint32_t page_id, int32_t namespace_id,
-                      const char *title, uint32_t latest_rev_id);
+int mw_store_add_page(mw_store_t *store, uint32_t page_id, int32_t namespace_id, const char *title,
+                      uint32_t latest_rev_id);
 // Null or empty user becomes "MediaWiki User", null comment "".
-int mw_store_add_revision(mw_store_t *store, uint32_t rev_id, uint32_t page_id,
-                          uint32_t text_id, const char *timestamp,
-                          const char *user, const char *comment);
-int mw_store_add_categorylink(mw_store_t *store, uint32_t page_id,
-                              const char *category);
+int mw_store_add_revision(mw_store_t *store, uint32_t rev_id, uint32_t page_id, uint32_t text_id,
+                          const char *timestamp, const char *user, const char *comment);
+int mw_store_add_categorylink(mw_store_t *store, uint32_t page_id, const char *category);
 
 // The first page added with page_id, or null. Valid until the next add.
 const mw_page_t *mw_store_get_page(const mw_store_t *store, uint32_t page_id);
@@ -256,8 +252,7 @@ int rev_compare(const mw_store_t *store, const mw_revision_t &a, const mw_revisi
 // Text spool. Appends len bytes (bytes may be null when len is 0) under
 // text_id, opening a spool first when none is open. 0, or -1 when the spool
 // cannot be opened or written.
-int mw_store_add_text(mw_store_t *store, uint32_t text_id, const void *bytes,
-                      uint64_t len);
+int mw_store_add_text(mw_store_t *store, uint32_t text_id, const void *bytes, uint64_t len);
 
 // The same for a text that arrives in pieces, so that it never has to be
 // held whole: begin it, append each piece as it comes, end it. One text is
@@ -277,15 +272,13 @@ using text_buffer = std::unique_ptr<char, FreeDeleter>;
 // Reads back the text filed under id. The buffer holds the bytes and a
 // NUL; *out_len (when non-null) their count. Null when nothing is found,
 // with *out_len 0.
-text_buffer mw_store_read_text(mw_store_t *store, uint32_t id,
-                               uint64_t *out_len);
+text_buffer mw_store_read_text(mw_store_t *store, uint32_t id, uint64_t *out_len);
 
 // Whether a text is filed under id.
 bool mw_store_has_text(const mw_store_t *store, uint32_t id);
 
 // Reads the text of a revision, the way its text link says.
-text_buffer mw_store_read_revision_text(mw_store_t *store,
-                                        const mw_revision_t &rev,
+text_buffer mw_store_read_revision_text(mw_store_t *store, const mw_revision_t &rev,
                                         uint64_t *out_len);
 
 // Whether mw_store_read_revision_text would find a text, without reading it.

@@ -1,7 +1,7 @@
 // Article texts go to a spool file as they are parsed and are read back one
 // at a time during the export; only a small index entry stays in memory.
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -55,8 +55,7 @@ int mw_store_end_text(mw_store_t *store) {
   return 0;
 }
 
-int mw_store_add_text(mw_store_t *store, uint32_t text_id, const void *bytes,
-                      uint64_t len) {
+int mw_store_add_text(mw_store_t *store, uint32_t text_id, const void *bytes, uint64_t len) {
   if (mw_store_begin_text(store, text_id) != 0) return -1;
   if (mw_store_append_text(store, bytes, len) != 0) {
     store->text_open = false;
@@ -68,13 +67,12 @@ int mw_store_add_text(mw_store_t *store, uint32_t text_id, const void *bytes,
 namespace {
 
 const mw_text_ref_t *find_text(const mw_store_t *store, uint32_t text_id) {
-  const size_t at = store->text_index.find(
-      text_id, [store](size_t i) { return store->texts[i].text_id; });
+  const size_t at =
+      store->text_index.find(text_id, [store](size_t i) { return store->texts[i].text_id; });
   return at == id_index::npos ? nullptr : &store->texts[at];
 }
 
-text_buffer read_entry(mw_store_t *store, const mw_text_ref_t *ref,
-                       uint64_t *out_len) {
+text_buffer read_entry(mw_store_t *store, const mw_text_ref_t *ref, uint64_t *out_len) {
   if (ref == nullptr) return nullptr;
   FILE *f = store->text_file.get();
   store->spool_position_moved = true;
@@ -102,8 +100,7 @@ const mw_text_ref_t *locate_revision_text(const mw_store_t *store, const mw_revi
 
 }  // namespace
 
-text_buffer mw_store_read_text(mw_store_t *store, uint32_t id,
-                               uint64_t *out_len) {
+text_buffer mw_store_read_text(mw_store_t *store, uint32_t id, uint64_t *out_len) {
   if (out_len != nullptr) *out_len = 0;
   if (!readable(store)) return nullptr;
   return read_entry(store, find_text(store, id), out_len);
@@ -113,8 +110,7 @@ bool mw_store_has_text(const mw_store_t *store, uint32_t id) {
   return readable(store) && find_text(store, id) != nullptr;
 }
 
-text_buffer mw_store_read_revision_text(mw_store_t *store,
-                                        const mw_revision_t &rev,
+text_buffer mw_store_read_revision_text(mw_store_t *store, const mw_revision_t &rev,
                                         uint64_t *out_len) {
   if (out_len != nullptr) *out_len = 0;
   if (!readable(store)) return nullptr;

@@ -4,11 +4,11 @@
 #include "mw_git/git_command.h"
 #include "mw_git/git_export.h"
 #include "mw_git/git_steps.h"
+#include "mw_git/kept_holdings.h"
 #include "mw_store/store.h"
 #include "mw_update/holdings_reader.h"
 #include "mw_update/import_record.h"
 #include "mw_update/kept_holdings_reader.h"
-#include "mw_git/kept_holdings.h"
 #include "platform/platform.h"
 
 namespace {
@@ -44,11 +44,10 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
   const std::string recorded = read_record(root, out->record_path);
   const std::string difference = record_difference(recorded, out->record);
   if (!difference.empty() && !settings.force) {
-    write_message(err, err_size, "Cannot import into %s: %s; %s, or give --force",
-                  root, difference.c_str(),
-                  is_other_wiki(recorded, out->record)
-                      ? "import it into another repository or branch"
-                      : "use the options it was imported with");
+    write_message(
+        err, err_size, "Cannot import into %s: %s; %s, or give --force", root, difference.c_str(),
+        is_other_wiki(recorded, out->record) ? "import it into another repository or branch"
+                                             : "use the options it was imported with");
     return -1;
   }
   if (settings.append_everything) return 0;

@@ -25,8 +25,8 @@ struct noted_commit {
 bool number_after(std::string_view note, std::string_view key, uint32_t *value) {
   for (size_t at = note.find(key); at != std::string_view::npos; at = note.find(key, at + 1)) {
     if (at != 0 && note[at - 1] != '\n') continue;
-    *value = static_cast<uint32_t>(strtoul(std::string(note.substr(at + key.size(), 12)).c_str(),
-                                           nullptr, 10));
+    *value = static_cast<uint32_t>(
+        strtoul(std::string(note.substr(at + key.size(), 12)).c_str(), nullptr, 10));
     return true;
   }
   return false;
@@ -38,8 +38,8 @@ int read_noted_commits(const char *root, const std::string &head, branch_holding
   git_invocation what;
   std::string out;
   // \x01 opens each commit: a note never holds one.
-  what.args = git_args_in(root, {"log", std::string("--notes=") + kNotesRef,
-                                 "--format=%x01%H%n%N", head, "--"});
+  what.args = git_args_in(
+      root, {"log", std::string("--notes=") + kNotesRef, "--format=%x01%H%n%N", head, "--"});
   what.output = &out;
   if (run_git(what, err, err_size) != 0) return -1;
   size_t at = out.find('\x01');
@@ -73,8 +73,8 @@ int written_files(const char *root, const std::vector<const std::string *> &ids,
   for (const std::string *id : ids) request += *id + "\n";
   git_invocation what;
   std::string out;
-  what.args = git_args_in(root, {"diff-tree", "--stdin", "-r", "--root", "--no-renames",
-                                 "--name-status", "-z"});
+  what.args = git_args_in(
+      root, {"diff-tree", "--stdin", "-r", "--root", "--no-renames", "--name-status", "-z"});
   what.input = &request;
   what.output = &out;
   if (run_git(what, err, err_size) != 0) return -1;
@@ -86,7 +86,8 @@ int written_files(const char *root, const std::vector<const std::string *> &ids,
     if (end == std::string::npos) end = out.size();
     std::string_view token(out.data() + at, end - at);
     at = end + 1;
-    if (token.size() >= 40 && token.find_first_not_of("0123456789abcdef") == std::string_view::npos) {
+    if (token.size() >= 40 &&
+        token.find_first_not_of("0123456789abcdef") == std::string_view::npos) {
       commit = std::string(token);
       continue;
     }

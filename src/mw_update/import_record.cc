@@ -45,8 +45,7 @@ std::string authors_digest(const mw_export_settings &settings) {
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1)
-    return "";
+  if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1) return "";
   std::string hex;
   for (unsigned int i = 0; i < size && i < 8; ++i) {
     char two[3];
@@ -71,8 +70,7 @@ std::string as_option(const std::string &key, const std::string &value) {
   if (key == kExtension) return "--extension=" + value;
   if (key == kNamespaces) return value == "all" ? "every namespace" : "--namespaces=" + value;
   if (key == kHidden) return value == "included" ? "--include-hidden" : "hidden fields left out";
-  if (key == kAuthors)
-    return value == "none" ? "no authors file" : "an authors file of " + value;
+  if (key == kAuthors) return value == "none" ? "no authors file" : "an authors file of " + value;
   return value;
 }
 
@@ -89,9 +87,9 @@ std::string import_record_of(const std::string &wiki_name, const mw_export_setti
   record += std::string(kNamespaces) + ": " + namespaces_of(settings) + "\n";
   record += std::string(kHidden) + ": " + (settings.hide_deleted ? "left out" : "included") + "\n";
   record += std::string(kAuthors) + ": " +
-            (settings.authors.empty()
-                 ? std::string("none")
-                 : std::to_string(settings.authors.size()) + " users, " + authors_digest(settings)) +
+            (settings.authors.empty() ? std::string("none")
+                                      : std::to_string(settings.authors.size()) + " users, " +
+                                            authors_digest(settings)) +
             "\n";
   return record;
 }

@@ -46,8 +46,7 @@ int read_batch(const char *root, const std::vector<std::string> &ids, size_t beg
     const size_t last_space = header.rfind(' ');
     const uint64_t size = strtoull(std::string(header.substr(last_space + 1)).c_str(), nullptr, 10);
     if (last_space == std::string_view::npos || size > out.size() - at) {
-      write_message(err, err_size, "git cat-file failed: unexpected answer for %s",
-                    ids[i].c_str());
+      write_message(err, err_size, "git cat-file failed: unexpected answer for %s", ids[i].c_str());
       return -1;
     }
     each(i, true, std::string_view(out.data() + at, size));
@@ -94,8 +93,7 @@ int list_tree(const char *root, const std::string &commit,
     const size_t tab = entry.find('\t');
     const size_t first = entry.find(' ');
     const size_t second = first == std::string_view::npos ? first : entry.find(' ', first + 1);
-    if (tab == std::string_view::npos || second == std::string_view::npos || second > tab)
-      continue;
+    if (tab == std::string_view::npos || second == std::string_view::npos || second > tab) continue;
     tree_entry e{std::string(entry.substr(0, first)),
                  std::string(entry.substr(first + 1, second - first - 1)),
                  std::string(entry.substr(second + 1, tab - second - 1))};
@@ -104,8 +102,8 @@ int list_tree(const char *root, const std::string &commit,
   return 0;
 }
 
-int read_objects(const char *root, const std::vector<std::string> &ids,
-                 const object_visitor &each, char *err, size_t err_size) {
+int read_objects(const char *root, const std::vector<std::string> &ids, const object_visitor &each,
+                 char *err, size_t err_size) {
   for (size_t begin = 0; begin < ids.size(); begin += kObjectsPerBatch) {
     const size_t end = std::min(ids.size(), begin + kObjectsPerBatch);
     if (read_batch(root, ids, begin, end, each, err, err_size) != 0) return -1;
@@ -118,8 +116,7 @@ int noted_revisions(const char *root, const std::string &notes_ref, const std::s
   git_invocation what;
   std::string out;
   // %N is each commit's note; a NUL closes it, as no note holds one.
-  what.args = git_args_in(root, {"log", "--notes=" + notes_ref, "--format=%N%x00", commit,
-                                 "--"});
+  what.args = git_args_in(root, {"log", "--notes=" + notes_ref, "--format=%N%x00", commit, "--"});
   what.output = &out;
   if (run_git(what, err, err_size) != 0) return -1;
   constexpr std::string_view kKey = "mediawiki-revision: ";

@@ -32,10 +32,9 @@ int list_tree(const char *root, const std::string &commit,
 // Calls each(index, content) for each of ids, in order, with the bytes of
 // that object; an object the repository lacks gets found == false. Objects
 // are read in batches, so a large tree never sits in memory whole.
-using object_visitor =
-    std::function<void(size_t index, bool found, std::string_view content)>;
-int read_objects(const char *root, const std::vector<std::string> &ids,
-                 const object_visitor &each, char *err, size_t err_size);
+using object_visitor = std::function<void(size_t index, bool found, std::string_view content)>;
+int read_objects(const char *root, const std::vector<std::string> &ids, const object_visitor &each,
+                 char *err, size_t err_size);
 
 // The revision ids ("mediawiki-revision: N") that notes on notes_ref give
 // to the commits reachable from commit.

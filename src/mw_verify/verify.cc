@@ -70,8 +70,8 @@ int check_files(mw_store_t &store, const char *root, const final_files &planned,
            entry.first + ": missing; " + what_it_should_hold(entry.second));
     } else if (!regular_file(found->second)) {
       note(result, settings.differences_kept,
-           entry.first + ": not a regular file (" + found->second.type + " " +
-               found->second.mode + "); " + what_it_should_hold(entry.second));
+           entry.first + ": not a regular file (" + found->second.type + " " + found->second.mode +
+               "); " + what_it_should_hold(entry.second));
     } else {
       ids.push_back(found->second.id);
       present.push_back(&entry);
@@ -117,8 +117,7 @@ int check_revisions(const char *root, const history_plan &plan, const verify_set
     const mw_page_t *page = mw_store_get_page(&store, rev.page_id);
     note(result, settings.differences_kept,
          "revision " + std::to_string(rev.rev_id) + " of \"" +
-             (page != nullptr ? page->title : "?") + "\" has no commit noted on " +
-             kNotesRef);
+             (page != nullptr ? page->title : "?") + "\" has no commit noted on " + kNotesRef);
   }
   return 0;
 }

@@ -18,13 +18,13 @@ struct verify_settings {
 };
 
 struct verify_result {
-  std::string checked;  // "refs/heads/NAME" or "HEAD"
-  std::string commit;   // the commit id checked; "" when there is none
-  uint64_t files = 0;           // page files the history leaves
-  uint64_t matching_files = 0;  // present with exactly the planned text
-  bool notes = false;           // the repository has refs/notes/tessel
-  uint64_t revisions = 0;       // revisions checked against the notes
-  uint64_t noted_revisions = 0; // of them, those with a noted commit
+  std::string checked;           // "refs/heads/NAME" or "HEAD"
+  std::string commit;            // the commit id checked; "" when there is none
+  uint64_t files = 0;            // page files the history leaves
+  uint64_t matching_files = 0;   // present with exactly the planned text
+  bool notes = false;            // the repository has refs/notes/tessel
+  uint64_t revisions = 0;        // revisions checked against the notes
+  uint64_t noted_revisions = 0;  // of them, those with a noted commit
   uint64_t difference_count = 0;
   // The first differences_kept differences, one line each ("Foo.wiki: ...").
   std::vector<std::string> differences;

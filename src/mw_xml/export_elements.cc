@@ -17,8 +17,7 @@ export_node find(const named (&children)[N], const char *name) {
 }
 
 constexpr named kRoot[] = {{"mediawiki", export_node::mediawiki}};
-constexpr named kMediawiki[] = {{"page", export_node::page},
-                                {"siteinfo", export_node::siteinfo}};
+constexpr named kMediawiki[] = {{"page", export_node::page}, {"siteinfo", export_node::siteinfo}};
 constexpr named kSiteinfo[] = {{"generator", export_node::generator},
                                {"dbname", export_node::dbname},
                                {"namespaces", export_node::namespaces}};
@@ -32,8 +31,7 @@ constexpr named kRevision[] = {{"text", export_node::text},
                                {"timestamp", export_node::timestamp},
                                {"contributor", export_node::contributor},
                                {"comment", export_node::comment}};
-constexpr named kContributor[] = {{"username", export_node::username},
-                                  {"ip", export_node::ip}};
+constexpr named kContributor[] = {{"username", export_node::username}, {"ip", export_node::ip}};
 
 }  // namespace
 

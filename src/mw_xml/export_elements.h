@@ -7,7 +7,7 @@
 #include <cstdint>
 
 enum class export_node : uint8_t {
-  skipped,  // passed over with everything it contains
+  skipped,   // passed over with everything it contains
   document,  // outside the root element
   mediawiki,
   siteinfo,
@@ -46,10 +46,8 @@ inline bool is_field(export_node node) {
     case export_node::timestamp:
     case export_node::username:
     case export_node::ip:
-    case export_node::comment:
-      return true;
-    default:
-      return false;
+    case export_node::comment: return true;
+    default: return false;
   }
 }
 

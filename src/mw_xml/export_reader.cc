@@ -176,8 +176,7 @@ const char *export_reader::line_end_as_written(int *len) const {
   int size = 0;
   const char *context = XML_GetInputContext(parser_, &offset, &size);
   const int count = XML_GetCurrentByteCount(parser_);
-  if (context == nullptr || offset < 0 || offset >= size || context[offset] != '\r')
-    return "\n";
+  if (context == nullptr || offset < 0 || offset >= size || context[offset] != '\r') return "\n";
   if (count == 2) {
     *len = 2;
     return "\r\n";
@@ -191,7 +190,9 @@ void export_reader::keep_field(export_node node) {
       copy_cut(store_->generator, sizeof store_->generator, field_.c_str());
       copy_cut(store_->mediawiki_version, sizeof store_->mediawiki_version, field_.c_str());
       break;
-    case export_node::dbname: copy_cut(store_->wiki_name, sizeof store_->wiki_name, field_.c_str()); break;
+    case export_node::dbname:
+      copy_cut(store_->wiki_name, sizeof store_->wiki_name, field_.c_str());
+      break;
     case export_node::namespace_name: namespaces_.add(namespace_key_, field_); break;
     case export_node::title: title_ = field_; break;
     case export_node::page_ns: has_ns_ = parse_signed(field_, &ns_); break;

@@ -51,6 +51,7 @@ bool parse_signed(std::string_view text, int32_t *out) {
   if (negative) text.remove_prefix(1);
   uint64_t value;
   if (!magnitude(text, negative ? uint64_t{INT32_MAX} + 1 : INT32_MAX, &value)) return false;
-  *out = negative ? static_cast<int32_t>(-static_cast<int64_t>(value)) : static_cast<int32_t>(value);
+  *out =
+      negative ? static_cast<int32_t>(-static_cast<int64_t>(value)) : static_cast<int32_t>(value);
   return true;
 }

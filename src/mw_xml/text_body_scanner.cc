@@ -9,16 +9,16 @@
 namespace {
 
 enum byte_class : uint8_t {
-  kPlain,      // a character of its own: printable ASCII, tab
+  kPlain,  // a character of its own: printable ASCII, tab
   kLineFeed,
   kReturn,
   kLess,
   kAmpersand,
-  kBracket,    // ']', the start of a "]]>" that content must not hold
-  kLead2,      // the first byte of a 2-, 3- or 4-byte UTF-8 sequence
+  kBracket,  // ']', the start of a "]]>" that content must not hold
+  kLead2,    // the first byte of a 2-, 3- or 4-byte UTF-8 sequence
   kLead3,
   kLead4,
-  kRefused,    // a control character XML excludes, or no UTF-8 lead byte
+  kRefused,  // a control character XML excludes, or no UTF-8 lead byte
 };
 
 struct class_table {
@@ -265,7 +265,8 @@ body_scan_result text_body_scanner::scan(const uint8_t *p, const uint8_t *end, b
         const reference r = entity_reference(p, avail);
         if (r.kind == reference::unfinished) return stop(body_stop::incomplete, p);
         if (r.kind == reference::refer) return stop(body_stop::refer, p);
-        if (p > run) sink(context, reinterpret_cast<const char *>(run), static_cast<size_t>(p - run));
+        if (p > run)
+          sink(context, reinterpret_cast<const char *>(run), static_cast<size_t>(p - run));
         sink(context, r.utf8, r.utf8_length);
         p += r.length;
         run = p;

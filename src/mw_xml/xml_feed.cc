@@ -36,9 +36,7 @@ bool xml_feed::finish() {
   return XML_Parse(parser_, nullptr, 0, XML_TRUE) == XML_STATUS_OK;
 }
 
-uint64_t xml_feed::line() const {
-  return XML_GetCurrentLineNumber(parser_) + line_shift_;
-}
+uint64_t xml_feed::line() const { return XML_GetCurrentLineNumber(parser_) + line_shift_; }
 
 uint64_t xml_feed::column() const {
   const uint64_t line = XML_GetCurrentLineNumber(parser_);

@@ -11,10 +11,10 @@
 namespace ascii {
 
 enum : uint8_t {
-  kSpace = 1,   // space, \t, \n, \v, \f, \r
+  kSpace = 1,  // space, \t, \n, \v, \f, \r
   kAlpha = 2,
   kDigit = 4,
-  kIdent = 8,   // letters, digits, '_' and '$': an unquoted SQL name
+  kIdent = 8,  // letters, digits, '_' and '$': an unquoted SQL name
 };
 
 struct ClassTable {

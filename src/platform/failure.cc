@@ -6,34 +6,25 @@
 
 std::string mw_failure::library_message() const {
   switch (what) {
-    case kind::none:
-      return "";
-    case kind::open_input:
-      return "Failed to open " + input + ": " + subject;
-    case kind::read_input:
-      return "Failed to read " + input + ": " + subject + " (" + reason + ")";
+    case kind::none: return "";
+    case kind::open_input: return "Failed to open " + input + ": " + subject;
+    case kind::read_input: return "Failed to read " + input + ": " + subject + " (" + reason + ")";
     case kind::create_directory:
     case kind::write_file:
-    case kind::message:
-      return user_message();
+    case kind::message: return user_message();
   }
   return "";
 }
 
 std::string mw_failure::user_message() const {
   switch (what) {
-    case kind::none:
-      return "";
+    case kind::none: return "";
     case kind::open_input:
       return is_directory ? subject + " is a directory" : "Cannot open " + subject + ": " + reason;
-    case kind::read_input:
-      return "Cannot read " + subject + ": " + reason;
-    case kind::create_directory:
-      return "Cannot create " + subject + ": " + reason;
-    case kind::write_file:
-      return "Cannot write " + subject + ": " + reason;
-    case kind::message:
-      return reason;
+    case kind::read_input: return "Cannot read " + subject + ": " + reason;
+    case kind::create_directory: return "Cannot create " + subject + ": " + reason;
+    case kind::write_file: return "Cannot write " + subject + ": " + reason;
+    case kind::message: return reason;
   }
   return "";
 }

@@ -15,9 +15,9 @@ struct mw_failure {
     message,           // worded already (git's message, a refusal)
   };
   kind what = kind::none;
-  std::string input;    // the library's name of the file read: "SQL file", "schema file"
-  std::string subject;  // the path
-  std::string reason;   // the system's words ("No such file or directory")
+  std::string input;          // the library's name of the file read: "SQL file", "schema file"
+  std::string subject;        // the path
+  std::string reason;         // the system's words ("No such file or directory")
   bool is_directory = false;  // the input was a directory
 
   bool failed() const { return what != kind::none; }

@@ -60,9 +60,7 @@ int write_all(int fd, const void *bytes, uint64_t len) {
   return 0;
 }
 
-int ov_setenv(const char *name, const char *value) {
-  return setenv(name, value, 1) == 0 ? 0 : -1;
-}
+int ov_setenv(const char *name, const char *value) { return setenv(name, value, 1) == 0 ? 0 : -1; }
 
 void write_message(char *err, size_t err_size, const char *fmt, ...) {
   if (err == nullptr || err_size == 0) return;

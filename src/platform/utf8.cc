@@ -39,8 +39,7 @@ std::string valid_utf8(std::string_view bytes) {
     }
     const lead_rule rule = rule_for(lead);
     size_t good = 1;  // bytes of the sequence that fit so far
-    while (rule.length != 0 && good < static_cast<size_t>(rule.length) &&
-           i + good < bytes.size()) {
+    while (rule.length != 0 && good < static_cast<size_t>(rule.length) && i + good < bytes.size()) {
       const uint8_t c = static_cast<uint8_t>(bytes[i + good]);
       const uint8_t low = good == 1 ? rule.low : 0x80;
       const uint8_t high = good == 1 ? rule.high : 0xBF;

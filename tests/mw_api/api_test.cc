@@ -45,7 +45,8 @@ TEST(LibraryInterface, FreshlyLoadedLibraryStartsWithAnEmptyLastError) {
 }
 
 TEST(LibraryInterface, ExportsExactlyTheFourFunctions) {
-  const auto nm = testing_support::run_command({"nm", "-D", "--defined-only", TESSEL_SHARED_LIBRARY});
+  const auto nm =
+      testing_support::run_command({"nm", "-D", "--defined-only", TESSEL_SHARED_LIBRARY});
   ASSERT_EQ(nm.exit_code, 0) << nm.err;
   std::set<std::string> names;
   std::istringstream lines(nm.out);

@@ -33,7 +33,8 @@ std::vector<shape> shapes_of(const std::string &plain, bool data_only_without_sc
   std::vector<shape> shapes = {
       {"INSERT IGNORE", dump_shapes::with_insert_form(plain, "INSERT IGNORE INTO"), false},
       {"REPLACE", dump_shapes::with_insert_form(plain, "REPLACE INTO"), false},
-      {"INSERT LOW_PRIORITY", dump_shapes::with_insert_form(plain, "INSERT LOW_PRIORITY INTO"), false},
+      {"INSERT LOW_PRIORITY", dump_shapes::with_insert_form(plain, "INSERT LOW_PRIORITY INTO"),
+       false},
       {"INSERT DELAYED", dump_shapes::with_insert_form(plain, "INSERT DELAYED INTO"), false},
       {"INSERT HIGH_PRIORITY IGNORE",
        dump_shapes::with_insert_form(plain, "INSERT HIGH_PRIORITY IGNORE INTO"), false},
@@ -85,14 +86,14 @@ TEST(DumpShapes, DataOnlyDumpOfNoKnownLayoutIsRefusedBeforeAnyCommit) {
   // The fixture's revision table has five columns, as no MediaWiki release.
   TempDir dir;
   const std::string data = dir / "data.sql";
-  testing_support::write_file(data,
-                              dump_shapes::data_only(testing_support::read_file(kFixture)));
+  testing_support::write_file(data, dump_shapes::data_only(testing_support::read_file(kFixture)));
   char err[2048] = "";
   EXPECT_EQ(mw_import_dump(data.c_str(), (dir / "wiki").c_str(), nullptr, err, sizeof err), -1);
   EXPECT_EQ(std::string(err),
-            data + " has no CREATE TABLE for `page`, and its rows (4 values) match no known "
-                   "MediaWiki layout: give the table definitions with --schema FILE (a "
-                   "mysqldump --no-data dump)");
+            data +
+                " has no CREATE TABLE for `page`, and its rows (4 values) match no known "
+                "MediaWiki layout: give the table definitions with --schema FILE (a "
+                "mysqldump --no-data dump)");
   EXPECT_FALSE(testing_support::path_exists(dir / "wiki/.git"));
 }
 
@@ -102,9 +103,9 @@ TEST(DumpShapes, MissingSchemaFileFailsBeforeTheDumpIsRead) {
   const std::string schema = dir / "no-such-schema.sql";
   options.schema_path = schema.c_str();
   char err[2048] = "";
-  EXPECT_EQ(mw_import_dump(kSample.c_str(), (dir / "wiki").c_str(), nullptr, err, sizeof err,
-                           &options),
-            -1);
+  EXPECT_EQ(
+      mw_import_dump(kSample.c_str(), (dir / "wiki").c_str(), nullptr, err, sizeof err, &options),
+      -1);
   EXPECT_EQ(std::string(err), "Failed to open schema file: " + schema);
   EXPECT_FALSE(testing_support::path_exists(dir / "wiki/.git"));
 }

@@ -50,8 +50,7 @@ std::string str(yyjson_val *obj, const char *key) {
 
 TEST(RealWorldDumps, EveryRevisionImportsWithItsAuthorDateMessageAndText) {
   const std::string dir = testing_support::real_world_dir();
-  if (dir.empty())
-    GTEST_SKIP() << "real-world dumps not found at " << TESSEL_REAL_WORLD_DIR;
+  if (dir.empty()) GTEST_SKIP() << "real-world dumps not found at " << TESSEL_REAL_WORLD_DIR;
   const std::vector<std::string> dumps = real_world_dumps(dir);
   ASSERT_FALSE(dumps.empty());
   for (const std::string &dump : dumps) {
@@ -62,11 +61,11 @@ TEST(RealWorldDumps, EveryRevisionImportsWithItsAuthorDateMessageAndText) {
 
     TempDir tmp;
     const std::string root = tmp / "wiki";
-    ASSERT_EQ(tessel_import_file(dump.c_str(), root.c_str(), nullptr), 0)
-        << tessel_last_error();
+    ASSERT_EQ(tessel_import_file(dump.c_str(), root.c_str(), nullptr), 0) << tessel_last_error();
     const std::vector<std::string> commits =
-        split(git_out(root, {"log", "--reverse", "--date=format-local:%Y%m%d%H%M%S",
-                             "--format=%H%x1f%an%x1f%cn%x1f%ad%x1f%s"},
+        split(git_out(root,
+                      {"log", "--reverse", "--date=format-local:%Y%m%d%H%M%S",
+                       "--format=%H%x1f%an%x1f%cn%x1f%ad%x1f%s"},
                       {"TZ=UTC"}),
               '\n');
     ASSERT_GE(commits.size(), yyjson_arr_size(revisions));
@@ -87,8 +86,7 @@ TEST(RealWorldDumps, EveryRevisionImportsWithItsAuthorDateMessageAndText) {
       } else {
         EXPECT_NE(c[4].find("(revision "), std::string::npos) << c[4];
       }
-      EXPECT_NE(git_out(root, {"ls-tree", "-r", c[0]}).find(str(rev, "blob")),
-                std::string::npos);
+      EXPECT_NE(git_out(root, {"ls-tree", "-r", c[0]}).find(str(rev, "blob")), std::string::npos);
     }
     yyjson_doc_free(truth);
   }

@@ -86,7 +86,8 @@ TEST(XmlImport, PagesLandInTheirNamespacesFilesWithTheirTexts) {
   EXPECT_EQ(testing_support::read_file(wiki + "/Main_Page.wiki"), "plain");
   EXPECT_EQ(testing_support::read_file(wiki + "/Namespace_100/Accueil_général.wiki"), "main");
   EXPECT_EQ(git_out(wiki, {"log", "-1", "--format=%an|%s", "--", "Namespace_100"}), "Zoë|slots\n");
-  EXPECT_EQ(git_out(wiki, {"log", "--format=%an", "--", "Main_Page.wiki"}), "192.0.2.7\nAlice & Bob\n");
+  EXPECT_EQ(git_out(wiki, {"log", "--format=%an", "--", "Main_Page.wiki"}),
+            "192.0.2.7\nAlice & Bob\n");
 }
 
 TEST(XmlImport, ExportsThatAreNoWholeHistoryAreRefusedAndLeaveNothing) {
@@ -132,14 +133,17 @@ TEST(XmlImport, InspectionKeepsTheReportsLayout) {
   const struct {
     const char *key;
     uint64_t value;
-  } totals[] = {{"total_pages", 3},  {"total_revisions", 7},  {"total_texts", 4},
-                {"total_slots", 0},  {"total_categories", 0}};
+  } totals[] = {{"total_pages", 3},
+                {"total_revisions", 7},
+                {"total_texts", 4},
+                {"total_slots", 0},
+                {"total_categories", 0}};
   for (const auto &t : totals) {
     SCOPED_TRACE(t.key);
     EXPECT_EQ(yyjson_get_uint(yyjson_obj_get(root, t.key)), t.value);
   }
-  EXPECT_EQ(yyjson_get_uint(yyjson_obj_get(yyjson_obj_get(yyjson_obj_get(root, "tables"), "text"),
-                                           "rows")),
+  EXPECT_EQ(yyjson_get_uint(
+                yyjson_obj_get(yyjson_obj_get(yyjson_obj_get(root, "tables"), "text"), "rows")),
             4u);
   EXPECT_TRUE(warnings.empty());
   yyjson_doc_free(doc);

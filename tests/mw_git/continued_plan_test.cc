@@ -44,8 +44,7 @@ class ContinuedPlanTest : public ::testing::Test {
     ASSERT_EQ(mw_store_add_text(store_.get(), id, text.data(), text.size()), 0);
   }
   // The branch holds these revisions, and page files at these paths.
-  void held(std::vector<uint32_t> revisions,
-            std::vector<std::pair<uint32_t, std::string>> pages) {
+  void held(std::vector<uint32_t> revisions, std::vector<std::pair<uint32_t, std::string>> pages) {
     holdings_->revisions = std::move(revisions);
     for (auto &[id, path] : pages) {
       holdings_->files[path] = "blob-of-" + path;
@@ -161,8 +160,8 @@ TEST_F(ContinuedPlanTest, RenamesWithoutNewRevisionsAndDeletionsCloseTheHistory)
 // A path the history ends with is never taken away: a new page at a
 // renamed page's old title, a page renamed onto a deleted page's title.
 TEST_F(ContinuedPlanTest, PathsTakenOverByAnotherPageStay) {
-  page(1, "Target");    // renamed onto the title page 2 had
-  page(3, "Source");    // a new page at page 1's old title
+  page(1, "Target");  // renamed onto the title page 2 had
+  page(3, "Source");  // a new page at page 1's old title
   revision(1, 1, "20240101000000");
   revision(2, 2, "20240101000002");
   revision(5, 1, "20240105000000");

@@ -14,8 +14,10 @@ TEST(DirectoryCensus, FindsTheDirectoryHoldingTheMostFilesDirectly) {
       {"none", {}, "", 0},
       {"the root", {"A.wiki", "B.wiki", "Talk/A.wiki"}, "", 2},
       // Files in subdirectories count for their own directory only.
-      {"a namespace", {"A.wiki", "Talk/A.wiki", "Talk/B.wiki", "Talk/B/C.wiki", "Talk/B/D.wiki"},
-       "Talk", 2},
+      {"a namespace",
+       {"A.wiki", "Talk/A.wiki", "Talk/B.wiki", "Talk/B/C.wiki", "Talk/B/D.wiki"},
+       "Talk",
+       2},
       {"a subpage directory", {"A.wiki", "A/1.wiki", "A/2.wiki", "A/3.wiki"}, "A", 3},
       {"a tie goes to the first in byte order", {"b/1.wiki", "a/1.wiki", "c.wiki"}, "", 1},
   };

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "export_fixture.h"
-#include "mw_api/import.h"
 #include "git_stripspace.h"
+#include "mw_api/import.h"
 #include "platform/platform.h"
 
 namespace {
@@ -33,8 +33,8 @@ struct filler {
     ASSERT_EQ(mw_store_add_page(store, id, ns, title.c_str(), 0), 0);
   }
   // The text is filed under the revision's own id.
-  void revision(uint32_t rev_id, uint32_t page_id, const char *timestamp,
-                const std::string &user, const std::string &comment, const std::string &text) {
+  void revision(uint32_t rev_id, uint32_t page_id, const char *timestamp, const std::string &user,
+                const std::string &comment, const std::string &text) {
     ASSERT_EQ(mw_store_add_revision(store, rev_id, page_id, rev_id, timestamp, user.c_str(),
                                     comment.c_str()),
               0);
@@ -101,8 +101,7 @@ outcome import_with(const differential_case &c, mw_engine engine, const std::str
       options.writing.engine = engine;
       options.writing.hide_deleted = s.hide_deleted;
       if (s.migration) s.migration(options.writing);
-      rc = mw_import_dump(s.dump.c_str(), root.c_str(), record_progress, err, sizeof err,
-                          &options);
+      rc = mw_import_dump(s.dump.c_str(), root.c_str(), record_progress, err, sizeof err, &options);
     } else {
       unique_store store(mw_store_create((root + "/.tessel_tmp").c_str()));
       filler f{store.get()};
@@ -149,10 +148,18 @@ void equal_timestamps(filler &f) {
 
 void comments(filler &f) {
   const std::string comments[] = {
-      "",          "   ",        "\t",          "trailing spaces   ",
-      "\n\nleading blank lines", "multi\nline\n\n\n\nwith  \ngaps\n\n", "crlf\r\nline\r\n",
-      "\v",        "# not a comment line\n#nor this", " leading space",
-      std::string("nul\0after", 9), "ü tail \t",
+      "",
+      "   ",
+      "\t",
+      "trailing spaces   ",
+      "\n\nleading blank lines",
+      "multi\nline\n\n\n\nwith  \ngaps\n\n",
+      "crlf\r\nline\r\n",
+      "\v",
+      "# not a comment line\n#nor this",
+      " leading space",
+      std::string("nul\0after", 9),
+      "ü tail \t",
   };
   uint32_t id = 1;
   f.page(1, 0, "Commented");
@@ -163,9 +170,9 @@ void comments(filler &f) {
 }
 
 void user_names(filler &f) {
-  const std::string users[] = {" .Ann. ",  "<Bob>", "Carol\nDan", ".",  "",
-                               "Zoë",      ",;:",   ".dot",       "a<b>c", "'quoted'",
-                               "  spaced name  ", "127.0.0.1"};
+  const std::string users[] = {
+      " .Ann. ", "<Bob>",    "Carol\nDan",      ".",        "", "Zoë", ",;:", ".dot",
+      "a<b>c",   "'quoted'", "  spaced name  ", "127.0.0.1"};
   uint32_t id = 1;
   f.page(1, 0, "Users");
   for (const std::string &u : users) {
@@ -177,8 +184,12 @@ void user_names(filler &f) {
 // git commit takes bytes that are not UTF-8 as Latin-1 and re-encodes them;
 // fast-import records what it is given.
 void not_utf8(filler &f) {
-  const std::string texts[] = {"Jos\xe9",          "caf\xe9 cut \xc3",     "\xed\xa0\x80 surrogate",
-                               "\xef\xbf\xbe nonchar", "\xc0\xaf overlong", "\xf4\x90\x80\x80 past",
+  const std::string texts[] = {"Jos\xe9",
+                               "caf\xe9 cut \xc3",
+                               "\xed\xa0\x80 surrogate",
+                               "\xef\xbf\xbe nonchar",
+                               "\xc0\xaf overlong",
+                               "\xf4\x90\x80\x80 past",
                                "ok \xe2\x9c\x93"};
   f.page(1, 0, "Caf\xe9");
   f.page(2, 0, "Untouched \xff");
@@ -219,12 +230,24 @@ void untouched_pages(filler &f) {
 
 void titles(filler &f) {
   const std::pair<int32_t, std::string> pages[] = {
-      {0, "Plain"},         {1, "Plain"},          {1, "Foo/Archive 1"},
-      {2, "Ann/Sub/Deeper"}, {0, "Line\nBreak"},   {0, "\"Quoted\" start"},
-      {0, "back\\slash"},   {0, ".git"},           {0, ".."},
-      {0, "-n"},            {0, "[ab]*?"},         {0, "Ünïcödé ✓"},
-      {0, "Talk/Not a talk page"}, {100, "Portal"}, {-1, "Special"},
-      {0, "tab\there"},     {0, "Ends.wiki"},      {0, "a//b/./c"},
+      {0, "Plain"},
+      {1, "Plain"},
+      {1, "Foo/Archive 1"},
+      {2, "Ann/Sub/Deeper"},
+      {0, "Line\nBreak"},
+      {0, "\"Quoted\" start"},
+      {0, "back\\slash"},
+      {0, ".git"},
+      {0, ".."},
+      {0, "-n"},
+      {0, "[ab]*?"},
+      {0, "Ünïcödé ✓"},
+      {0, "Talk/Not a talk page"},
+      {100, "Portal"},
+      {-1, "Special"},
+      {0, "tab\there"},
+      {0, "Ends.wiki"},
+      {0, "a//b/./c"},
   };
   uint32_t id = 1;
   for (const auto &[ns, title] : pages) {
@@ -239,8 +262,8 @@ void titles(filler &f) {
 void hidden_fields(filler &f) {
   f.page(1, 0, "Hidden");
   f.page(2, 0, "Other");
-  const uint8_t bits[] = {kDeletedText, 0, kDeletedText | kDeletedComment, kDeletedUser, 0,
-                          kDeletedText | kDeletedComment | kDeletedUser | 8};
+  const uint8_t bits[] = {kDeletedText, 0, kDeletedText | kDeletedComment,
+                          kDeletedUser, 0, kDeletedText | kDeletedComment | kDeletedUser | 8};
   uint32_t id = 1;
   for (uint8_t b : bits) {
     f.revision(id, 1, "20240101000000", "User" + std::to_string(id), "c" + std::to_string(id),
@@ -277,13 +300,18 @@ std::vector<differential_case> cases() {
       {"colliding titles", {{std::string(TESSEL_TEST_FIXTURES) + "/losses.sql", {}, true}}},
       {"namespaces, subpages and tricky titles", {{"", titles}}},
       {"chosen namespaces, mapped authors, another extension",
-       {{std::string(TESSEL_SOURCE_DIR) + "/samples/smallwiki.sql", {}, false,
+       {{std::string(TESSEL_SOURCE_DIR) + "/samples/smallwiki.sql",
+         {},
+         false,
          [](mw_export_settings &s) {
            s.namespaces = {0, 12};
            s.authors["Admin"] = {"Site Admin", "admin@example.org"};
            s.extension = ".mediawiki";
          }},
-        {"", titles, false, [](mw_export_settings &s) { s.namespaces = {1, 2, 100}; }}}},
+        {"", titles, false,
+         [](mw_export_settings &s) {
+           s.namespaces = {1, 2, 100};
+         }}}},
       {"no revisions, odd completion time", {{"", no_revisions}}},
       {"no revisions, completion time", {{"", completed_dump_without_revisions}}},
       {"second import into the same root",

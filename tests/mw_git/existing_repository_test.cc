@@ -18,8 +18,8 @@ using testing_support::read_file;
 using testing_support::write_file;
 
 const std::vector<std::string> kOwner = {
-    "GIT_AUTHOR_NAME=Owner", "GIT_AUTHOR_EMAIL=owner@example.org",
-    "GIT_COMMITTER_NAME=Owner", "GIT_COMMITTER_EMAIL=owner@example.org"};
+    "GIT_AUTHOR_NAME=Owner", "GIT_AUTHOR_EMAIL=owner@example.org", "GIT_COMMITTER_NAME=Owner",
+    "GIT_COMMITTER_EMAIL=owner@example.org"};
 
 class ExistingRepository : public ExportTest, public ::testing::WithParamInterface<mw_engine> {
  protected:
@@ -72,13 +72,15 @@ struct change_case {
 };
 
 TEST_P(ExistingRepository, ALocalChangeAtAPagePathStopsTheImportBeforeAnyCommit) {
-  const char *kChanged = " has local changes that the import would overwrite; "
-                         "commit, move or remove it first";
-  const char *kUntracked = " is not tracked, and the import would overwrite it; "
-                           "move or remove it first";
+  const char *kChanged =
+      " has local changes that the import would overwrite; "
+      "commit, move or remove it first";
+  const char *kUntracked =
+      " is not tracked, and the import would overwrite it; "
+      "move or remove it first";
   const change_case cases[] = {
-      {owner_change::modified, kChanged},   {owner_change::staged, kChanged},
-      {owner_change::deleted, kChanged},    {owner_change::untracked, kUntracked},
+      {owner_change::modified, kChanged},  {owner_change::staged, kChanged},
+      {owner_change::deleted, kChanged},   {owner_change::untracked, kUntracked},
       {owner_change::ignored, kUntracked},
   };
   int n = 0;
@@ -149,12 +151,15 @@ TEST_P(ExistingRepository, WhatStandsInThePagesWayStopsTheImport) {
          testing_support::git_out(root, {"add", "Bar.wiki"});
          testing_support::git_out(root, {"commit", "-q", "-m", "link"}, kOwner);
        },
-       0, "Bar", "/Bar.wiki is a symbolic link, where the import needs a file for Bar.wiki" + kFirst},
+       0, "Bar",
+       "/Bar.wiki is a symbolic link, where the import needs a file for Bar.wiki" + kFirst},
       {"an untracked file where a directory goes",
        [](const std::string &root) { write_file(root + "/Talk", "x"); }, 1, "Baz",
        "/Talk is a file, where the import needs a directory for Talk/Baz.wiki" + kFirst},
       {"a detached HEAD",
-       [](const std::string &root) { testing_support::git_out(root, {"checkout", "-q", "--detach"}); },
+       [](const std::string &root) {
+         testing_support::git_out(root, {"checkout", "-q", "--detach"});
+       },
        0, "Qux", ": its HEAD is detached; check out a branch first"},
       {"attributes that convert texts",
        [](const std::string &root) { commit_owner_file(root, ".gitattributes", "* text=auto\n"); },
@@ -219,17 +224,21 @@ std::string killing_git(const std::string &dir) {
   const std::string script = dir + "/git";
   write_file(script,
              "#!/bin/sh\n"
-             "real='" + real.substr(0, real.find('\n')) + "'\n"
-             "for a in \"$@\"; do\n"
-             "  if [ \"$a\" = fast-import ]; then\n"
-             "    fifo=\"" + dir + "/stream\"; rm -f \"$fifo\"; mkfifo \"$fifo\"\n"
-             "    \"$real\" \"$@\" < \"$fifo\" & pid=$!\n"
-             "    exec 3> \"$fifo\"\n"
-             "    head -c 30000 >&3\n"
-             "    kill -9 $pid; wait $pid; exit 137\n"
-             "  fi\n"
-             "done\n"
-             "exec \"$real\" \"$@\"\n");
+             "real='" +
+                 real.substr(0, real.find('\n')) +
+                 "'\n"
+                 "for a in \"$@\"; do\n"
+                 "  if [ \"$a\" = fast-import ]; then\n"
+                 "    fifo=\"" +
+                 dir +
+                 "/stream\"; rm -f \"$fifo\"; mkfifo \"$fifo\"\n"
+                 "    \"$real\" \"$@\" < \"$fifo\" & pid=$!\n"
+                 "    exec 3> \"$fifo\"\n"
+                 "    head -c 30000 >&3\n"
+                 "    kill -9 $pid; wait $pid; exit 137\n"
+                 "  fi\n"
+                 "done\n"
+                 "exec \"$real\" \"$@\"\n");
   chmod(script.c_str(), 0755);
   return script;
 }

@@ -87,11 +87,17 @@ TEST_F(ExportTest, UserConfigurationDoesNotChangeWhatIsRecorded) {
   write_file(tmp_ / "gitconfig",
              "[commit]\n\tgpgsign = true\n\tcleanup = strip\n"
              "[gpg]\n\tprogram = false\n"
-             "[core]\n\thooksPath = " + hooks + "\n\tautocrlf = true\n\tsafecrlf = true\n"
-             "\texcludesFile = " + (tmp_ / "ignore") + "\n"
-             "\tattributesFile = " + (tmp_ / "attributes") + "\n"
-             "[filter \"upper\"]\n\tclean = tr a-z A-Z\n"
-             "[i18n]\n\tcommitEncoding = ISO-8859-1\n");
+             "[core]\n\thooksPath = " +
+                 hooks +
+                 "\n\tautocrlf = true\n\tsafecrlf = true\n"
+                 "\texcludesFile = " +
+                 (tmp_ / "ignore") +
+                 "\n"
+                 "\tattributesFile = " +
+                 (tmp_ / "attributes") +
+                 "\n"
+                 "[filter \"upper\"]\n\tclean = tr a-z A-Z\n"
+                 "[i18n]\n\tcommitEncoding = ISO-8859-1\n");
   page(1, 0, "P");
   page(2, 1, "Q");
   revision(1, 1, "20240101000000", "Ann", "# kept comment", "lower\r\ncase\n");

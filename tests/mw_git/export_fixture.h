@@ -30,9 +30,9 @@ inline void record_progress(int pages_done, int revisions_done, const char *titl
   progress_calls().push_back({pages_done, revisions_done, title});
 }
 
-inline constexpr const char *kIdentityVariables[] = {
-    "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_AUTHOR_DATE",
-    "GIT_COMMITTER_NAME", "GIT_COMMITTER_DATE"};
+inline constexpr const char *kIdentityVariables[] = {"GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL",
+                                                     "GIT_AUTHOR_DATE", "GIT_COMMITTER_NAME",
+                                                     "GIT_COMMITTER_DATE"};
 
 // Sets a variable for the life of the object, then puts back what was there.
 class ScopedEnv {
@@ -81,11 +81,10 @@ class ExportTest : public ::testing::Test {
   }
 
   // The revision's text is filed under the revision's own id.
-  void revision(uint32_t rev_id, uint32_t page_id, const char *timestamp,
-                const std::string &user, const std::string &comment,
-                const std::string &text) {
-    ASSERT_EQ(mw_store_add_revision(store_.get(), rev_id, page_id, rev_id, timestamp,
-                                    user.c_str(), comment.c_str()),
+  void revision(uint32_t rev_id, uint32_t page_id, const char *timestamp, const std::string &user,
+                const std::string &comment, const std::string &text) {
+    ASSERT_EQ(mw_store_add_revision(store_.get(), rev_id, page_id, rev_id, timestamp, user.c_str(),
+                                    comment.c_str()),
               0);
     ASSERT_EQ(mw_store_add_text(store_.get(), rev_id, text.data(), text.size()), 0);
   }

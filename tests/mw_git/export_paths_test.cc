@@ -160,12 +160,11 @@ TEST_F(ExportTest, NeverWritesThroughAPlantedLink) {
         std::filesystem::create_directories(root + "/Talk");
         ASSERT_EQ(symlink(outside.c_str(), (root + "/Talk/Foo").c_str()), 0);
         break;
-      case Plant::kFifo:
-        ASSERT_EQ(mkfifo((root + "/Foo.wiki").c_str(), 0666), 0);
-        break;
+      case Plant::kFifo: ASSERT_EQ(mkfifo((root + "/Foo.wiki").c_str(), 0666), 0); break;
     }
     EXPECT_EQ(export_to(root), -1);
-    const std::string prefix = c.error.find(": Too many") != std::string::npos ? "Cannot write " : "";
+    const std::string prefix =
+        c.error.find(": Too many") != std::string::npos ? "Cannot write " : "";
     EXPECT_EQ(std::string(err_), prefix + root + c.error);
     EXPECT_EQ(entries_of(outside),
               (std::set<std::string>{"Bar.wiki", "Foo.wiki", "commit_msg.txt"}));

@@ -22,7 +22,8 @@ TEST(RunGit, NamesTheCommandAndItsFirstErrorLine) {
   TempDir dir;
   const std::pair<std::string, std::string> cases[] = {
       {"!echo 'fatal: broken' >&2; echo 'second' >&2; exit 2", "git probe failed: fatal: broken"},
-      {"!printf 'hint: try this\\n\\nerror: real\\r\\n' >&2; exit 1", "git probe failed: error: real"},
+      {"!printf 'hint: try this\\n\\nerror: real\\r\\n' >&2; exit 1",
+       "git probe failed: error: real"},
       {"!echo 'hint: only a hint' >&2; exit 1", "git probe failed: hint: only a hint"},
       {"!exit 4", "git probe failed: exit status 4"},
       {"!kill -TERM $PPID", "git probe failed: killed by signal 15"},
@@ -39,10 +40,10 @@ TEST(RunGit, NamesTheCommandAndItsFirstErrorLine) {
 TEST(RunGit, DrainsLargeErrorOutputWithoutStalling) {
   TempDir dir;
   int rc = 0;
-  std::string err = run({"-C", dir.path(), "-c",
-                         "alias.noisy=!head -c 1000000 /dev/zero | tr '\\0' x >&2; exit 3",
-                         "noisy"},
-                        &rc);
+  std::string err =
+      run({"-C", dir.path(), "-c",
+           "alias.noisy=!head -c 1000000 /dev/zero | tr '\\0' x >&2; exit 3", "noisy"},
+          &rc);
   EXPECT_EQ(rc, -1);
   EXPECT_EQ(err.rfind("git noisy failed: xxxx", 0), 0u);
   EXPECT_EQ(err.size(), 511u);

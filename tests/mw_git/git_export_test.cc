@@ -29,9 +29,9 @@ TEST_F(ExportTest, CommitsRevisionsInTimestampThenIdOrder) {
   EXPECT_EQ(blob("HEAD~2", "Alpha.wiki"), "alpha two");
   EXPECT_EQ(blob("HEAD", "Alpha.wiki"), "alpha three");
   EXPECT_EQ(read_file(root_ + "/Beta.wiki"), "beta two");
-  EXPECT_EQ(progress_calls(), (std::vector<ProgressCall>{
-                                  {1, 1, "Beta"}, {2, 2, "Alpha"},
-                                  {2, 3, "Alpha"}, {2, 4, "Beta"}}));
+  EXPECT_EQ(progress_calls(),
+            (std::vector<ProgressCall>{
+                {1, 1, "Beta"}, {2, 2, "Alpha"}, {2, 3, "Alpha"}, {2, 4, "Beta"}}));
 }
 
 TEST_F(ExportTest, RecordsEveryRevisionEvenWithoutChange) {
@@ -68,11 +68,10 @@ TEST_F(ExportTest, PagesWithoutAnyRevisionCommitAsTheImporter) {
   page(2, 0, "B");
   ASSERT_EQ(export_to(root_, nullptr), 0) << err_;
   EXPECT_EQ(log("%s|%an <%ae>|%cn <%ce>"),
-            (std::vector<std::string>{
-                "Initialize A|MediaWiki Importer <importer@wiki.invalid>|"
-                "MediaWiki Importer <importer@wiki.invalid>",
-                "Initialize B|MediaWiki Importer <importer@wiki.invalid>|"
-                "MediaWiki Importer <importer@wiki.invalid>"}));
+            (std::vector<std::string>{"Initialize A|MediaWiki Importer <importer@wiki.invalid>|"
+                                      "MediaWiki Importer <importer@wiki.invalid>",
+                                      "Initialize B|MediaWiki Importer <importer@wiki.invalid>|"
+                                      "MediaWiki Importer <importer@wiki.invalid>"}));
   EXPECT_EQ(getenv("GIT_AUTHOR_NAME"), nullptr);
 }
 
@@ -106,10 +105,9 @@ TEST_F(ExportTest, UsesCommentOrTitleAndRevisionAsMessage) {
   uint32_t id = 1;
   for (const char *c : comments) revision(id++, 1, "20240101000000", "Ann", c, "t");
   ASSERT_EQ(export_all(), 0) << err_;
-  EXPECT_EQ(log("%B"), (std::vector<std::string>{
-                           "Fixed typo\n", "Main Page: intro (revision 2)\n",
-                           "Main Page: intro (revision 3)\n", "# not a comment line\n",
-                           "two\n\nparagraphs\n"}));
+  EXPECT_EQ(log("%B"), (std::vector<std::string>{"Fixed typo\n", "Main Page: intro (revision 2)\n",
+                                                 "Main Page: intro (revision 3)\n",
+                                                 "# not a comment line\n", "two\n\nparagraphs\n"}));
 }
 
 TEST_F(ExportTest, StoresTextsByteForByte) {
@@ -145,8 +143,7 @@ TEST_F(ExportTest, SecondExportAddsItsCommitsAfterTheFirst) {
   page(2, 0, "Q");
   revision(2, 1, "20230101000000", "Bob", "second import", "new");
   ASSERT_EQ(export_all(), 0) << err_;
-  EXPECT_EQ(log("%s"),
-            (std::vector<std::string>{"first import", "second import", "Initialize Q"}));
+  EXPECT_EQ(log("%s"), (std::vector<std::string>{"first import", "second import", "Initialize Q"}));
   EXPECT_EQ(blob("HEAD", "P.wiki"), "new");
 }
 

@@ -39,8 +39,7 @@ TEST(FormatGitDate, FallsBackWhereGitWouldRefuseTheDate) {
       "20240132000000", "20240131240000",
       "20240131236000", "20240131235960",
   };
-  for (const char *ts : cases)
-    EXPECT_EQ(git_date(ts), kFallbackGitDate) << (ts ? ts : "(null)");
+  for (const char *ts : cases) EXPECT_EQ(git_date(ts), kFallbackGitDate) << (ts ? ts : "(null)");
 }
 
 TEST(GitAuthorName, ReducesTheNameAsGitWould) {
@@ -80,8 +79,7 @@ TEST(FormatAuthorEmail, KeepsLettersDigitsDotsUnderscoresAndHyphens) {
 
 TEST(FormatAuthorEmail, CutsTheLocalPartAndTheOutput) {
   std::string user = std::string(100, 'a') + "!" + std::string(100, 'b');
-  EXPECT_EQ(email(user.c_str()),
-            std::string(100, 'a') + std::string(27, 'b') + "@wiki.invalid");
+  EXPECT_EQ(email(user.c_str()), std::string(100, 'a') + std::string(27, 'b') + "@wiki.invalid");
   EXPECT_EQ(email("Bob", 6), "Bob@w");
 }
 

@@ -198,8 +198,7 @@ TEST(PageFilePath, ShardedLayoutPutsPagesUnderTheirTitlesHash) {
       {0, ".tessel_tmp/x", "5/51/.tessel_tmp/x.wiki"},
   };
   for (const PathCase &c : cases)
-    EXPECT_EQ(page_file_path(c.ns, c.title.c_str(), page_layout::sharded), c.expected)
-        << c.title;
+    EXPECT_EQ(page_file_path(c.ns, c.title.c_str(), page_layout::sharded), c.expected) << c.title;
   EXPECT_EQ(page_file_path(0, nullptr, page_layout::sharded), "d/d4/.wiki");
 }
 
@@ -231,10 +230,17 @@ TEST(PageFilePath, ShardedPathsAreSafeAndDistinct) {
 }
 
 TEST(PageFilePath, NamespaceAndWorkDirectoriesNeverClashWithPages) {
-  expect_safe_and_distinct({{0, "A"}, {0, "A.wiki/B"}, {0, "A.wiki_/B"},
-                            {0, "Talk"}, {0, "Talk/Foo"}, {1, "Foo"},
-                            {0, "Talk_/Foo"}, {-1, "x"}, {0, "Namespace_-1/x"},
-                            {0, ".tessel_tmp/x"}, {0, ".tessel_tmp_/x"}});
+  expect_safe_and_distinct({{0, "A"},
+                            {0, "A.wiki/B"},
+                            {0, "A.wiki_/B"},
+                            {0, "Talk"},
+                            {0, "Talk/Foo"},
+                            {1, "Foo"},
+                            {0, "Talk_/Foo"},
+                            {-1, "x"},
+                            {0, "Namespace_-1/x"},
+                            {0, ".tessel_tmp/x"},
+                            {0, ".tessel_tmp_/x"}});
   EXPECT_NE(page_file_path(0, ".tessel_tmp/x").rfind(".tessel_tmp/", 0), 0u);
 }
 
@@ -262,19 +268,19 @@ TEST(PageFilePath, AnotherExtensionTakesTheRolesOfWiki) {
     EXPECT_EQ(page_file_path(c.ns, c.title.c_str(), page_layout::flat, ".mediawiki"), c.expected)
         << c.title;
   const std::string longest(kMaxExtensionSize - 1, 'e');
-  EXPECT_EQ(page_file_path(0, std::string(300, 'x').c_str(), page_layout::flat, "." + longest)
-                .size(),
-            253u);
+  EXPECT_EQ(
+      page_file_path(0, std::string(300, 'x').c_str(), page_layout::flat, "." + longest).size(),
+      253u);
 }
 
 TEST(ValidPageExtension, AcceptsFileNameEndingsOnly) {
   for (const char *good : {".wiki", ".mediawiki", ".md", ".x", ".txt.gz", ".a-b_c+d~"})
     EXPECT_TRUE(valid_page_extension(good)) << good;
   const std::string too_long = "." + std::string(kMaxExtensionSize, 'e');
-  for (const std::string &bad : {std::string(""), std::string("."), std::string("wiki"),
-                                std::string(".."), std::string("..."), std::string(".git"),
-                                std::string(".GIT"), std::string(".a/b"), std::string(".a b"),
-                                std::string(".a:b"), std::string(".a\nb"), too_long})
+  for (const std::string &bad :
+       {std::string(""), std::string("."), std::string("wiki"), std::string(".."),
+        std::string("..."), std::string(".git"), std::string(".GIT"), std::string(".a/b"),
+        std::string(".a b"), std::string(".a:b"), std::string(".a\nb"), too_long})
     EXPECT_FALSE(valid_page_extension(bad)) << bad;
 }
 

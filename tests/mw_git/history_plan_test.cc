@@ -8,13 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "git_stripspace.h"
 #include "mw_git/commit_writer.h"
 #include "mw_git/history_plan.h"
 #include "mw_git/message_cleanup.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
-#include "support/test_support.h"
-#include "git_stripspace.h"
 #include "support/test_support.h"
 
 namespace {
@@ -241,7 +240,7 @@ TEST_F(HistoryPlanTest, CaseOnlyClashesCountDirectoriesToo) {
   const case_case cases[] = {
       {{{0, "Foo"}, {0, "Bar"}}, 0},
       {{{0, "Foo"}, {0, "FOO"}}, 1},
-      {{{0, "Foo/A"}, {0, "foo/B"}}, 1},           // the directories clash
+      {{{0, "Foo/A"}, {0, "foo/B"}}, 1},  // the directories clash
       {{{0, "Foo"}, {0, "FOO"}, {0, "foo"}}, 2},
       {{{0, "Caf\xc3\xa9"}, {0, "CAF\xc3\xa9"}}, 1},  // ASCII letters folded only
   };
@@ -265,8 +264,8 @@ TEST_F(HistoryPlanTest, PagePathsAreEveryFileTheCommitsWrite) {
   planned_commit c;
   while (p.next(c)) from_commits.insert(c.path);
   EXPECT_EQ(p.page_paths(), from_commits);
-  EXPECT_EQ(from_commits, (std::unordered_set<std::string>{"A.wiki", "B.wiki",
-                                                          "Unknown_Page.wiki"}));
+  EXPECT_EQ(from_commits,
+            (std::unordered_set<std::string>{"A.wiki", "B.wiki", "Unknown_Page.wiki"}));
 }
 
 }  // namespace
@@ -276,7 +275,8 @@ namespace {
 // The settings of a migration, one at a time, against the plain plan.
 class MigrationSettingsTest : public HistoryPlanTest {
  protected:
-  std::vector<planned_commit> plan_with(const plan_settings &settings, history_plan **kept = nullptr) {
+  std::vector<planned_commit> plan_with(const plan_settings &settings,
+                                        history_plan **kept = nullptr) {
     plan_ = std::make_unique<history_plan>(*store_, settings);
     if (kept != nullptr) *kept = plan_.get();
     recording_writer w;
@@ -288,7 +288,7 @@ class MigrationSettingsTest : public HistoryPlanTest {
 
 TEST_F(MigrationSettingsTest, NamespacesKeepTheirPagesAndRevisionsAndCountTheRest) {
   page(1, 0, "Article");
-  page(2, 1, "Article");     // Talk
+  page(2, 1, "Article");      // Talk
   page(3, 12, "Quiet help");  // Help, no revision
   page(4, 1, "Quiet talk");   // Talk, no revision
   revision(1, 1, "20240101000000", "Ann", "a1");
@@ -310,8 +310,8 @@ TEST_F(MigrationSettingsTest, NamespacesKeepTheirPagesAndRevisionsAndCountTheRes
   EXPECT_EQ(p->revision_of_commit(2).rev_id, 4u);
   EXPECT_EQ(p->pages_left_out(), 2u);
   EXPECT_EQ(p->revisions_left_out(), 2u);
-  EXPECT_EQ(p->page_paths(), (std::unordered_set<std::string>{
-                                 "Article.wiki", "Unknown_Page.wiki", "Help/Quiet_help.wiki"}));
+  EXPECT_EQ(p->page_paths(), (std::unordered_set<std::string>{"Article.wiki", "Unknown_Page.wiki",
+                                                              "Help/Quiet_help.wiki"}));
   EXPECT_EQ(commits.back().pages_done, 3);
   EXPECT_EQ(commits.back().revisions_done, 3);
 
@@ -355,9 +355,9 @@ TEST_F(MigrationSettingsTest, TheExtensionEndsEveryPathAndMarksGoBeforeIt) {
   settings.extension = ".mediawiki";
   std::vector<std::string> paths;
   for (const planned_commit &c : plan_with(settings)) paths.push_back(c.path);
-  EXPECT_EQ(paths, (std::vector<std::string>{"Ze_ta.mediawiki", "Ze_ta~2.mediawiki",
-                                             "Notes.mediawiki",
-                                             "Notes.mediawiki_/2019.mediawiki"}));
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{"Ze_ta.mediawiki", "Ze_ta~2.mediawiki", "Notes.mediawiki",
+                                      "Notes.mediawiki_/2019.mediawiki"}));
 }
 
 }  // namespace

@@ -37,9 +37,11 @@ TEST(DumpShapesReport, EveryFormCountsTheRowsOfThePlainDump) {
   } shapes[] = {
       {"INSERT IGNORE", dump_shapes::with_insert_form(plain, "INSERT IGNORE INTO"), false},
       {"REPLACE", dump_shapes::with_insert_form(plain, "REPLACE INTO"), false},
-      {"INSERT LOW_PRIORITY", dump_shapes::with_insert_form(plain, "INSERT LOW_PRIORITY INTO"), false},
+      {"INSERT LOW_PRIORITY", dump_shapes::with_insert_form(plain, "INSERT LOW_PRIORITY INTO"),
+       false},
       {"INSERT DELAYED", dump_shapes::with_insert_form(plain, "INSERT DELAYED INTO"), false},
-      {"INSERT HIGH_PRIORITY", dump_shapes::with_insert_form(plain, "INSERT HIGH_PRIORITY INTO"), false},
+      {"INSERT HIGH_PRIORITY", dump_shapes::with_insert_form(plain, "INSERT HIGH_PRIORITY INTO"),
+       false},
       {"double-quoted names", dump_shapes::with_ansi_quotes(plain), false},
       {"data only, with its schema", dump_shapes::data_only(plain), true},
   };

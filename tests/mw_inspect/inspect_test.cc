@@ -23,21 +23,44 @@ std::string expected_report(const std::string &path, uint64_t size, const std::s
   const char *names[] = {"page", "revision", "text", "slots", "categorylinks"};
   std::string tables;
   for (int i = 0; i < 5; ++i) {
-    tables += std::string("        \"") + names[i] + "\": {\n            \"rows\": " +
-              std::to_string(rows[i]) + "\n        }" + (i < 4 ? ",\n" : "\n");
+    tables += std::string("        \"") + names[i] +
+              "\": {\n            \"rows\": " + std::to_string(rows[i]) + "\n        }" +
+              (i < 4 ? ",\n" : "\n");
   }
   return "{\n"
-         "    \"sql_path\": \"" + path + "\",\n"
-         "    \"file_size\": " + std::to_string(size) + ",\n"
-         "    \"generator\": \"" + generator + "\",\n"
-         "    \"mediawiki_version\": \"" + version + "\",\n"
-         "    \"dump_timestamp\": \"" + completed + "\",\n"
-         "    \"total_pages\": " + std::to_string(rows[0]) + ",\n"
-         "    \"total_revisions\": " + std::to_string(rows[1]) + ",\n"
-         "    \"total_texts\": " + std::to_string(rows[2]) + ",\n"
-         "    \"total_slots\": " + std::to_string(rows[3]) + ",\n"
-         "    \"total_categories\": " + std::to_string(rows[4]) + ",\n"
-         "    \"tables\": {\n" + tables + "    }\n"
+         "    \"sql_path\": \"" +
+         path +
+         "\",\n"
+         "    \"file_size\": " +
+         std::to_string(size) +
+         ",\n"
+         "    \"generator\": \"" +
+         generator +
+         "\",\n"
+         "    \"mediawiki_version\": \"" +
+         version +
+         "\",\n"
+         "    \"dump_timestamp\": \"" +
+         completed +
+         "\",\n"
+         "    \"total_pages\": " +
+         std::to_string(rows[0]) +
+         ",\n"
+         "    \"total_revisions\": " +
+         std::to_string(rows[1]) +
+         ",\n"
+         "    \"total_texts\": " +
+         std::to_string(rows[2]) +
+         ",\n"
+         "    \"total_slots\": " +
+         std::to_string(rows[3]) +
+         ",\n"
+         "    \"total_categories\": " +
+         std::to_string(rows[4]) +
+         ",\n"
+         "    \"tables\": {\n" +
+         tables +
+         "    }\n"
          "}";
 }
 
@@ -65,9 +88,9 @@ TEST(InspectReport, EachTotalAndEachTableCountTheirOwnRows) {
       "INSERT INTO revision VALUES (1,1,1),(2,1,2);\n"
       "INSERT INTO page VALUES (1,0,'P');\n";
   write_file(path, dump);
-  EXPECT_EQ(std::string(mw_inspect_dump(path.c_str(), nullptr, 0)),
-            expected_report(path, dump.size(), "mysqldump", "MediaWiki 1.31+", "",
-                            {1, 2, 3, 4, 5}));
+  EXPECT_EQ(
+      std::string(mw_inspect_dump(path.c_str(), nullptr, 0)),
+      expected_report(path, dump.size(), "mysqldump", "MediaWiki 1.31+", "", {1, 2, 3, 4, 5}));
 }
 
 TEST(InspectReport, DumpWithoutMetadataOrRowsGivesTheDefaults) {
@@ -88,8 +111,9 @@ TEST(InspectReport, PathIsEscapedAsJsonAndUtf8PassesUnescaped) {
   const std::string path = dir / "back\\slash \"caf\xC3\xA9\".sql";
   write_file(path, "");
   const std::string report = mw_inspect_dump(path.c_str(), nullptr, 0);
-  EXPECT_NE(report.find("\"sql_path\": \"" + dir.path() + "/back\\\\slash \\\"caf\xC3\xA9\\\".sql\""),
-            std::string::npos)
+  EXPECT_NE(
+      report.find("\"sql_path\": \"" + dir.path() + "/back\\\\slash \\\"caf\xC3\xA9\\\".sql\""),
+      std::string::npos)
       << report;
 }
 
@@ -103,11 +127,12 @@ TEST(InspectReport, BytesThatAreNotUtf8AreShownAsReplacementCharacters) {
   const std::string report = mw_inspect_dump(bad_path.c_str(), err, sizeof err);
   EXPECT_STREQ(err, "");
   EXPECT_NE(report.find("\"sql_path\": \"" + dir.path() + "/latin1-\xEF\xBF\xBD.sql\""),
-            std::string::npos) << report;
-  EXPECT_NE(report.find("\"generator\": \"MySQL 5.7-\xEF\xBF\xBD\xEF\xBF\xBD\""),
-            std::string::npos) << report;
-  EXPECT_NE(report.find("\"dump_timestamp\": \"2024-01-02 \xEF\xBF\xBD\""),
-            std::string::npos) << report;
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("\"generator\": \"MySQL 5.7-\xEF\xBF\xBD\xEF\xBF\xBD\""), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("\"dump_timestamp\": \"2024-01-02 \xEF\xBF\xBD\""), std::string::npos)
+      << report;
 }
 
 TEST(InspectReport, ReaderFailuresGiveAnEmptyObjectWithTheMessage) {

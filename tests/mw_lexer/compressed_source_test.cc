@@ -171,8 +171,8 @@ std::thread trickle(int fd, std::string bytes) {
 scan_result scan_descriptor(int fd, const TempDir &tmp) {
   unique_store store(mw_store_create((tmp / "work").c_str()));
   mw_failure failure;
-  scan_result r{mw_read_dump_descriptor(fd, "standard input", store.get(), 1, &failure),
-                0, 0, "", failure.library_message()};
+  scan_result r{mw_read_dump_descriptor(fd, "standard input", store.get(), 1, &failure), 0, 0, "",
+                failure.library_message()};
   r.texts = store->rows_text;
   r.file_size = store->file_size;
   uint64_t len = 0;

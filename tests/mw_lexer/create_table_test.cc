@@ -59,30 +59,46 @@ struct create_case {
 TEST(CreateTable, TableOfCases) {
   const std::string long_name(80, 'n');
   const create_case cases[] = {
-      {"IF NOT EXISTS", "CREATE TABLE IF NOT EXISTS `page` (`a` int, `b` int);", "page", {"a", "b"}},
+      {"IF NOT EXISTS",
+       "CREATE TABLE IF NOT EXISTS `page` (`a` int, `b` int);",
+       "page",
+       {"a", "b"}},
       {"keys in small letters",
        "create table t (`a` int, primary key (`a`), unique key `u` (`b`), key `k` (`c`),"
        " index `i` (`d`), fulltext key `f` (`e`), constraint `x` foreign key (`f`),"
        " check (`a` > 0), `z` int);",
-       "t", {"a", "z"}},
+       "t",
+       {"a", "z"}},
       {"literals with commas, parentheses and quotes",
        "CREATE TABLE t (`a` varchar(9) DEFAULT 'x,(y' COMMENT 'it\\'s, (1)',"
        " `b` enum('p,q','r)') DEFAULT 'it''s,', `c` int COMMENT \"d,\"\"e\", `d` int);",
-       "t", {"a", "b", "c", "d"}},
-      {"bare names and types", "CREATE TABLE t (a int(10) unsigned, b_2 text, c$ blob);", "t",
+       "t",
+       {"a", "b", "c", "d"}},
+      {"bare names and types",
+       "CREATE TABLE t (a int(10) unsigned, b_2 text, c$ blob);",
+       "t",
        {"a", "b_2", "c$"}},
       {"double-quoted names (--compatible=ansi)",
        "CREATE TABLE \"t\" (\n  \"id\" int(10) NOT NULL DEFAULT '0',\n"
        "  \"b\" varchar(9) DEFAULT 'x,\"(y',\n  PRIMARY KEY (\"id\"),\n"
        "  KEY \"b_key\" (\"b\",\"id\")\n);",
-       "t", {"id", "b"}},
-      {"leading underscore and digits dropped", "CREATE TABLE t (_x int, 9y int);", "t",
+       "t",
+       {"id", "b"}},
+      {"leading underscore and digits dropped",
+       "CREATE TABLE t (_x int, 9y int);",
+       "t",
        {"x", "y"}},
-      {"a definition of another word", "CREATE TABLE t (`a` int, SPATIAL KEY `s` (`g`));", "t",
+      {"a definition of another word",
+       "CREATE TABLE t (`a` int, SPATIAL KEY `s` (`g`));",
+       "t",
        {"a", "SPATIAL"}},
-      {"80-byte table name", "CREATE TABLE `" + long_name + "` (`a` int);", long_name.substr(0, 63),
+      {"80-byte table name",
+       "CREATE TABLE `" + long_name + "` (`a` int);",
+       long_name.substr(0, 63),
        {"a"}},
-      {"file ends inside the statement", "CREATE TABLE `t` (`a` int, `b` varchar(10", "t",
+      {"file ends inside the statement",
+       "CREATE TABLE `t` (`a` int, `b` varchar(10",
+       "t",
        {"a", "b"}},
       {"CREATE TABLE ... LIKE registers nothing", "CREATE TABLE `t` LIKE `u`;", "t", {}},
   };
@@ -108,8 +124,8 @@ TEST(CreateTable, EveryTableIsRegisteredAndTheNextStatementIsRead) {
 
 TEST(CreateTable, DeclaringTheContentTableIsRemembered) {
   mw_store_t store;
-  scan_text(&store, "CREATE TABLE `content` (`content_id` bigint, `content_address` varbinary(255));",
-            0);
+  scan_text(&store,
+            "CREATE TABLE `content` (`content_id` bigint, `content_address` varbinary(255));", 0);
   EXPECT_TRUE(store.has_content_table);
 }
 

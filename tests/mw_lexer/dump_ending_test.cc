@@ -18,7 +18,7 @@ struct ending_case {
   bool keep_cut_text;     // false: cut before it
   mw_store_t::ending end;
   const char *table;
-  const char *warning;    // "" for none
+  const char *warning;  // "" for none
 };
 
 TEST(DumpEnding, ACutDumpIsToldFromAWholeOne) {

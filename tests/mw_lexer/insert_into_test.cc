@@ -33,7 +33,8 @@ TEST(InsertInto, RowsAreCountedPerTable) {
     std::string sql;
     counts want;
   } cases[] = {
-      {"one statement, two tuples", "INSERT INTO `page` VALUES (1,0,'A'),(2,0,'B');",
+      {"one statement, two tuples",
+       "INSERT INTO `page` VALUES (1,0,'A'),(2,0,'B');",
        {2, 0, 0, 0, 0}},
       {"each of the five tables",
        "INSERT INTO `page` VALUES (1);INSERT INTO `revision` VALUES (1),(2);"
@@ -41,13 +42,16 @@ TEST(InsertInto, RowsAreCountedPerTable) {
        "INSERT INTO `slots` VALUES (1,1,1,0),(2,1,2,0),(3,1,3,0),(4,1,4,0);"
        "INSERT INTO `categorylinks` VALUES (1,'C'),(2,'C'),(3,'C'),(4,'C'),(5,'C');",
        {1, 2, 3, 4, 5}},
-      {"names in capitals", "INSERT INTO PAGE VALUES (1);insert into `Revision` values (1);",
+      {"names in capitals",
+       "INSERT INTO PAGE VALUES (1);insert into `Revision` values (1);",
        {1, 1, 0, 0, 0}},
       {"singular VALUE", "INSERT INTO `page` VALUE (1);", {1, 0, 0, 0, 0}},
-      {"tuples on lines of their own", "INSERT INTO `page` VALUES\n(1),\n(2)\n(3);",
+      {"tuples on lines of their own",
+       "INSERT INTO `page` VALUES\n(1),\n(2)\n(3);",
        {3, 0, 0, 0, 0}},
       {"parentheses and separators inside strings",
-       "INSERT INTO `text` VALUES (1,'a),(b'),(2,'c;d'),(3,'e\\'),(f');", {0, 0, 3, 0, 0}},
+       "INSERT INTO `text` VALUES (1,'a),(b'),(2,'c;d'),(3,'e\\'),(f');",
+       {0, 0, 3, 0, 0}},
       {"INSERT IGNORE", "INSERT IGNORE INTO `page` VALUES (1),(2);", {2, 0, 0, 0, 0}},
       {"REPLACE", "replace into `page` VALUES (1),(2);", {2, 0, 0, 0, 0}},
       {"a priority before INTO",
@@ -55,10 +59,13 @@ TEST(InsertInto, RowsAreCountedPerTable) {
        "INSERT HIGH_PRIORITY INTO `text` VALUES (1,'x');"
        "REPLACE DELAYED INTO `slots` VALUES (1,1,1,1);",
        {1, 1, 1, 1, 0}},
-      {"a priority and IGNORE", "INSERT DELAYED IGNORE INTO `page` VALUES (1),(2),(3);",
+      {"a priority and IGNORE",
+       "INSERT DELAYED IGNORE INTO `page` VALUES (1),(2),(3);",
        {3, 0, 0, 0, 0}},
-      {"double-quoted names", "INSERT INTO \"page\" VALUES (1);INSERT IGNORE INTO \"text\" "
-       "(\"old_id\",\"old_text\") VALUES (1,'x');", {1, 0, 1, 0, 0}},
+      {"double-quoted names",
+       "INSERT INTO \"page\" VALUES (1);INSERT IGNORE INTO \"text\" "
+       "(\"old_id\",\"old_text\") VALUES (1,'x');",
+       {1, 0, 1, 0, 0}},
       {"REPLACE ... SELECT is skipped", "REPLACE INTO `page` SELECT * FROM x;", {0, 0, 0, 0, 0}},
       {"INSERT without INTO is skipped", "INSERT IGNORE `page` VALUES (1);", {0, 0, 0, 0, 0}},
       {"statement ends after the modifiers", "INSERT IGNORE", {0, 0, 0, 0, 0}},
@@ -67,12 +74,15 @@ TEST(InsertInto, RowsAreCountedPerTable) {
        "INSERT INTO `user` (`user_id`,`user_name`) VALUES (1,'x);INSERT INTO page VALUES (9);');"
        "INSERT INTO `page` VALUES (1);",
        {1, 0, 0, 0, 0}},
-      {"prefix-like names are other tables", "INSERT INTO `pages` VALUES (1);"
+      {"prefix-like names are other tables",
+       "INSERT INTO `pages` VALUES (1);"
        "INSERT INTO `mw_page` VALUES (1);",
        {0, 0, 0, 0, 0}},
       {"empty parentheses are a tuple", "INSERT INTO `page` VALUES ();", {1, 0, 0, 0, 0}},
       {"input ends inside a tuple", "INSERT INTO `page` VALUES (1,0,'A'),(2,0,'B", {2, 0, 0, 0, 0}},
-      {"input ends after an opening parenthesis", "INSERT INTO `page` VALUES (1),(", {2, 0, 0, 0, 0}},
+      {"input ends after an opening parenthesis",
+       "INSERT INTO `page` VALUES (1),(",
+       {2, 0, 0, 0, 0}},
   };
   // Declared, so that an import maps these short rows by name.
   const std::string tables =
@@ -132,7 +142,8 @@ TEST(InsertInto, TupleValuesReachTheRowMappingInOrder) {
     uint32_t id;
     int32_t ns;
     const char *title;
-  } want[] = {{1, 0, "Two commas"}, {0, 0, ""}, {3, -4, "Three"}, {4, 1, "Spaced"}, {5, 0, "Trunc"}};
+  } want[] = {
+      {1, 0, "Two commas"}, {0, 0, ""}, {3, -4, "Three"}, {4, 1, "Spaced"}, {5, 0, "Trunc"}};
   for (size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(store->pages[i].page_id, want[i].id);
@@ -156,9 +167,10 @@ TEST(InsertInto, TupleKeepsItsFirst64ValuesAndReadsPastTheRest) {
   };
   TempDir dir;
   unique_store store(mw_store_create(dir.path().c_str()));
-  scan_text(store.get(), create + "INSERT INTO `page` VALUES " + tuple(1, "First") + "," +
-                             tuple(2, "Second") + ";",
-            1);
+  scan_text(
+      store.get(),
+      create + "INSERT INTO `page` VALUES " + tuple(1, "First") + "," + tuple(2, "Second") + ";",
+      1);
   EXPECT_EQ(store->rows_page, 2u);
   ASSERT_EQ(store->pages.size(), 2u);
   EXPECT_EQ(store->pages[0].page_id, 1u);

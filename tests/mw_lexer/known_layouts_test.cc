@@ -12,8 +12,8 @@
 #include "mw_lexer/lexer.h"
 #include "mw_store/store.h"
 #include "support/dump_shapes.h"
-#include "support/test_support.h"
 #include "support/revision_fields.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -44,12 +44,15 @@ TEST_F(KnownLayouts, PageOfEveryReleaseAndUpgradeOrderFindsItsLatestRevision) {
       {"1.22-1.23, links never updated", "(7,3,'T','',12,0,1,0.5," + ts + ",NULL,77,100,NULL)"},
       {"1.22-1.23, installed before", "(7,3,'T','',12,0,1,0.5," + ts + ",77,100,NULL," + ts + ")"},
       {"1.24", "(7,3,'T','',12,0,1,0.5," + ts + "," + ts + ",77,100,'wikitext',NULL)"},
-      {"1.24, installed before 1.22", "(7,3,'T','',12,0,1,0.5," + ts + ",77,100,'wikitext',NULL,NULL)"},
+      {"1.24, installed before 1.22",
+       "(7,3,'T','',12,0,1,0.5," + ts + ",77,100,'wikitext',NULL,NULL)"},
       {"1.25-1.37", "(7,3,'T','',0,1,0.5," + ts + "," + ts + ",77,100,'wikitext',NULL)"},
-      {"1.25-1.37, installed before 1.22", "(7,3,'T','',0,1,0.5," + ts + ",77,100,'wikitext'," + ts + ",NULL)"},
+      {"1.25-1.37, installed before 1.22",
+       "(7,3,'T','',0,1,0.5," + ts + ",77,100,'wikitext'," + ts + ",NULL)"},
       {"1.38 on", "(7,3,'T',0,1,0.5," + ts + "," + ts + ",77,100,'wikitext',NULL)"},
       {"1.38 on, links never updated", "(7,3,'T',0,1,1e-05," + ts + ",NULL,77,100,NULL,NULL)"},
-      {"1.38 on, installed before 1.22", "(7,3,'T',0,1,0.5," + ts + ",77,100,'wikitext',NULL,NULL)"},
+      {"1.38 on, installed before 1.22",
+       "(7,3,'T',0,1,0.5," + ts + ",77,100,'wikitext',NULL,NULL)"},
       {"1.38 on, --hex-blob", "(7,3," + hex_literal("T") + ",0,1,0.5," +
                                   hex_literal("20240101000000") + ",NULL,77,100," +
                                   hex_literal("wikitext") + ",NULL)"},
@@ -58,7 +61,8 @@ TEST_F(KnownLayouts, PageOfEveryReleaseAndUpgradeOrderFindsItsLatestRevision) {
     SCOPED_TRACE(c.layout);
     TempDir d;
     unique_store s(mw_store_create(d.path().c_str()));
-    scan_text(s.get(), "INSERT INTO `page` VALUES " + c.row + ",(8,0,'U'" + c.row.substr(8) + ";", 1);
+    scan_text(s.get(), "INSERT INTO `page` VALUES " + c.row + ",(8,0,'U'" + c.row.substr(8) + ";",
+              1);
     EXPECT_FALSE(s->failure.failed()) << s->failure.user_message();
     ASSERT_EQ(s->pages.size(), 2u);
     EXPECT_EQ(s->pages[0].page_id, 7u);
@@ -71,10 +75,11 @@ TEST_F(KnownLayouts, PageOfEveryReleaseAndUpgradeOrderFindsItsLatestRevision) {
 }
 
 TEST_F(KnownLayouts, RevisionOfEachGeneration) {
-  scan("INSERT INTO `revision` VALUES "
-       "(1,10,100,'Old comment',3,'Old user','20120101000000',0,0,5,0,'sha')," 
-       "(2,10,101,'',0,'192.0.2.1','20120101000001',1,0,NULL,NULL,'')"
-       ";\n");
+  scan(
+      "INSERT INTO `revision` VALUES "
+      "(1,10,100,'Old comment',3,'Old user','20120101000000',0,0,5,0,'sha'),"
+      "(2,10,101,'',0,'192.0.2.1','20120101000001',1,0,NULL,NULL,'')"
+      ";\n");
   ASSERT_EQ(store->revisions.size(), 2u);
   EXPECT_EQ(store->revisions[0].text_id, 100u);
   EXPECT_EQ(user_of(store.get(), store->revisions[0]), "Old user");
@@ -111,8 +116,8 @@ TEST_F(KnownLayouts, RevisionOfEachGeneration) {
 
   TempDir d4;
   unique_store now(mw_store_create(d4.path().c_str()));
-  scan_text(now.get(),
-            "INSERT INTO revision VALUES (9,10,33,44,'20240101000000',0,0,12,8,'abc');", 1);
+  scan_text(now.get(), "INSERT INTO revision VALUES (9,10,33,44,'20240101000000',0,0,12,8,'abc');",
+            1);
   EXPECT_FALSE(now->failure.failed()) << now->failure.user_message();
   ASSERT_EQ(now->revisions.size(), 1u);
   const mw_revision_t &rev = now->revisions[0];
@@ -127,14 +132,15 @@ TEST_F(KnownLayouts, RevisionOfEachGeneration) {
 }
 
 TEST_F(KnownLayouts, TablesOfOneLayoutAndTheLinksOfTheNewerSchemas) {
-  scan("INSERT INTO text VALUES (5,'Body','utf-8');\n"
-       "INSERT INTO slots VALUES (9,1,6,9);\n"
-       "INSERT INTO content VALUES (6,4,'sha',1,'tt:5');\n"
-       "INSERT INTO actor VALUES (44,NULL,'Ann');\n"
-       "INSERT INTO comment VALUES (33,-17,'Why',NULL);\n"
-       "INSERT INTO revision_actor_temp VALUES (9,44,'20240101000000',10);\n"
-       "INSERT INTO revision_comment_temp VALUES (9,33);\n"
-       "INSERT INTO revision VALUES (9,10,0,0,'20240101000000',0,0,12,8,'abc');\n");
+  scan(
+      "INSERT INTO text VALUES (5,'Body','utf-8');\n"
+      "INSERT INTO slots VALUES (9,1,6,9);\n"
+      "INSERT INTO content VALUES (6,4,'sha',1,'tt:5');\n"
+      "INSERT INTO actor VALUES (44,NULL,'Ann');\n"
+      "INSERT INTO comment VALUES (33,-17,'Why',NULL);\n"
+      "INSERT INTO revision_actor_temp VALUES (9,44,'20240101000000',10);\n"
+      "INSERT INTO revision_comment_temp VALUES (9,33);\n"
+      "INSERT INTO revision VALUES (9,10,0,0,'20240101000000',0,0,12,8,'abc');\n");
   EXPECT_FALSE(store->failure.failed()) << store->failure.user_message();
   ASSERT_EQ(store->revisions.size(), 1u);
   EXPECT_EQ(user_of(store.get(), store->revisions[0]), "Ann");
@@ -159,7 +165,8 @@ TEST(KnownLayoutsCategories, LinksOfAKnownLayoutAreReadAndOfAnUnknownOneOnlyCoun
     TempDir dir;
     unique_store store(mw_store_create(dir.path().c_str()));
     scan_text(store.get(), std::string("INSERT INTO categorylinks VALUES ") + c.row + ";", 1);
-    EXPECT_FALSE(store->failure.failed()) << store->failure.user_message();  // the history does not need them
+    EXPECT_FALSE(store->failure.failed())
+        << store->failure.user_message();  // the history does not need them
     EXPECT_EQ(store->rows_categorylinks, 1u);
     ASSERT_EQ(store->categorylinks.size(), c.mapped);
     if (c.mapped == 0) continue;
@@ -171,8 +178,9 @@ TEST(KnownLayoutsCategories, LinksOfAKnownLayoutAreReadAndOfAnUnknownOneOnlyCoun
 TEST_F(KnownLayouts, DeclaredColumnsAreNeverReplacedByALayout) {
   // The column list names the columns; the 10-value row would otherwise be
   // read as the current revision layout.
-  scan("INSERT INTO revision (rev_timestamp,rev_id,rev_page,a,b,c,d,e,f,g) VALUES "
-       "('20240101000000',9,10,0,0,0,0,0,0,0);\n");
+  scan(
+      "INSERT INTO revision (rev_timestamp,rev_id,rev_page,a,b,c,d,e,f,g) VALUES "
+      "('20240101000000',9,10,0,0,0,0,0,0,0);\n");
   ASSERT_EQ(store->revisions.size(), 1u);
   EXPECT_EQ(store->revisions[0].rev_id, 9u);
   EXPECT_EQ(mw_store_column_count(store.get(), "revision"), 10);
@@ -228,8 +236,9 @@ TEST(KnownLayoutsSchema, DefinitionsReadFirstNameTheColumnsOfADataOnlyDump) {
       "CREATE TABLE `revision` (`rev_page` int, `rev_id` int, `rev_timestamp` binary(14));\n"
       "INSERT INTO `revision` VALUES (1,2,'20000101000000');\n"
       "-- Dump completed on 1999-01-01\n");
-  testing_support::write_file(data, "-- Server version\t8.0.36\n"
-                                    "INSERT INTO `revision` VALUES (10,5,'20240101000000');\n");
+  testing_support::write_file(data,
+                              "-- Server version\t8.0.36\n"
+                              "INSERT INTO `revision` VALUES (10,5,'20240101000000');\n");
   unique_store store(mw_store_create((dir / "work").c_str()));
   char err[512] = "";
   ASSERT_EQ(mw_lexer_read_schema(schema.c_str(), store.get(), err, sizeof err), 0) << err;
@@ -295,7 +304,8 @@ TEST(KnownLayoutsRealDumps, EveryShapeOfEveryRealDumpMapsAsTheWikiHadIt) {
       unique_store store(mw_store_create((dir / "work").c_str()));
       char err[512] = "";
       if (shape.with_schema) {
-        ASSERT_EQ(mw_lexer_read_schema((dir / "schema.sql").c_str(), store.get(), err, sizeof err), 0);
+        ASSERT_EQ(mw_lexer_read_schema((dir / "schema.sql").c_str(), store.get(), err, sizeof err),
+                  0);
       }
       ASSERT_EQ(mw_lexer_parse((dir / "dump.sql").c_str(), store.get(), 1, err, sizeof err), 0)
           << err;
@@ -311,8 +321,7 @@ TEST(KnownLayoutsRealDumps, EveryShapeOfEveryRealDumpMapsAsTheWikiHadIt) {
         EXPECT_EQ(timestamp_of(store.get(), rev), str_of(r, "timestamp"));
         EXPECT_EQ(user_of(store.get(), rev), str_of(r, "user"));
         EXPECT_EQ(comment_of(store.get(), rev), str_of(r, "comment"));
-        EXPECT_EQ(text_of(store.get(), rev).size(),
-                  yyjson_get_uint(yyjson_obj_get(r, "text_len")));
+        EXPECT_EQ(text_of(store.get(), rev).size(), yyjson_get_uint(yyjson_obj_get(r, "text_len")));
       }
     }
   }

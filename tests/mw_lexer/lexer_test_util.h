@@ -17,9 +17,7 @@ inline std::unique_ptr<byte_stream_t> open_memory(std::string bytes) {
 }
 
 // Bytes of the input consumed so far.
-inline uint64_t consumed(const byte_stream_t &s) {
-  return s.bytes_read - (s.len - s.pos);
-}
+inline uint64_t consumed(const byte_stream_t &s) { return s.bytes_read - (s.len - s.pos); }
 
 // Everything the stream still holds, consumed.
 inline std::string rest_of(byte_stream_t *s) {

@@ -30,8 +30,7 @@ TEST(LinkResolution, FillsWhatTheRowDidNotGiveInEitherOrderOfTables) {
       {"temp links to unknown rows", false, false, 0, 0, 99, 98, "MediaWiki User", "", 1, 1},
       {"an empty actor name keeps the default", false, false, 4, 1, 0, 0, "MediaWiki User",
        "Comment one", 0, 0},
-      {"an empty comment row empties the comment", false, false, 1, 4, 0, 0, "Actor one", "", 0,
-       0},
+      {"an empty comment row empties the comment", false, false, 1, 4, 0, 0, "Actor one", "", 0, 0},
       {"no links at all", false, false, 0, 0, 0, 0, "MediaWiki User", "", 0, 0},
   };
   for (const auto &c : cases) {
@@ -133,14 +132,14 @@ TEST(LinkResolution, TextLinksEndAsTextIdsOrNone) {
   } cases[] = {
       {"no content table: the content id is the text id", true, false, false, true, false,
        text_link::text_id, 5},
-      {"a declared content table without the row", true, true, false, true, false,
-       text_link::none, 10},
+      {"a declared content table without the row", true, true, false, true, false, text_link::none,
+       10},
       {"content rows", true, false, true, true, false, text_link::text_id, 8},
       {"content rows, no slot", true, false, true, false, false, text_link::none, 10},
       {"no content table, no slot", true, false, false, false, false, text_link::none, 10},
       {"a text id of its own", false, false, false, true, true, text_link::text_id, 10},
-      {"a text id the text table lacks: the slot of revision 10", false, false, false, true,
-       false, text_link::text_id, 5},
+      {"a text id the text table lacks: the slot of revision 10", false, false, false, true, false,
+       text_link::text_id, 5},
       {"a text id the text table lacks, and no slot", false, false, false, false, false,
        text_link::text_id, 10},
   };

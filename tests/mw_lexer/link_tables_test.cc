@@ -40,9 +40,7 @@ struct resolved {
 
 class LinkTables : public ::testing::Test {
  protected:
-  void import(const std::string &sql) {
-    scan_text(store.get(), sql, 1);
-  }
+  void import(const std::string &sql) { scan_text(store.get(), sql, 1); }
 
   void expect(const resolved &want) {
     SCOPED_TRACE(want.rev_id);
@@ -64,16 +62,18 @@ class LinkTables : public ::testing::Test {
 TEST_F(LinkTables, LinksThroughTheTempTablesWhereTheRevisionHoldsZero) {
   // 1.35: rev_actor and rev_comment_id are 0; the temp tables come after
   // the revisions, as mysqldump orders them.
-  import(std::string(kActorAndComment) +
-         "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_comment_id` bigint,"
-         " `rev_actor` bigint, `rev_timestamp` binary(14), `rev_minor_edit` tinyint);\n"
-         "INSERT INTO `revision` VALUES (10,1,0,0,'20210620084539',0),(11,1,0,0,'20210621000000',1);\n"
-         "CREATE TABLE `revision_actor_temp` (`revactor_rev` int, `revactor_actor` bigint,"
-         " `revactor_timestamp` binary(14), `revactor_page` int);\n"
-         "INSERT INTO `revision_actor_temp` VALUES (10,1,'20210620084539',1),(11,2,'x',1);\n"
-         "CREATE TABLE `revision_comment_temp` (`revcomment_rev` int, `revcomment_comment_id` bigint);\n"
-         "INSERT INTO `revision_comment_temp` VALUES (10,5),(11,6);\n" +
-         kTextsThroughContent);
+  import(
+      std::string(kActorAndComment) +
+      "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_comment_id` bigint,"
+      " `rev_actor` bigint, `rev_timestamp` binary(14), `rev_minor_edit` tinyint);\n"
+      "INSERT INTO `revision` VALUES (10,1,0,0,'20210620084539',0),(11,1,0,0,'20210621000000',1);\n"
+      "CREATE TABLE `revision_actor_temp` (`revactor_rev` int, `revactor_actor` bigint,"
+      " `revactor_timestamp` binary(14), `revactor_page` int);\n"
+      "INSERT INTO `revision_actor_temp` VALUES (10,1,'20210620084539',1),(11,2,'x',1);\n"
+      "CREATE TABLE `revision_comment_temp` (`revcomment_rev` int, `revcomment_comment_id` "
+      "bigint);\n"
+      "INSERT INTO `revision_comment_temp` VALUES (10,5),(11,6);\n" +
+      kTextsThroughContent);
   expect({10, "Alice", "Created page", "Right ten"});
   expect({11, "192.0.2.7", "", "Right eleven"});
 }
@@ -85,7 +85,8 @@ TEST_F(LinkTables, LinksInTheRevisionRowAndMixedWithATempTable) {
          "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_comment_id` bigint,"
          " `rev_actor` bigint, `rev_timestamp` binary(14));\n"
          "INSERT INTO `revision` VALUES (10,1,0,2,'20230206162947'),(11,1,5,1,'20240101000000');\n"
-         "CREATE TABLE `revision_comment_temp` (`revcomment_rev` int, `revcomment_comment_id` bigint);\n"
+         "CREATE TABLE `revision_comment_temp` (`revcomment_rev` int, `revcomment_comment_id` "
+         "bigint);\n"
          "INSERT INTO `revision_comment_temp` VALUES (10,5),(11,6);\n" +
          kTextsThroughContent);
   expect({10, "192.0.2.7", "Created page", "Right ten"});
@@ -108,12 +109,13 @@ TEST_F(LinkTables, TheRowsOwnUserAndCommentWin) {
 TEST_F(LinkTables, ActorAndCommentRowsAfterTheRevisionsAreFollowedToo) {
   // Tables in another order than mysqldump's: the links wait for the end
   // of the reading, and the first row of an id still wins.
-  import(std::string(
-             "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_comment_id` bigint,"
-             " `rev_actor` bigint, `rev_timestamp` binary(14));\n"
-             "INSERT INTO `revision` VALUES (10,1,5,1,'20240101000000'),(11,1,6,2,'20240101000001'),"
-             "(12,1,7,3,'20240101000002');\n") +
-         kActorAndComment + kTextsThroughContent);
+  import(
+      std::string(
+          "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_comment_id` bigint,"
+          " `rev_actor` bigint, `rev_timestamp` binary(14));\n"
+          "INSERT INTO `revision` VALUES (10,1,5,1,'20240101000000'),(11,1,6,2,'20240101000001'),"
+          "(12,1,7,3,'20240101000002');\n") +
+      kActorAndComment + kTextsThroughContent);
   expect({10, "Alice", "Created page", "Right ten"});
   expect({11, "192.0.2.7", "", "Right eleven"});
   expect({12, "MediaWiki User", "", "<none>"});
@@ -122,11 +124,12 @@ TEST_F(LinkTables, ActorAndCommentRowsAfterTheRevisionsAreFollowedToo) {
 }
 
 TEST_F(LinkTables, UnresolvedLinksKeepTheDefaults) {
-  import(std::string(kActorAndComment) +
-         "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_comment_id` bigint,"
-         " `rev_actor` bigint, `rev_timestamp` binary(14));\n"
-         "INSERT INTO `revision` VALUES (10,1,99,98,'20240101000000'),(11,1,0,0,'20240101000001');\n" +
-         kTextsThroughContent);
+  import(
+      std::string(kActorAndComment) +
+      "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_comment_id` bigint,"
+      " `rev_actor` bigint, `rev_timestamp` binary(14));\n"
+      "INSERT INTO `revision` VALUES (10,1,99,98,'20240101000000'),(11,1,0,0,'20240101000001');\n" +
+      kTextsThroughContent);
   expect({10, "MediaWiki User", "", "Right ten"});
   expect({11, "MediaWiki User", "", "Right eleven"});
 }
@@ -136,9 +139,11 @@ TEST_F(LinkTables, ContentAddressDecidesWhichTextASlotHolds) {
       "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_comment_id` bigint,"
       " `rev_actor` bigint, `rev_timestamp` binary(14));\n"
       "INSERT INTO `revision` VALUES (10,1,0,0,'1'),(11,1,0,0,'2'),(12,1,0,0,'3'),(13,1,0,0,'4');\n"
-      "CREATE TABLE `slots` (`slot_revision_id` bigint, `slot_role_id` int, `slot_content_id` bigint);\n"
+      "CREATE TABLE `slots` (`slot_revision_id` bigint, `slot_role_id` int, `slot_content_id` "
+      "bigint);\n"
       "INSERT INTO `slots` VALUES (10,1,20),(11,1,21),(12,1,22);\n"
-      "CREATE TABLE `content` (`content_id` bigint, `content_size` int, `content_sha1` varbinary(32),"
+      "CREATE TABLE `content` (`content_id` bigint, `content_size` int, `content_sha1` "
+      "varbinary(32),"
       " `content_model` int, `content_address` varbinary(255));\n"
       "INSERT INTO `content` VALUES (20,1,'',1,'es:DB://cluster1/5'),(21,1,'',1,'tt:'),"
       "(22,1,'',1,'tt:4294967296');\n"
@@ -152,10 +157,9 @@ TEST_F(LinkTables, ContentAddressDecidesWhichTextASlotHolds) {
 
 TEST_F(LinkTables, TextIdZeroIsReachedThroughTheSlot) {
   // 1.32 to 1.34 keep rev_text_id but write 0 into it.
-  import(std::string(
-             "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_text_id` int,"
-             " `rev_comment_id` bigint, `rev_actor` bigint, `rev_timestamp` binary(14));\n"
-             "INSERT INTO `revision` VALUES (10,1,0,0,0,'1'),(11,1,31,0,0,'2');\n") +
+  import(std::string("CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_text_id` int,"
+                     " `rev_comment_id` bigint, `rev_actor` bigint, `rev_timestamp` binary(14));\n"
+                     "INSERT INTO `revision` VALUES (10,1,0,0,0,'1'),(11,1,31,0,0,'2');\n") +
          kTextsThroughContent);
   expect({10, "MediaWiki User", "", "Right ten"});
   expect({11, "MediaWiki User", "", "Right eleven"});
@@ -176,7 +180,8 @@ TEST_F(LinkTables, DeclaredContentTableWithoutTheRowFindsNoText) {
       "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_comment_id` bigint,"
       " `rev_actor` bigint, `rev_timestamp` binary(14));\n"
       "INSERT INTO `revision` VALUES (10,1,0,0,'1');\n"
-      "CREATE TABLE `content` (`content_id` bigint, `content_size` int, `content_sha1` varbinary(32),"
+      "CREATE TABLE `content` (`content_id` bigint, `content_size` int, `content_sha1` "
+      "varbinary(32),"
       " `content_model` int, `content_address` varbinary(255));\n"
       "INSERT INTO `slots` VALUES (10,1,20,10);\n"
       "INSERT INTO `text` VALUES (20,'by content id','utf-8');\n");

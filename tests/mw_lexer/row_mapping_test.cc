@@ -9,8 +9,8 @@
 
 #include "lexer_test_util.h"
 #include "mw_store/store.h"
-#include "support/test_support.h"
 #include "support/revision_fields.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST_F(RowMapping, ColumnMissingFromAKnownSchemaTakesTheDefault) {
   const mw_revision_t &rev = only_revision();
   EXPECT_EQ(user_of(store.get(), rev), "MediaWiki User");
   EXPECT_EQ(comment_of(store.get(), rev), "");
-  EXPECT_EQ(rev.text_id, 9u);  // placeholder: the text is reached through the slot
+  EXPECT_EQ(rev.text_id, 9u);            // placeholder: the text is reached through the slot
   EXPECT_EQ(rev.text, text_link::none);  // no slot to reach it through
   // Actor 44 and comment 33, which the dump does not hold.
   EXPECT_EQ(store->unresolved_users, 1u);
@@ -178,7 +178,8 @@ TEST_F(RowMapping, NumbersAreConvertedLikeStrtoulWithin32Bits) {
     store->pages.clear();
     store->page_index.clear();
     scan(std::string("CREATE TABLE page (page_id int, page_namespace int, page_title blob);"
-                     "INSERT INTO page VALUES (") + c.id + "," + c.ns + ",'T');");
+                     "INSERT INTO page VALUES (") +
+         c.id + "," + c.ns + ",'T');");
     ASSERT_EQ(store->pages.size(), 1u);
     EXPECT_EQ(store->pages[0].page_id, c.want_id);
     EXPECT_EQ(store->pages[0].namespace_id, c.want_ns);
@@ -186,9 +187,10 @@ TEST_F(RowMapping, NumbersAreConvertedLikeStrtoulWithin32Bits) {
 }
 
 TEST_F(RowMapping, NulBytesStayInTextsAndEndTitles) {
-  scan("CREATE TABLE page (page_id int, page_namespace int, page_title blob);\n"
-       "INSERT INTO page VALUES (1,0,'Be\\0fore');\n"
-       "INSERT INTO text VALUES (1,'a\\0b\\0\\0c','utf-8');\n");
+  scan(
+      "CREATE TABLE page (page_id int, page_namespace int, page_title blob);\n"
+      "INSERT INTO page VALUES (1,0,'Be\\0fore');\n"
+      "INSERT INTO text VALUES (1,'a\\0b\\0\\0c','utf-8');\n");
   ASSERT_EQ(store->pages.size(), 1u);
   EXPECT_STREQ(store->pages[0].title, "Be");
   EXPECT_EQ(text_of(1), std::string("a\0b\0\0c", 6));
@@ -197,7 +199,8 @@ TEST_F(RowMapping, NulBytesStayInTextsAndEndTitles) {
 TEST_F(RowMapping, TablePrefixIsLearntFromTheFirstPrefixedTable) {
   // mysqldump writes mw_actor before mw_page; both then count and map.
   const std::string sql =
-      "CREATE TABLE `mw_actor` (`actor_id` bigint, `actor_user` int, `actor_name` varbinary(255));\n"
+      "CREATE TABLE `mw_actor` (`actor_id` bigint, `actor_user` int, `actor_name` "
+      "varbinary(255));\n"
       "INSERT INTO `mw_actor` VALUES (4,1,'Prefixed user');\n"
       "CREATE TABLE `mw_page` (`page_id` int, `page_namespace` int, `page_title` varbinary(255));\n"
       "INSERT INTO `mw_page` VALUES (1,0,'Prefixed');\n"
@@ -223,9 +226,10 @@ TEST_F(RowMapping, TablePrefixIsLearntFromTheFirstPrefixedTable) {
 }
 
 TEST_F(RowMapping, NameEndingInATableNameWithoutItsKeyColumnSetsNoPrefix) {
-  scan("CREATE TABLE `wikipage` (`wp_id` int, `wp_title` varbinary(255));\n"
-       "INSERT INTO `wikipage` VALUES (1,'x');\n"
-       "CREATE TABLE `page` (`page_id` int);\n");
+  scan(
+      "CREATE TABLE `wikipage` (`wp_id` int, `wp_title` varbinary(255));\n"
+      "INSERT INTO `wikipage` VALUES (1,'x');\n"
+      "CREATE TABLE `page` (`page_id` int);\n");
   EXPECT_EQ(store->table_prefix, "");
   EXPECT_EQ(store->rows_page, 0u);
   EXPECT_TRUE(store->pages.empty());
@@ -234,24 +238,39 @@ TEST_F(RowMapping, NameEndingInATableNameWithoutItsKeyColumnSetsNoPrefix) {
 TEST_F(RowMapping, HexBlobLiteralsAreDecodedWhereTextIsRead) {
   using lexer_test::hex_literal;
   const std::string body("Hex\0body \xC3\xA9", 11);
-  scan("CREATE TABLE `actor` (`actor_id` bigint, `actor_user` int, `actor_name` varbinary(255));\n"
-       "INSERT INTO `actor` VALUES (1,NULL," + hex_literal("Hexa User") + ");\n"
-       "CREATE TABLE `comment` (`comment_id` bigint, `comment_hash` int, `comment_text` blob);\n"
-       "INSERT INTO `comment` VALUES (1,0," + hex_literal("Hex comment") + ");\n"
-       "CREATE TABLE `content` (`content_id` bigint, `content_size` int, `content_sha1` varbinary(32),"
-       " `content_model` int, `content_address` varbinary(255));\n"
-       "INSERT INTO `content` VALUES (3,11,0x00,1," + hex_literal("tt:4") + ");\n"
-       "CREATE TABLE `page` (`page_id` int, `page_namespace` int, `page_title` varbinary(255));\n"
-       "INSERT INTO `page` VALUES (1,0," + hex_literal("Main_Page") + "),(2,0,'0x41'),(3,0,0x4);\n"
-       "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_comment_id` bigint,"
-       " `rev_actor` bigint, `rev_timestamp` binary(14));\n"
-       "INSERT INTO `revision` VALUES (2,1,1,1," + hex_literal("20240102030405") + ");\n"
-       "CREATE TABLE `slots` (`slot_revision_id` bigint, `slot_role_id` int, `slot_content_id` bigint);\n"
-       "INSERT INTO `slots` VALUES (2,1,3);\n"
-       "CREATE TABLE `text` (`old_id` int, `old_text` mediumblob, `old_flags` tinyblob);\n"
-       "INSERT INTO `text` VALUES (4," + hex_literal(body) + "," + hex_literal("utf-8") + ");\n"
-       "CREATE TABLE `categorylinks` (`cl_from` int, `cl_to` varbinary(255));\n"
-       "INSERT INTO `categorylinks` VALUES (1,0x48656C70);\n");
+  scan(
+      "CREATE TABLE `actor` (`actor_id` bigint, `actor_user` int, `actor_name` varbinary(255));\n"
+      "INSERT INTO `actor` VALUES (1,NULL," +
+      hex_literal("Hexa User") +
+      ");\n"
+      "CREATE TABLE `comment` (`comment_id` bigint, `comment_hash` int, `comment_text` blob);\n"
+      "INSERT INTO `comment` VALUES (1,0," +
+      hex_literal("Hex comment") +
+      ");\n"
+      "CREATE TABLE `content` (`content_id` bigint, `content_size` int, `content_sha1` "
+      "varbinary(32),"
+      " `content_model` int, `content_address` varbinary(255));\n"
+      "INSERT INTO `content` VALUES (3,11,0x00,1," +
+      hex_literal("tt:4") +
+      ");\n"
+      "CREATE TABLE `page` (`page_id` int, `page_namespace` int, `page_title` varbinary(255));\n"
+      "INSERT INTO `page` VALUES (1,0," +
+      hex_literal("Main_Page") +
+      "),(2,0,'0x41'),(3,0,0x4);\n"
+      "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_comment_id` bigint,"
+      " `rev_actor` bigint, `rev_timestamp` binary(14));\n"
+      "INSERT INTO `revision` VALUES (2,1,1,1," +
+      hex_literal("20240102030405") +
+      ");\n"
+      "CREATE TABLE `slots` (`slot_revision_id` bigint, `slot_role_id` int, `slot_content_id` "
+      "bigint);\n"
+      "INSERT INTO `slots` VALUES (2,1,3);\n"
+      "CREATE TABLE `text` (`old_id` int, `old_text` mediumblob, `old_flags` tinyblob);\n"
+      "INSERT INTO `text` VALUES (4," +
+      hex_literal(body) + "," + hex_literal("utf-8") +
+      ");\n"
+      "CREATE TABLE `categorylinks` (`cl_from` int, `cl_to` varbinary(255));\n"
+      "INSERT INTO `categorylinks` VALUES (1,0x48656C70);\n");
   ASSERT_EQ(store->pages.size(), 3u);
   EXPECT_STREQ(store->pages[0].title, "Main_Page");
   EXPECT_STREQ(store->pages[1].title, "0x41");  // quoted: a title, not a literal

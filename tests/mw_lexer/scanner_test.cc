@@ -27,8 +27,8 @@ struct hint_case {
 
 TEST(CommentHints, TableOfCases) {
   const hint_case cases[] = {
-      {"completion time, CR LF", " Dump completed on 2020-01-01 12:00:00\r",
-       "2020-01-01 12:00:00", "", ""},
+      {"completion time, CR LF", " Dump completed on 2020-01-01 12:00:00\r", "2020-01-01 12:00:00",
+       "", ""},
       {"completion time, no blank", "Dump completed on2020-01-01", "2020-01-01", "", ""},
       {"completion time, two blanks", " Dump completed on  2015-11-22  7:02:45",
        "2015-11-22  7:02:45", "", ""},
@@ -36,12 +36,12 @@ TEST(CommentHints, TableOfCases) {
       {"server version, tab stays", " Server version\t10.5.10-MariaDB\r", "",
        "MySQL \t10.5.10-MariaDB", ""},
       {"server version keeps trailing blanks", " Server version 8.0 ", "", "MySQL 8.0 ", ""},
-      {"MediaWiki from the word on, trailing blanks cut",
-       " Host: db    Database: MediaWiki_db  \r", "", "", "MediaWiki_db"},
+      {"MediaWiki from the word on, trailing blanks cut", " Host: db    Database: MediaWiki_db  \r",
+       "", "", "MediaWiki_db"},
       {"mediawiki in small letters is nothing", " Database: mediawiki", "", "", ""},
       {"phrases are case-sensitive", " dump completed on 2020 server version 5", "", "", ""},
-      {"one line, several phrases", " MediaWiki 1.35 Server version 8 Dump completed on x",
-       "x", "MySQL 8 Dump completed on x", "MediaWiki 1.35 Server version 8 Dump completed on x"},
+      {"one line, several phrases", " MediaWiki 1.35 Server version 8 Dump completed on x", "x",
+       "MySQL 8 Dump completed on x", "MediaWiki 1.35 Server version 8 Dump completed on x"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,7 +64,10 @@ TEST(CommentHints, TheDatabaseNameIsTheFirstOneNamed) {
   const name_case cases[] = {
       {"header", {" Host: localhost    Database: wikidb\r"}, "wikidb"},
       {"--databases: quoted", {" Current Database: `wiki_b`"}, "wiki_b"},
-      {"--all-databases header names none", {" Host: localhost    Database: ", " Current Database: `first`", " Current Database: `second`"}, "first"},
+      {"--all-databases header names none",
+       {" Host: localhost    Database: ", " Current Database: `first`",
+        " Current Database: `second`"},
+       "first"},
       {"no header", {" Server version 8.0"}, ""},
   };
   for (const auto &c : cases) {
@@ -177,8 +180,7 @@ TEST(LexerParse, RecordsTheFileSizeAndReportsProgress) {
   TempDir dir;
   std::string sql = "-- Dump completed on 2024-03-01 12:00:00\n";
   uint64_t statements = 0;
-  for (; sql.size() < 3 * kStreamBlock; ++statements)
-    sql += "INSERT INTO page VALUES (1,0,'A');\n";
+  for (; sql.size() < 3 * kStreamBlock; ++statements) sql += "INSERT INTO page VALUES (1,0,'A');\n";
   write_file(dir / "d.sql", sql);
   unique_store store(mw_store_create(nullptr));
   uint64_t last = 0;
@@ -192,7 +194,8 @@ TEST(LexerParse, RecordsTheFileSizeAndReportsProgress) {
 }
 
 TEST(LexerParse, FileEndingInsideACommentOrLiteralEndsQuietly) {
-  for (const char *tail : {"/* never closed", "SET @a = 'never closed", "INSERT INTO page VALUES (1,'x"}) {
+  for (const char *tail :
+       {"/* never closed", "SET @a = 'never closed", "INSERT INTO page VALUES (1,'x"}) {
     SCOPED_TRACE(tail);
     TempDir dir;
     write_file(dir / "d.sql", std::string("INSERT INTO page VALUES (1);\n") + tail);

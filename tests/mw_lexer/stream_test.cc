@@ -60,8 +60,7 @@ TEST(Stream, ReportsTheRunningByteCountAfterEveryBlock) {
   };
   s->on_block_context = &seen;
   rest_of(s.get());
-  EXPECT_EQ(seen, (std::vector<uint64_t>{kStreamBlock, 2 * kStreamBlock,
-                                         2 * kStreamBlock + 100}));
+  EXPECT_EQ(seen, (std::vector<uint64_t>{kStreamBlock, 2 * kStreamBlock, 2 * kStreamBlock + 100}));
 }
 
 TEST(Stream, ASourceErrorEndsTheStreamAndIsRemembered) {

@@ -89,14 +89,15 @@ TEST(HexLiteral, DecodesOnlyWholeLiterals) {
 
 TEST(TextFlags, ImportInflatesGzipAndKeepsWhatItCannotDecode) {
   using namespace std::string_literals;
-  const std::string wiki_text = "== It's ==\n'''Bold''' \\ text\0with a NUL"s + std::string(5000, '.');
+  const std::string wiki_text =
+      "== It's ==\n'''Bold''' \\ text\0with a NUL"s + std::string(5000, '.');
   const std::string packed = raw_deflate(wiki_text);
   const std::string broken = packed.substr(0, packed.size() - 4);
   const struct {
     uint32_t id;
     std::string text_value;  // as written in the dump
     std::string flags;
-    std::string stored;      // what the spool holds afterwards
+    std::string stored;  // what the spool holds afterwards
   } rows[] = {
       {1, sql_quote(packed), "'utf-8,gzip'", wiki_text},
       {2, hex_literal(packed), hex_literal("gzip"), wiki_text},
@@ -106,8 +107,9 @@ TEST(TextFlags, ImportInflatesGzipAndKeepsWhatItCannotDecode) {
       {6, sql_quote("plain"), "'utf-8'", "plain"},
       {7, sql_quote("no flags"), "NULL", "no flags"},
   };
-  std::string sql = "CREATE TABLE `text` (`old_id` int, `old_text` mediumblob, `old_flags` tinyblob);\n"
-                    "INSERT INTO `text` VALUES ";
+  std::string sql =
+      "CREATE TABLE `text` (`old_id` int, `old_text` mediumblob, `old_flags` tinyblob);\n"
+      "INSERT INTO `text` VALUES ";
   for (const auto &r : rows) {
     if (&r != rows) sql += ",";
     sql += "(" + std::to_string(r.id) + "," + r.text_value + "," + r.flags + ")";

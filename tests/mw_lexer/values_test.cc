@@ -34,8 +34,7 @@ TEST(ParseValue, TableOfCases) {
       {"decimal", "0.156809348053,", "0.156809348053", false, false, ","},
       {"leading white space", " \n\t'x' ", "x", false, true, " "},
       {"single-quoted", "'abc',", "abc", false, true, ","},
-      {"every escape",
-       "'a\\0b\\bc\\td\\ne\\rf\\Zg\\\\h\\'i\\\"j\\%k\\_l\\qm\\zn\\Ao'",
+      {"every escape", "'a\\0b\\bc\\td\\ne\\rf\\Zg\\\\h\\'i\\\"j\\%k\\_l\\qm\\zn\\Ao'",
        "a\0b\bc\td\ne\rf\x1ag\\h'i\"j%k_lqmznAo"s, false, true, ""},
       {"NUL bytes are kept and counted", "'\\0\\0x\\0'", "\0\0x\0"s, false, true, ""},
       {"doubled single quote", "'it''s'", "it's", false, true, ""},
@@ -173,8 +172,22 @@ TEST(ParseValue, BulkStringScanAgreesWithByteByByteReference) {
   const char alphabet[] = {'\\', '\\', '\\', '\\', '\'', '\'', '"', 'n', '0', 'a', 'Z'};
   std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 1);
   std::uniform_int_distribution<int> coin(0, 1);
-  const size_t lengths[] = {0, 1, 2, 31, 62, 63, 64, 65, 66, 127, 128, 129, 200,
-                            kStreamBlock - 1, kStreamBlock, kStreamBlock + 1};
+  const size_t lengths[] = {0,
+                            1,
+                            2,
+                            31,
+                            62,
+                            63,
+                            64,
+                            65,
+                            66,
+                            127,
+                            128,
+                            129,
+                            200,
+                            kStreamBlock - 1,
+                            kStreamBlock,
+                            kStreamBlock + 1};
   int rounds = 0;
   for (size_t length : lengths) {
     for (int variant = 0; variant < (length > 1000 ? 6 : 40); ++variant) {
@@ -242,9 +255,16 @@ uint64_t reference_escaped(uint64_t backslash, uint64_t &carry) {
 
 TEST(ByteSearch, EscapedPositionsAgreeWithScalarReference) {
   std::mt19937_64 rng(99);
-  std::vector<uint64_t> masks = {0, ~uint64_t{0}, 0x5555555555555555ULL,
-                                 0xAAAAAAAAAAAAAAAAULL, uint64_t{1} << 63,
-                                 uint64_t{3} << 62, 1, 3, 7, 0x8000000000000001ULL};
+  std::vector<uint64_t> masks = {0,
+                                 ~uint64_t{0},
+                                 0x5555555555555555ULL,
+                                 0xAAAAAAAAAAAAAAAAULL,
+                                 uint64_t{1} << 63,
+                                 uint64_t{3} << 62,
+                                 1,
+                                 3,
+                                 7,
+                                 0x8000000000000001ULL};
   for (int i = 0; i < 20000; ++i) {
     // Dense masks make long runs of backslashes; sparse ones isolated ones.
     uint64_t m = rng();
@@ -287,8 +307,8 @@ TEST(ByteSearch, FindStringEndCarriesEscapesAcrossPieces) {
     std::uniform_int_distribution<size_t> piece(1, 140);
     while (at < buf.size()) {
       size_t n = std::min(piece(rng), buf.size() - at);
-      size_t k = byte_search::find_string_end(
-          reinterpret_cast<const uint8_t *>(buf.data()) + at, n, '\'', carry);
+      size_t k = byte_search::find_string_end(reinterpret_cast<const uint8_t *>(buf.data()) + at, n,
+                                              '\'', carry);
       if (k < n) {
         got = at + k;
         break;

@@ -10,8 +10,8 @@
 
 #include "mw_lexer/lexer.h"
 #include "mw_store/store.h"
-#include "support/test_support.h"
 #include "support/revision_fields.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -15,7 +15,8 @@ TEST(DumpFormat, AnExportIsToldByItsRootElementAfterWhatMayPrecedeIt) {
   } cases[] = {
       {"bare root", "<mediawiki xmlns=\"x\">", dump_format::xml_export},
       {"root with no attribute", "<mediawiki>", dump_format::xml_export},
-      {"declaration", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mediawiki ", dump_format::xml_export},
+      {"declaration", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mediawiki ",
+       dump_format::xml_export},
       {"byte-order mark and space", "\xEF\xBB\xBF \r\n\t<?xml version=\"1.0\"?><mediawiki\n",
        dump_format::xml_export},
       {"empty root", "<mediawiki/>", dump_format::xml_export},

@@ -22,7 +22,8 @@ TEST(Records, FixedFieldsAreCutAndRevisionTextsDefaulted) {
   EXPECT_EQ(store->pages[0].namespace_id, -2);
   EXPECT_EQ(store->pages[0].latest_rev_id, 9u);
   ASSERT_EQ(mw_store_add_categorylink(store.get(), 1, category.c_str()), 0);
-  EXPECT_EQ(std::string(mw_store_category(store.get(), store->categorylinks[0])), category.substr(0, 255));
+  EXPECT_EQ(std::string(mw_store_category(store.get(), store->categorylinks[0])),
+            category.substr(0, 255));
 
   const struct {
     const char *timestamp, *user, *comment;
@@ -77,12 +78,9 @@ TEST(Records, RevisionsSortByTimestampTextThenIdKeepingDuplicatesInOrder) {
   // (timestamp, id, comment); the comment tells apart the two rows that
   // agree in both keys.
   const std::vector<std::tuple<const char *, uint32_t, const char *>> added = {
-      {"20080101000000", 1, "new year"},
-      {"20071231235959", 9, "new year's eve"},
-      {"20080101000000", 3, "dup first"},
-      {nullptr, 50, "no timestamp"},
-      {"20080101000000", 2, "same second"},
-      {"20080101000000", 3, "dup second"},
+      {"20080101000000", 1, "new year"},    {"20071231235959", 9, "new year's eve"},
+      {"20080101000000", 3, "dup first"},   {nullptr, 50, "no timestamp"},
+      {"20080101000000", 2, "same second"}, {"20080101000000", 3, "dup second"},
   };
   for (const auto &[ts, id, comment] : added)
     mw_store_add_revision(store.get(), id, 1, id, ts, "U", comment);
@@ -101,14 +99,27 @@ TEST(Records, RevisionsSortByTimestampTextThenIdKeepingDuplicatesInOrder) {
 // text bytewise whichever form they are kept in.
 TEST(Records, AnyTimestampTextReadsBackExactlyAndSortsBytewise) {
   const std::vector<std::string> stamps = {
-      "20080101000000",   "00000000000000",   "99999999999999",  "2008010100000",
-      "200801010000001",  "2008-01-01 00:0",  "2008010100000a",  "20080101000000 ",
-      " 20080101000000",  "\xff\xfe",         "0",               "",
-      "20080101000001",   "19991231235959",   "+2008010100000",  "20080101000000",
+      "20080101000000",
+      "00000000000000",
+      "99999999999999",
+      "2008010100000",
+      "200801010000001",
+      "2008-01-01 00:0",
+      "2008010100000a",
+      "20080101000000 ",
+      " 20080101000000",
+      "\xff\xfe",
+      "0",
+      "",
+      "20080101000001",
+      "19991231235959",
+      "+2008010100000",
+      "20080101000000",
   };
   unique_store store(mw_store_create(nullptr));
   uint32_t id = 1;
-  for (const std::string &ts : stamps) mw_store_add_revision(store.get(), id++, 1, 1, ts.c_str(), "U", "");
+  for (const std::string &ts : stamps)
+    mw_store_add_revision(store.get(), id++, 1, 1, ts.c_str(), "U", "");
   for (size_t i = 0; i < stamps.size(); ++i)
     EXPECT_EQ(timestamp_of(store.get(), store->revisions[i]), stamps[i]) << i;
 
@@ -122,7 +133,8 @@ TEST(Records, AnyTimestampTextReadsBackExactlyAndSortsBytewise) {
   });
   mw_store_sort_revisions(store.get());
   std::vector<std::pair<std::string, uint32_t>> got;
-  for (const auto &rev : store->revisions) got.emplace_back(timestamp_of(store.get(), rev), rev.rev_id);
+  for (const auto &rev : store->revisions)
+    got.emplace_back(timestamp_of(store.get(), rev), rev.rev_id);
   EXPECT_EQ(got, want);
 }
 

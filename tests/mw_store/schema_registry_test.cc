@@ -63,9 +63,9 @@ TEST(SchemaRegistry, LongNamesAreCutTo63BytesAndNotFoundInFull) {
   EXPECT_EQ(std::string(store->tables[0].column_names[0]), column.substr(0, 63));
   EXPECT_EQ(mw_store_find_col_idx(store.get(), table.c_str(), column.substr(0, 63).c_str()), -1);
   EXPECT_EQ(mw_store_find_col_idx(store.get(), table.substr(0, 63).c_str(), column.c_str()), -1);
-  EXPECT_EQ(mw_store_find_col_idx(store.get(), table.substr(0, 63).c_str(),
-                                  column.substr(0, 63).c_str()),
-            0);
+  EXPECT_EQ(
+      mw_store_find_col_idx(store.get(), table.substr(0, 63).c_str(), column.substr(0, 63).c_str()),
+      0);
 }
 
 TEST(SchemaRegistry, NullArgumentsAndUnknownNamesGiveMinusOne) {

@@ -33,11 +33,17 @@ TEST(ImportRecord, EachShapingOptionIsNamedWhenItDiffers) {
        "imported with --layout=flat, and this import asks for --layout=sharded"},
       {"extension", [](mw_export_settings &s) { s.extension = ".mediawiki"; },
        "--extension=.wiki, and this import asks for --extension=.mediawiki"},
-      {"namespaces", [](mw_export_settings &s) { s.namespaces = {0, 12}; },
+      {"namespaces",
+       [](mw_export_settings &s) {
+         s.namespaces = {0, 12};
+       },
        "every namespace, and this import asks for --namespaces=0,12"},
       {"hidden fields", [](mw_export_settings &s) { s.hide_deleted = false; },
        "hidden fields left out, and this import asks for --include-hidden"},
-      {"authors", [](mw_export_settings &s) { s.authors["Bob"] = {"Bob", "bob@example.org"}; },
+      {"authors",
+       [](mw_export_settings &s) {
+         s.authors["Bob"] = {"Bob", "bob@example.org"};
+       },
        "no authors file, and this import asks for an authors file of 1 users"},
   };
   const std::string before = import_record_of("wikidb", defaults());

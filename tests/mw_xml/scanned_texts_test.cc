@@ -28,8 +28,10 @@ class block_source final : public dump_source {
   int64_t read(void *buf, size_t n) override {
     size_t until = bytes_.size();
     while (next_cut_ < cuts_.size() && cuts_[next_cut_] <= at_) ++next_cut_;
-    if (next_cut_ < cuts_.size()) until = std::min(until, cuts_[next_cut_]);
-    else if (step_ != 0) until = std::min(until, at_ + step_);
+    if (next_cut_ < cuts_.size())
+      until = std::min(until, cuts_[next_cut_]);
+    else if (step_ != 0)
+      until = std::min(until, at_ + step_);
     const size_t k = std::min(n, until - at_);
     memcpy(buf, bytes_.data() + at_, k);
     at_ += k;
@@ -81,8 +83,8 @@ class ScannedTexts : public ::testing::Test {
     for (const mw_revision_t &rev : store->revisions) {
       out += "revision " + std::to_string(rev.rev_id) + " " + std::to_string(rev.page_id) + " " +
              mw_store_timestamp(store.get(), rev).text + " [" + mw_store_user(store.get(), rev) +
-             "] [" + mw_store_comment(store.get(), rev) +
-             "] " + std::to_string(rev.deleted) + " text [";
+             "] [" + mw_store_comment(store.get(), rev) + "] " + std::to_string(rev.deleted) +
+             " text [";
       uint64_t len = 0;
       text_buffer text = mw_store_read_revision_text(store.get(), rev, &len);
       out += text ? std::string(text.get(), len) : "<missing>";
@@ -126,9 +128,7 @@ std::string utf16le(const std::string &ascii) {
 // start tag that comes in pieces smaller than itself (and its body is then
 // expat's), so readings that must take a text's body in small pieces hand
 // over everything up to the body at once.
-size_t after_first_text_tag(const std::string &xml) {
-  return xml.find('>', xml.find("<text")) + 1;
-}
+size_t after_first_text_tag(const std::string &xml) { return xml.find('>', xml.find("<text")) + 1; }
 
 struct export_case {
   const char *name;
@@ -142,8 +142,7 @@ std::vector<export_case> well_formed_cases() {
        export_with("<text bytes=\"9\" sha1=\"x\" xml:space=\"preserve\">a &lt;b&gt; &amp;amp; "
                    "&quot;&apos; &#233;&#x1F389; \xC3\xA9\xF0\x9F\x8E\x89 ]] ]></text>"),
        2},
-      {"line ends as written",
-       export_with("<text>crlf\r\nlone\rlf\n&#13;&#10;end\r</text>"), 2},
+      {"line ends as written", export_with("<text>crlf\r\nlone\rlf\n&#13;&#10;end\r</text>"), 2},
       {"CDATA in the text",
        export_with("<text>before\r\n<![CDATA[<raw> & \r\n]]]]><![CDATA[>]]>after &amp; more\r\n"
                    "</text>"),
@@ -156,19 +155,18 @@ std::vector<export_case> well_formed_cases() {
                    "<!DOCTYPE mediawiki [<!ENTITY w \"wiki &#38;amp; more\">]>\n"),
        2},
       {"end tag with space", export_with("<text>x</text  \n >"), 2},
-      {"quoted '>' in attributes", export_with("<text note='a>b' other=\"c'd>\">body</text>"),
-       2},
+      {"quoted '>' in attributes", export_with("<text note='a>b' other=\"c'd>\">body</text>"), 2},
       {"empty element", export_with("<text bytes=\"0\"/>"), 1},
       {"empty body", export_with("<text></text>"), 2},
       {"hidden", export_with("<text bytes=\"3\" deleted=\"deleted\"/>"), 1},
-      {"hidden, characters all the same", export_with("<text deleted=\"deleted\">gone</text>"),
-       2},
+      {"hidden, characters all the same", export_with("<text deleted=\"deleted\">gone</text>"), 2},
       {"stub by id", export_with("<text id=\"50\" bytes=\"3\"/>"), 1},
       {"stub with characters", export_with("<text location=\"tt:50\">held</text>"), 2},
       {"element whose name starts with text",
        export_with("<textual>not <text>a</text> text</textual><text>real</text>"), 2},
-      {"other slot", export_with("<text>main</text><content><role>aux</role>"
-                                 "<text>aux body</text></content>"),
+      {"other slot",
+       export_with("<text>main</text><content><role>aux</role>"
+                   "<text>aux body</text></content>"),
        2},
       {"text in a comment and a CDATA section of the revision",
        export_with("<!-- <text>fake</text> --><![CDATA[<text>]]><text>real</text>"), 2},
@@ -247,8 +245,7 @@ TEST_F(ScannedTexts, MalformedTextsFailAsExpatSaysAtTheSamePlace) {
   for (const export_case &c : cases) {
     SCOPED_TRACE(c.name);
     const reading expected = read(c.xml, xml_texts::through_expat);
-    ASSERT_NE(expected.records.find("failure: EXPORT is not well-formed XML: "),
-              std::string::npos)
+    ASSERT_NE(expected.records.find("failure: EXPORT is not well-formed XML: "), std::string::npos)
         << expected.records;
     const reading whole = read(c.xml, xml_texts::scanned);
     EXPECT_EQ(whole.records, expected.records);
@@ -266,8 +263,8 @@ TEST_F(ScannedTexts, MalformedTextsFailAsExpatSaysAtTheSamePlace) {
 // A file cut anywhere, inside a text, a token of a text or its end tag, ends
 // where expat alone says and as it says.
 TEST_F(ScannedTexts, AFileCutAnywhereEndsAsWithExpatAlone) {
-  const std::string xml = export_with(
-      "<text bytes=\"20\">x &amp; &#x263A; \xE2\x98\xBA\r\n]]<![CDATA[c]]>y</text>");
+  const std::string xml =
+      export_with("<text bytes=\"20\">x &amp; &#x263A; \xE2\x98\xBA\r\n]]<![CDATA[c]]>y</text>");
   for (size_t length = 0; length <= xml.size(); ++length) {
     const std::string cut = xml.substr(0, length);
     const reading expected = read(cut, xml_texts::through_expat);

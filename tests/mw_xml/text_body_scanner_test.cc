@@ -62,7 +62,9 @@ TEST(TextBodyScanner, DecodesTheFiveEntitiesAndCharacterReferences) {
       {"plain text", "plain text", body_stop::exhausted, 10, 0, 10},
       {"a&lt;b&gt;c&amp;d&quot;e&apos;f", "a<b>c&d\"e'f", body_stop::exhausted, 31, 0, 31},
       {"&amp;amp;", "&amp;", body_stop::exhausted, 9, 0, 9},
-      {"&#65;&#x42;&#x1F389;&#0065;&#xe9;&#xE9;", "AB\xF0\x9F\x8E\x89" "A\xC3\xA9\xC3\xA9",
+      {"&#65;&#x42;&#x1F389;&#0065;&#xe9;&#xE9;",
+       "AB\xF0\x9F\x8E\x89"
+       "A\xC3\xA9\xC3\xA9",
        body_stop::exhausted, 39, 0, 39},
       {"&#9;&#10;&#13;&#xD7FF;&#xE000;&#xFFFD;&#x10FFFF;",
        "\t\n\r\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD\xF4\x8F\xBF\xBF", body_stop::exhausted, 48, 0,
@@ -86,8 +88,8 @@ TEST(TextBodyScanner, KeepsLineEndsAsWrittenAndCountsThemAsExpatDoes) {
   const body_case cases[] = {
       {"crlf\r\nlone\rlf\n", "crlf\r\nlone\rlf\n", body_stop::exhausted, 14, 3, 0},
       {"\r\r\n\n", "\r\r\n\n", body_stop::exhausted, 4, 3, 0},
-      {"one\n\xC3\xA9\xF0\x9F\x8E\x89x", "one\n\xC3\xA9\xF0\x9F\x8E\x89x", body_stop::exhausted,
-       11, 1, 3},
+      {"one\n\xC3\xA9\xF0\x9F\x8E\x89x", "one\n\xC3\xA9\xF0\x9F\x8E\x89x", body_stop::exhausted, 11,
+       1, 3},
       {"one\nab&amp;c", "one\nab&c", body_stop::exhausted, 12, 1, 8},
       {"&#13;&#10;x", "\r\nx", body_stop::exhausted, 11, 0, 11},
       {"a\tb", "a\tb", body_stop::exhausted, 3, 0, 3},
@@ -122,14 +124,51 @@ TEST(TextBodyScanner, StopsAtTheEndTagAndLeavesMarkupToExpat) {
 // expat from its first byte, everything before it handed on.
 TEST(TextBodyScanner, LeavesToExpatWhatItMayReadOtherwiseOrRefuse) {
   const std::string refused[] = {
-      "&nbsp;", "&lt", "&lt ;", "&#;", "&#x;", "&#X41;", "&#65", "&#6a;", "&#xG;",
-      "&#0;", "&#8;", "&#x1F;", "&#xD800;", "&#xDFFF;", "&#xFFFE;", "&#xFFFF;",
-      "&#x110000;", "&#1114112;", "&#99999999999999999999;",
+      "&nbsp;",
+      "&lt",
+      "&lt ;",
+      "&#;",
+      "&#x;",
+      "&#X41;",
+      "&#65",
+      "&#6a;",
+      "&#xG;",
+      "&#0;",
+      "&#8;",
+      "&#x1F;",
+      "&#xD800;",
+      "&#xDFFF;",
+      "&#xFFFE;",
+      "&#xFFFF;",
+      "&#x110000;",
+      "&#1114112;",
+      "&#99999999999999999999;",
       "&#0000000000000065;",  // valid, but longer than the scan waits for
-      std::string("\x00", 1), "\x01", "\x08", "\x0B", "\x0C", "\x1F",
-      "\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xC3", "\xC3(", "\xE0\x80\x80", "\xE0\x9F\xBF",
-      "\xED\xA0\x80", "\xED\xBF\xBF", "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xF0\x80\x80\x80",
-      "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF8", "\xFE", "\xFF",
+      std::string("\x00", 1),
+      "\x01",
+      "\x08",
+      "\x0B",
+      "\x0C",
+      "\x1F",
+      "\x80",
+      "\xBF",
+      "\xC0\x80",
+      "\xC1\xBF",
+      "\xC3",
+      "\xC3(",
+      "\xE0\x80\x80",
+      "\xE0\x9F\xBF",
+      "\xED\xA0\x80",
+      "\xED\xBF\xBF",
+      "\xEF\xBF\xBE",
+      "\xEF\xBF\xBF",
+      "\xF0\x80\x80\x80",
+      "\xF0\x8F\xBF\xBF",
+      "\xF4\x90\x80\x80",
+      "\xF5\x80\x80\x80",
+      "\xF8",
+      "\xFE",
+      "\xFF",
   };
   for (const std::string &bad : refused) {
     const std::string body = "ok\n" + bad + " ....";
@@ -145,9 +184,9 @@ TEST(TextBodyScanner, LeavesToExpatWhatItMayReadOtherwiseOrRefuse) {
 
 // A token the block cuts is left whole for the next call.
 TEST(TextBodyScanner, WaitsForTheRestOfATokenTheBlockCuts) {
-  const std::string cut[] = {"&", "&a", "&am", "&amp", "&qu", "&#", "&#x", "&#x1F3", "&#123",
-                             "<", "</", "</tex", "</text", "]", "]]", "\xC3", "\xE2\x98",
-                             "\xF0\x9F\x8E"};
+  const std::string cut[] = {"&",      "&a",     "&am",   "&amp", "&qu",      "&#",
+                             "&#x",    "&#x1F3", "&#123", "<",    "</",       "</tex",
+                             "</text", "]",      "]]",    "\xC3", "\xE2\x98", "\xF0\x9F\x8E"};
   for (const std::string &token : cut) {
     const std::string body = "ab" + token;
     SCOPED_TRACE(testing::PrintToString(body));

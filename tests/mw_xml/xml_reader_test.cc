@@ -11,8 +11,8 @@
 #include "mw_source/byte_stream.h"
 #include "mw_store/store.h"
 #include "mw_xml/xml_reader.h"
-#include "support/test_support.h"
 #include "support/revision_fields.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -176,7 +176,8 @@ TEST_F(XmlReader, CarriageReturnsInATextStayAsTheFileHasThem) {
       "<revision><id>1</id><timestamp>2020-01-01T00:00:00Z</timestamp>"
       "<contributor><username>U</username></contributor>"
       "<comment>line\r\nend</comment>"
-      "<text xml:space=\"preserve\">crlf\r\nlone\rlf\nref&#13;&#10;cdata<![CDATA[x\r\ny]]>\r\n</text>"
+      "<text "
+      "xml:space=\"preserve\">crlf\r\nlone\rlf\nref&#13;&#10;cdata<![CDATA[x\r\ny]]>\r\n</text>"
       "</revision></page></mediawiki>";
   for (size_t step : {size_t{0}, size_t{1}, size_t{2}, size_t{3}}) {
     SCOPED_TRACE("block size " + std::to_string(step));
@@ -192,8 +193,8 @@ struct broken_case {
   const char *name;
   std::string xml;
   mw_store_t::ending end;
-  const char *element;     // innermost element for a cut file
-  const char *failure;     // part of the failure, "" for none
+  const char *element;  // innermost element for a cut file
+  const char *failure;  // part of the failure, "" for none
 };
 
 TEST_F(XmlReader, ACutFileIsToldFromMalformedAndFromWholeOnes) {

@@ -54,8 +54,9 @@ TEST(Ascii, CaseInsensitiveComparison) {
     const char *a, *b;
     int sign;
   } cases[] = {
-      {"PAGE", "page", 0}, {"Rev_Id", "rEV_iD", 0}, {"", "", 0}, {"page", "pages", -1},
-      {"pages", "page", 1}, {"A", "b", -1}, {"[", "a", -1},  // '[' lies between 'Z' and 'a'
+      {"PAGE", "page", 0},  {"Rev_Id", "rEV_iD", 0}, {"", "", 0},    {"page", "pages", -1},
+      {"pages", "page", 1}, {"A", "b", -1},          {"[", "a", -1},  // '[' lies between 'Z' and
+                                                                      // 'a'
   };
   for (const auto &c : cases) {
     const int d = ascii::casecmp(c.a, c.b);

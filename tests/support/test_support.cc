@@ -121,7 +121,8 @@ command_result run_command_with_input(const std::vector<std::string> &argv,
     close(in_pipe[0]);
     // A child that stops reading early gets EPIPE here, not this process
     // a SIGPIPE.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
     for (size_t at = 0; rc == 0 && at < input->size();) {
@@ -135,8 +136,7 @@ command_result run_command_with_input(const std::vector<std::string> &argv,
   }
   if (rc == 0) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   }
   lseek(out_fd, 0, SEEK_SET);

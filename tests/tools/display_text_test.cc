@@ -12,17 +12,18 @@ struct printable_case {
 TEST(PrintableText, ReplacesControlsAndInvalidUtf8ButKeepsValidText) {
   const printable_case cases[] = {
       {"Main_Page", "Main_Page"},
-      {"Zo\xc3\xab \xe7\x81\xab\xe5\xb1\xb1 \xf0\x9f\x8c\x8b", "Zo\xc3\xab \xe7\x81\xab\xe5\xb1\xb1 \xf0\x9f\x8c\x8b"},
+      {"Zo\xc3\xab \xe7\x81\xab\xe5\xb1\xb1 \xf0\x9f\x8c\x8b",
+       "Zo\xc3\xab \xe7\x81\xab\xe5\xb1\xb1 \xf0\x9f\x8c\x8b"},
       {"a\x1b[31mb", "a?[31mb"},  // an escape sequence in a title
       {"a\nb\tc\rd\x07", "a?b?c?d?"},
       {"del\x7f", "del?"},
-      {"c1\xc2\x85", "c1?"},          // U+0085, a C1 control
-      {"\xff\xfe", "??"},              // never valid in UTF-8
-      {"cut\xc3", "cut?"},             // sequence cut short at the end
-      {"\xe2\x82x", "??x"},            // cut short before an ASCII byte
-      {"\xc0\xaf", "??"},              // overlong '/'
-      {"\xed\xa0\x80", "???"},         // a surrogate
-      {"\xf4\x90\x80\x80", "????"},    // beyond U+10FFFF
+      {"c1\xc2\x85", "c1?"},         // U+0085, a C1 control
+      {"\xff\xfe", "??"},            // never valid in UTF-8
+      {"cut\xc3", "cut?"},           // sequence cut short at the end
+      {"\xe2\x82x", "??x"},          // cut short before an ASCII byte
+      {"\xc0\xaf", "??"},            // overlong '/'
+      {"\xed\xa0\x80", "???"},       // a surrogate
+      {"\xf4\x90\x80\x80", "????"},  // beyond U+10FFFF
   };
   for (const printable_case &c : cases) EXPECT_EQ(printable_text(c.raw), c.shown) << c.raw;
 }

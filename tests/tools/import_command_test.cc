@@ -39,7 +39,9 @@ TEST(ImportCommand, ImportsAndSummarisesWhatItCommitted) {
   EXPECT_EQ(summary_figure(r.out, "revisions"), sample_total("total_revisions"));
   EXPECT_EQ(summary_figure(r.out, "commits"), commit_count(wiki));
   EXPECT_TRUE(std::regex_search(
-      r.out, std::regex("\n  time taken: +[0-9.]+ s\n  rate: +[0-9,]+ commits(/s| in no measurable time)\n$")))
+      r.out,
+      std::regex(
+          "\n  time taken: +[0-9.]+ s\n  rate: +[0-9,]+ commits(/s| in no measurable time)\n$")))
       << r.out;  // a clean import: no line about anything lost
 }
 
@@ -54,13 +56,13 @@ TEST(ImportCommand, BothEnginesGiveTheSameCommitsAndOnlyTheFastOneNotesThem) {
   EXPECT_EQ(testing_support::git_out(dir / "fast", {"rev-parse", "HEAD"}),
             testing_support::git_out(dir / "commands", {"rev-parse", "HEAD"}));
   // The last revision commit comes before the "Initialize" commits.
-  const std::string last_revision =
-      testing_support::git_out(dir / "fast", {"log", "-1", "--format=%H", "--grep=^Initialize", "--invert-grep"});
-  EXPECT_EQ(testing_support::git_out(dir / "fast",
-                                     {"notes", "--ref=tessel", "show", last_revision.substr(0, 40)}),
+  const std::string last_revision = testing_support::git_out(
+      dir / "fast", {"log", "-1", "--format=%H", "--grep=^Initialize", "--invert-grep"});
+  EXPECT_EQ(testing_support::git_out(
+                dir / "fast", {"notes", "--ref=tessel", "show", last_revision.substr(0, 40)}),
             "mediawiki-revision: 8\nmediawiki-page: 5\n");
-  EXPECT_EQ(testing_support::run_command({"git", "-C", dir / "commands", "rev-parse", "-q",
-                                          "--verify", "refs/notes/tessel"})
+  EXPECT_EQ(testing_support::run_command(
+                {"git", "-C", dir / "commands", "rev-parse", "-q", "--verify", "refs/notes/tessel"})
                 .exit_code,
             1);
 }
@@ -94,8 +96,8 @@ TEST(ImportCommand, PlainProgressIsWholeLinesWithoutTerminalControls) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(std::regex_search(r.err, std::regex("^Reading ([0-9.]+ kB) of \\1 \\(100%\\)")))
       << r.err;
-  EXPECT_TRUE(contains(r.err, "\nRevision 0 of " +
-                                  std::to_string(sample_total("total_revisions")) + " (0%)\n"));
+  EXPECT_TRUE(contains(
+      r.err, "\nRevision 0 of " + std::to_string(sample_total("total_revisions")) + " (0%)\n"));
   EXPECT_EQ(r.err.back(), '\n');
   EXPECT_EQ(r.err.find_first_of("\r\033"), std::string::npos) << r.err;
   EXPECT_TRUE(contains(r.out, "Imported "));
@@ -148,17 +150,17 @@ TEST(ImportCommand, WhatTheHistoryLacksOrRenamesIsToldLineByLine) {
     TempDir dir;
     const auto r = run_tool({"import", engine, fixture("losses.sql"), dir / "wiki"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    for (const char *line : {
-             "\n  texts not in the dump: 1 (those revisions are committed as empty files)\n",
-             "\n  users not in the dump: 1 revisions name an actor row the dump lacks (dump the "
-             "actor and comment tables too)\n",
-             "\n  comments not in the dump: 1 revisions name a comment row the dump lacks (dump "
-             "the actor and comment tables too)\n",
-             "\n  pages renamed because another page has their file name: 1\n"
-             "    Ze_ta (page 2) -> Ze_ta~2.wiki\n",
-             "\n  page files that differ from another only in letter case: 1 (they clash on "
-             "macOS and Windows)\n",
-             "\n  revisions with hidden fields: 1 (left out; --include-hidden imports them)\n"})
+    for (const char *line :
+         {"\n  texts not in the dump: 1 (those revisions are committed as empty files)\n",
+          "\n  users not in the dump: 1 revisions name an actor row the dump lacks (dump the "
+          "actor and comment tables too)\n",
+          "\n  comments not in the dump: 1 revisions name a comment row the dump lacks (dump "
+          "the actor and comment tables too)\n",
+          "\n  pages renamed because another page has their file name: 1\n"
+          "    Ze_ta (page 2) -> Ze_ta~2.wiki\n",
+          "\n  page files that differ from another only in letter case: 1 (they clash on "
+          "macOS and Windows)\n",
+          "\n  revisions with hidden fields: 1 (left out; --include-hidden imports them)\n"})
       EXPECT_TRUE(contains(r.out, line)) << line << "\nnot in:\n" << r.out;
 
     // Both pages keep their own history.
@@ -167,7 +169,8 @@ TEST(ImportCommand, WhatTheHistoryLacksOrRenamesIsToldLineByLine) {
     EXPECT_EQ(testing_support::read_file(wiki + "/Ze_ta~2.wiki"), "zeta two");
     // The hidden revision is recorded, without what was hidden, anywhere.
     const std::string log = testing_support::git_out(wiki, {"log", "--format=%an <%ae>|%s"});
-    EXPECT_TRUE(contains(log, "\n(username removed) <usernameremoved@wiki.invalid>|(edit summary removed)\n"))
+    EXPECT_TRUE(contains(
+        log, "\n(username removed) <usernameremoved@wiki.invalid>|(edit summary removed)\n"))
         << log;
     EXPECT_EQ(testing_support::read_file(wiki + "/Hidden.wiki"), "clean text");
     const std::string objects = all_objects(wiki);
@@ -180,10 +183,12 @@ TEST(ImportCommand, IncludeHiddenImportsWhatRevisionDeletionHid) {
   TempDir dir;
   const auto r = run_tool({"import", "--include-hidden", fixture("losses.sql"), dir / "wiki"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(contains(r.out, "\n  revisions with hidden fields: 1 (imported, as --include-hidden asks)\n"))
+  EXPECT_TRUE(
+      contains(r.out, "\n  revisions with hidden fields: 1 (imported, as --include-hidden asks)\n"))
       << r.out;
-  EXPECT_EQ(testing_support::git_out(dir / "wiki", {"log", "-1", "--format=%an|%s", "--", "Hidden.wiki"}),
-            "Mallory|secret summary\n");  // this time the commit changes the file
+  EXPECT_EQ(
+      testing_support::git_out(dir / "wiki", {"log", "-1", "--format=%an|%s", "--", "Hidden.wiki"}),
+      "Mallory|secret summary\n");  // this time the commit changes the file
   EXPECT_EQ(testing_support::read_file(dir / "wiki/Hidden.wiki"), "SECRET TEXT");
 }
 
@@ -193,7 +198,8 @@ TEST(ImportCommand, ACutDumpIsRefusedAndInspectionWarnsOfIt) {
   const std::string whole = testing_support::read_file(sample_dump());
   const std::string cut = whole.substr(0, whole.find("(5,'== Mount Etna") + 8);
   testing_support::write_file(dir / "cut.sql", cut);
-  const std::string told = (dir / "cut.sql") + " ends inside an INSERT statement for table `text` at byte " +
+  const std::string told = (dir / "cut.sql") +
+                           " ends inside an INSERT statement for table `text` at byte " +
                            std::to_string(cut.size()) + ": the file looks cut short";
 
   auto r = run_tool({"import", dir / "cut.sql", dir / "wiki"});
@@ -208,7 +214,8 @@ TEST(ImportCommand, ACutDumpIsRefusedAndInspectionWarnsOfIt) {
   EXPECT_TRUE(contains(r.out, "\"total_pages\": 6")) << r.out;
 
   // Whole statements, but no completion line: a warning, and the import.
-  testing_support::write_file(dir / "unfinished.sql", whole.substr(0, whole.find("-- Dump completed")));
+  testing_support::write_file(dir / "unfinished.sql",
+                              whole.substr(0, whole.find("-- Dump completed")));
   r = run_tool({"import", dir / "unfinished.sql", dir / "wiki"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "tessel: warning: no 'Dump completed' line: the dump may be incomplete\n");
@@ -231,7 +238,8 @@ TEST(ImportCommand, AFileThatIsNoMediaWikiDumpIsRefusedAndLeavesNothing) {
     const auto r = run_tool({"import", dir / "dump.sql", dir / "new/wiki"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "tessel: " + (dir / "dump.sql") + " holds no MediaWiki page or revision rows\n");
+    EXPECT_EQ(r.err,
+              "tessel: " + (dir / "dump.sql") + " holds no MediaWiki page or revision rows\n");
     EXPECT_FALSE(testing_support::path_exists(dir / "new"));
 
     // An existing directory stays, without a work directory or repository.
@@ -289,11 +297,12 @@ TEST(ImportCommand, ShardedLayoutPutsEveryPageUnderItsTitlesHash) {
   const auto sharded = run_tool({"import", "--layout=sharded", sample_dump(), dir / "sharded"});
   ASSERT_EQ(sharded.exit_code, 0) << sharded.err;
   EXPECT_EQ(sharded.err, "");
-  EXPECT_EQ(lines_of(testing_support::git_out(dir / "sharded", {"ls-tree", "-r", "--name-only", "HEAD"})),
-            (std::vector<std::string>{"7/7c/Mount_Etna.wiki", "8/8e/Main_Page.wiki",
-                                      "Category/3/34/Volcanoes.wiki", "Help/f/fb/How_to_edit.wiki",
-                                      "Talk/7/7c/Mount_Etna/Archive_1.wiki",
-                                      "Talk/8/8e/Main_Page.wiki"}));
+  EXPECT_EQ(
+      lines_of(testing_support::git_out(dir / "sharded", {"ls-tree", "-r", "--name-only", "HEAD"})),
+      (std::vector<std::string>{"7/7c/Mount_Etna.wiki", "8/8e/Main_Page.wiki",
+                                "Category/3/34/Volcanoes.wiki", "Help/f/fb/How_to_edit.wiki",
+                                "Talk/7/7c/Mount_Etna/Archive_1.wiki",
+                                "Talk/8/8e/Main_Page.wiki"}));
   const auto blobs = [&](const std::string &repo, const std::string &flat_path,
                          const std::string &sharded_path) {
     EXPECT_EQ(testing_support::git_out(dir / "flat", {"rev-parse", "HEAD:" + flat_path}),
@@ -336,13 +345,15 @@ TEST(ImportCommand, WarnsBeforeWritingWhenOneDirectoryGetsOverTenThousandPages) 
     std::filesystem::create_directories(std::filesystem::path(wiki + "/" + first).parent_path());
     testing_support::write_file(wiki + "/" + first, "mine");
 
-    const auto r = run_tool({"import", std::string("--layout=") + c.layout, dir / "dump.sql", wiki});
+    const auto r =
+        run_tool({"import", std::string("--layout=") + c.layout, dir / "dump.sql", wiki});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(contains(r.err, first + " is not tracked"));
-    const std::string warning = "tessel: warning: 10001 page files go into one directory "
-                                "(the repository's root); git slows down with every file a "
-                                "directory holds, so this import will be slow: "
-                                "--layout=sharded spreads the pages over small directories\n";
+    const std::string warning =
+        "tessel: warning: 10001 page files go into one directory "
+        "(the repository's root); git slows down with every file a "
+        "directory holds, so this import will be slow: "
+        "--layout=sharded spreads the pages over small directories\n";
     if (c.warns)
       EXPECT_EQ(r.err.rfind(warning, 0), 0u) << r.err;
     else

@@ -23,7 +23,8 @@ TEST(InspectCommand, MissingDumpFailsWithTheLibrarysMessage) {
   const auto r = run_tool({"inspect", dir / "missing.sql"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "tessel: Cannot open " + (dir / "missing.sql") + ": No such file or directory\n");
+  EXPECT_EQ(r.err,
+            "tessel: Cannot open " + (dir / "missing.sql") + ": No such file or directory\n");
 }
 
 // A path that is not UTF-8 used to cost the whole report.
@@ -45,8 +46,8 @@ TEST(InspectCommand, SchemaFileIsReadBeforeTheDump) {
   testing_support::write_file(dir / "schema.sql", dump_shapes::definitions_only(plain));
   auto r = run_tool({"inspect", "--schema", dir / "schema.sql", dir / "data.sql"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(contains(r.out, "\"total_revisions\": " +
-                                  std::to_string(sample_total("total_revisions"))));
+  EXPECT_TRUE(
+      contains(r.out, "\"total_revisions\": " + std::to_string(sample_total("total_revisions"))));
   r = run_tool({"inspect", "--schema", dir / "none.sql", dir / "data.sql"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");

@@ -33,8 +33,8 @@ void expect_host_imports(const std::string &host, const std::string &wiki,
                          const std::vector<std::string> &env) {
   const auto r = run_command({host, sample_dump(), wiki}, env);
   ASSERT_EQ(r.exit_code, 0) << host << ": " << r.err;
-  EXPECT_TRUE(contains(r.out, "\"total_revisions\": " +
-                                 std::to_string(sample_total("total_revisions")) + ","));
+  EXPECT_TRUE(contains(
+      r.out, "\"total_revisions\": " + std::to_string(sample_total("total_revisions")) + ","));
   EXPECT_TRUE(contains(r.out, "made " + std::to_string(commit_count(wiki)) + " commits\n"));
   EXPECT_GT(commit_count(wiki), 0);
 }
@@ -70,9 +70,9 @@ TEST(Install, HostProgramsBuildAgainstTheInstalledCopyAndImport) {
   ASSERT_EQ(compiled.exit_code, 0) << compiled.err;
   expect_host_imports(dir / "pc_host", dir / "wiki_pc", find_in_prefix);
 
-  const auto configured =
-      run_command({"cmake", "-S", host_dir, "-B", dir / "cmake_host", "-DCMAKE_PREFIX_PATH=" + prefix,
-                   std::string("-DCMAKE_C_FLAGS=") + TESSEL_HOST_C_FLAGS});
+  const auto configured = run_command({"cmake", "-S", host_dir, "-B", dir / "cmake_host",
+                                       "-DCMAKE_PREFIX_PATH=" + prefix,
+                                       std::string("-DCMAKE_C_FLAGS=") + TESSEL_HOST_C_FLAGS});
   ASSERT_EQ(configured.exit_code, 0) << configured.out << configured.err;
   const auto built = run_command({"cmake", "--build", dir / "cmake_host"});
   ASSERT_EQ(built.exit_code, 0) << built.out << built.err;

@@ -50,28 +50,44 @@ void signalling_git(const std::string &bin, const std::string &command, int afte
   std::filesystem::create_directories(bin);
   const std::string real = testing_support::run_command({"sh", "-c", "command -v git"}).out;
   const std::string script = bin + "/git";
-  testing_support::write_file(
-      script, "#!/bin/sh\n"
-              "real='" + real.substr(0, real.find('\n')) + "'\n"
-              "for a in \"$@\"; do\n"
-              "  if [ \"$a\" = " + command + " ]; then\n"
-              "    n=$(($(cat '" + bin + "/count' 2>/dev/null || echo 0) + 1))\n"
-              "    echo $n > '" + bin + "/count'\n"
-              "    [ $n = " + std::to_string(after) + " ] || break\n"
-              "    if [ \"$a\" = fast-import ]; then\n"
-              "      fifo='" + bin + "/stream'; rm -f \"$fifo\"; mkfifo \"$fifo\"\n"
-              "      \"$real\" \"$@\" < \"$fifo\" & pid=$!\n"
-              "      exec 3> \"$fifo\"\n"
-              "      dd bs=1 count=200000 >&3 2>/dev/null\n"
-              "      kill -" + signal + " $PPID\n"
-              "      cat >&3\n"
-              "      exec 3>&-\n"
-              "      wait $pid; exit $?\n"
-              "    fi\n"
-              "    kill -" + signal + " $PPID; sleep 1; break\n"
-              "  fi\n"
-              "done\n"
-              "exec \"$real\" \"$@\"\n");
+  testing_support::write_file(script,
+                              "#!/bin/sh\n"
+                              "real='" +
+                                  real.substr(0, real.find('\n')) +
+                                  "'\n"
+                                  "for a in \"$@\"; do\n"
+                                  "  if [ \"$a\" = " +
+                                  command +
+                                  " ]; then\n"
+                                  "    n=$(($(cat '" +
+                                  bin +
+                                  "/count' 2>/dev/null || echo 0) + 1))\n"
+                                  "    echo $n > '" +
+                                  bin +
+                                  "/count'\n"
+                                  "    [ $n = " +
+                                  std::to_string(after) +
+                                  " ] || break\n"
+                                  "    if [ \"$a\" = fast-import ]; then\n"
+                                  "      fifo='" +
+                                  bin +
+                                  "/stream'; rm -f \"$fifo\"; mkfifo \"$fifo\"\n"
+                                  "      \"$real\" \"$@\" < \"$fifo\" & pid=$!\n"
+                                  "      exec 3> \"$fifo\"\n"
+                                  "      dd bs=1 count=200000 >&3 2>/dev/null\n"
+                                  "      kill -" +
+                                  signal +
+                                  " $PPID\n"
+                                  "      cat >&3\n"
+                                  "      exec 3>&-\n"
+                                  "      wait $pid; exit $?\n"
+                                  "    fi\n"
+                                  "    kill -" +
+                                  signal +
+                                  " $PPID; sleep 1; break\n"
+                                  "  fi\n"
+                                  "done\n"
+                                  "exec \"$real\" \"$@\"\n");
   chmod(script.c_str(), 0755);
 }
 
@@ -96,13 +112,13 @@ TEST(Interruption, WhileWritingStopsBetweenCommitsAndSaysWhatIsLeft) {
     testing_support::write_file(dir / "dump.sql", large_dump());
     signalling_git(dir / "bin", c.command, c.after, c.signal);
     const std::string wiki = dir / "wiki";
-    const auto r = testing_support::run_command(
-        {tool_path(), "import", c.engine, dir / "dump.sql", wiki},
-        {"PATH=" + (dir / "bin") + ":" + getenv("PATH")});
+    const auto r =
+        testing_support::run_command({tool_path(), "import", c.engine, dir / "dump.sql", wiki},
+                                     {"PATH=" + (dir / "bin") + ":" + getenv("PATH")});
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
-    const std::string expected =
-        c.last_line[0] == ' ' ? "tessel: interrupted: " + wiki + c.last_line + "\n"
-                              : "tessel: " + c.last_line + "\n";
+    const std::string expected = c.last_line[0] == ' '
+                                     ? "tessel: interrupted: " + wiki + c.last_line + "\n"
+                                     : "tessel: " + c.last_line + "\n";
     EXPECT_EQ(r.err, expected);
     EXPECT_EQ(r.out, "");
     // Temporary files gone; what was committed is whole.
@@ -123,18 +139,26 @@ TEST(Interruption, WhileReadingLeavesNothingBehind) {
   TempDir dir;
   testing_support::write_file(dir / "dump.sql", large_dump());
   const std::string wiki = dir / "new/wiki";
-  const std::string script =
-      "mkfifo '" + (dir / "fifo") + "'\n"
-      "'" + tool_path() + "' import '" + (dir / "fifo") + "' '" + wiki + "' 2> '" +
-      (dir / "err") + "' & pid=$!\n"
-      "exec 3> '" + (dir / "fifo") + "'\n"
-      "head -c 100000 '" + (dir / "dump.sql") + "' >&3\n"
-      "sleep 1\n"
-      "kill -INT $pid\n"
-      "wait $pid; echo $? > '" + (dir / "status") + "'\n";
+  const std::string script = "mkfifo '" + (dir / "fifo") +
+                             "'\n"
+                             "'" +
+                             tool_path() + "' import '" + (dir / "fifo") + "' '" + wiki + "' 2> '" +
+                             (dir / "err") +
+                             "' & pid=$!\n"
+                             "exec 3> '" +
+                             (dir / "fifo") +
+                             "'\n"
+                             "head -c 100000 '" +
+                             (dir / "dump.sql") +
+                             "' >&3\n"
+                             "sleep 1\n"
+                             "kill -INT $pid\n"
+                             "wait $pid; echo $? > '" +
+                             (dir / "status") + "'\n";
   testing_support::run_command({"sh", "-c", script});
   EXPECT_EQ(testing_support::read_file(dir / "status"), "130\n");
-  EXPECT_EQ(testing_support::read_file(dir / "err"), "tessel: interrupted: " + wiki + " is unchanged\n");
+  EXPECT_EQ(testing_support::read_file(dir / "err"),
+            "tessel: interrupted: " + wiki + " is unchanged\n");
   EXPECT_FALSE(testing_support::path_exists(dir / "new"));
 }
 

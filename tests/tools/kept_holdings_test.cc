@@ -69,18 +69,20 @@ void expect_same_holdings(const branch_holdings &a, const branch_holdings &b) {
 // Replaces the notes commit with one of the same parent whose tree has the
 // kept file as content ("" removes it): the notes then look as if the
 // import had written that file itself.
-void rewrite_kept_file(const std::string &repo, const std::function<std::string(std::string)> &edit) {
+void rewrite_kept_file(const std::string &repo,
+                       const std::function<std::string(std::string)> &edit) {
   const std::string branch = line_of(repo, {"symbolic-ref", "HEAD"});
   const std::string path = kept_holdings_path(branch);
   const std::string index = repo + "/.git/kept-test-index";
   const std::vector<std::string> env = {"GIT_INDEX_FILE=" + index};
   git_out(repo, {"read-tree", "refs/notes/tessel"}, env);
-  const std::string content = edit(git_out(repo, {"cat-file", "blob", "refs/notes/tessel:" + path}));
+  const std::string content =
+      edit(git_out(repo, {"cat-file", "blob", "refs/notes/tessel:" + path}));
   if (content.empty()) {
     git_out(repo, {"rm", "--cached", "-q", path}, env);
   } else {
-    const auto blob = run_command_with_input({"git", "-C", repo, "hash-object", "-w", "--stdin"},
-                                             &content);
+    const auto blob =
+        run_command_with_input({"git", "-C", repo, "hash-object", "-w", "--stdin"}, &content);
     ASSERT_EQ(blob.exit_code, 0);
     std::string id = blob.out;
     id.pop_back();
@@ -129,8 +131,8 @@ TEST(KeptHoldings, TrustedOnlyForTheStateTheyDescribeAndAlwaysTheHistorysOwn) {
       // Appending everything, it never learns what the branch held.
       {"an import told not to skip what the branch holds",
        [](const TempDir &, const std::string &repo) {
-         const auto r = run_tool({"import", "--progress=none", "--no-skip",
-                                  fixture("later.sql"), repo});
+         const auto r =
+             run_tool({"import", "--progress=none", "--no-skip", fixture("later.sql"), repo});
          EXPECT_EQ(r.exit_code, 0) << r.err;
          return repo;
        },
@@ -204,8 +206,7 @@ TEST(KeptHoldings, TrustedOnlyForTheStateTheyDescribeAndAlwaysTheHistorysOwn) {
     if (both.kept_rc == 1) {
       expect_same_holdings(both.kept, both.history);
     } else {
-      EXPECT_TRUE(both.kept.revisions.empty() && both.kept.pages.empty() &&
-                  both.kept.files.empty())
+      EXPECT_TRUE(both.kept.revisions.empty() && both.kept.pages.empty() && both.kept.files.empty())
           << "holdings read from a file that was not trusted";
     }
     // The next update, whichever way it read, keeps holdings that describe

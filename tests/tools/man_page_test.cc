@@ -34,21 +34,21 @@ TEST(ManPage, DocumentsEveryOptionAndCommandTheHelpLists) {
     for (std::sregex_iterator it(help.begin(), help.end(), option_pattern), end; it != end; ++it)
       options.insert((*it)[2]);
   }
-  for (const char *expected : {"--help", "-h", "--version", "--progress", "--quiet", "-q",
-                               "--authors-file", "--branch", "--namespaces", "--extension",
-                               "--dry-run"})
+  for (const char *expected :
+       {"--help", "-h", "--version", "--progress", "--quiet", "-q", "--authors-file", "--branch",
+        "--namespaces", "--extension", "--dry-run"})
     EXPECT_EQ(options.count(expected), 1u) << expected << " is no longer in the help";
-  for (const std::string &option : options)
-    EXPECT_TRUE(contains(page, as_troff(option))) << option;
-  for (const char *word : {"inspect", "import", "authors", "verify", "help", "auto", "tty",
-                           "plain", "none"})
+  for (const std::string &option : options) EXPECT_TRUE(contains(page, as_troff(option))) << option;
+  for (const char *word :
+       {"inspect", "import", "authors", "verify", "help", "auto", "tty", "plain", "none"})
     EXPECT_TRUE(contains(page, word));
   EXPECT_TRUE(contains(page, std::string(".TH TESSEL 1 ")));
 }
 
 TEST(ManPage, RendersWithoutWarnings) {
-  const auto r = testing_support::run_command(
-      {"groff", "-man", "-Tutf8", "-ww", "-z", std::string(TESSEL_SOURCE_DIR) + "/tools/tessel/tessel.1"});
+  const auto r =
+      testing_support::run_command({"groff", "-man", "-Tutf8", "-ww", "-z",
+                                    std::string(TESSEL_SOURCE_DIR) + "/tools/tessel/tessel.1"});
   if (r.exit_code == -1 || r.exit_code == 127) GTEST_SKIP() << "groff is not installed";
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");

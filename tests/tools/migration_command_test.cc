@@ -40,8 +40,8 @@ TEST(AuthorsFileOption, MappedUsersGetTheirIdentityAsAuthorAndCommitterOthersKee
              "\n"
              "Zoë Example = Zoë Q. Example <zoe@example.org>  # 2 revisions\n"
              "Nobody Here = Nobody <nobody@example.org>\n");
-  const auto r = run_tool({"import", "-q", "--authors-file", dir / "authors.txt", sample_dump(),
-                           dir / "wiki"});
+  const auto r = run_tool(
+      {"import", "-q", "--authors-file", dir / "authors.txt", sample_dump(), dir / "wiki"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string log = git_out(dir / "wiki", {"log", "--format=%an <%ae>|%cn <%ce>"});
   EXPECT_TRUE(contains(log, "Zoë Q. Example <zoe@example.org>|Zoë Q. Example <zoe@example.org>\n"));
@@ -65,8 +65,8 @@ TEST(AuthorsFileOption, ALineThatDoesNotParseStopsTheImportBeforeAnythingIsWritt
     SCOPED_TRACE(c.file);
     TempDir dir;
     write_file(dir / "authors.txt", c.file);
-    const auto r = run_tool({"import", "--authors-file", dir / "authors.txt", sample_dump(),
-                             dir / "wiki"});
+    const auto r =
+        run_tool({"import", "--authors-file", dir / "authors.txt", sample_dump(), dir / "wiki"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(contains(r.err, "tessel: " + (dir / "authors.txt") + c.message));
@@ -80,19 +80,20 @@ TEST(AuthorsCommand, ListsTheUsersOfARealWikiMostRevisionsFirstReadyToEdit) {
   const std::string dump = real + "/mw1.39-history-gzip-texts.sql";
   const auto r = run_tool({"authors", dump});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "Bob Smith = Bob Smith <BobSmith@wiki.invalid>  # 16 revisions\n"
-            "Alice = Alice <Alice@wiki.invalid>  # 14 revisions\n"
-            "Zoë Ünicode = Zoë Ünicode <Zonicode@wiki.invalid>  # 14 revisions\n"
-            "192.0.2.44 = 192.0.2.44 <192.0.2.44@wiki.invalid>  # 13 revisions\n"
-            "MediaWiki default = MediaWiki default <MediaWikidefault@wiki.invalid>  # 1 revision\n");
+  EXPECT_EQ(
+      r.out,
+      "Bob Smith = Bob Smith <BobSmith@wiki.invalid>  # 16 revisions\n"
+      "Alice = Alice <Alice@wiki.invalid>  # 14 revisions\n"
+      "Zoë Ünicode = Zoë Ünicode <Zonicode@wiki.invalid>  # 14 revisions\n"
+      "192.0.2.44 = 192.0.2.44 <192.0.2.44@wiki.invalid>  # 13 revisions\n"
+      "MediaWiki default = MediaWiki default <MediaWikidefault@wiki.invalid>  # 1 revision\n");
 
   // Handed back unchanged, the listing records the very same commits.
   TempDir dir;
   write_file(dir / "authors.txt", r.out);
   ASSERT_EQ(run_tool({"import", "-q", dump, dir / "plain"}).exit_code, 0);
-  const auto mapped = run_tool({"import", "-q", "--authors-file", dir / "authors.txt", dump,
-                                dir / "mapped"});
+  const auto mapped =
+      run_tool({"import", "-q", "--authors-file", dir / "authors.txt", dump, dir / "mapped"});
   ASSERT_EQ(mapped.exit_code, 0) << mapped.err;
   const std::string authors = git_out(dir / "mapped", {"log", "--format=%an <%ae>"});
   EXPECT_EQ(authors, git_out(dir / "plain", {"log", "--format=%an <%ae>"}));
@@ -136,8 +137,9 @@ TEST(BranchOption, ABranchNotCheckedOutLeavesTheOwnersWorkTreeAndIndexAlone) {
 
   // Run again, appending everything: the branch is continued, not replaced.
   const std::string first = head_of(repo, "wiki");
-  ASSERT_EQ(run_tool({"import", "-q", "--no-skip", "--branch", "wiki", sample_dump(), repo}).exit_code,
-            0);
+  ASSERT_EQ(
+      run_tool({"import", "-q", "--no-skip", "--branch", "wiki", sample_dump(), repo}).exit_code,
+      0);
   EXPECT_EQ(head_of(repo, "wiki~" + std::to_string(commit_count(dir / "plain"))), first);
   EXPECT_EQ(run_tool({"verify", "--branch", "wiki", sample_dump(), repo}).exit_code, 0);
 }
@@ -146,12 +148,12 @@ TEST(BranchOption, TheCommandEngineRefusesABranchItCannotCheckOut) {
   TempDir dir;
   ASSERT_EQ(run_tool({"import", "-q", sample_dump(), dir / "wiki"}).exit_code, 0);
   const std::string before = head_of(dir / "wiki");
-  const auto r = run_tool({"import", "-q", "--engine=commands", "--branch", "other",
-                           sample_dump(), dir / "wiki"});
+  const auto r = run_tool(
+      {"import", "-q", "--engine=commands", "--branch", "other", sample_dump(), dir / "wiki"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(contains(r.err, "--engine=commands writes only to the checked-out branch"));
-  EXPECT_EQ(testing_support::run_command({"git", "-C", dir / "wiki", "rev-parse", "-q",
-                                          "--verify", "refs/heads/other"})
+  EXPECT_EQ(testing_support::run_command(
+                {"git", "-C", dir / "wiki", "rev-parse", "-q", "--verify", "refs/heads/other"})
                 .exit_code,
             1);
   EXPECT_EQ(head_of(dir / "wiki"), before);
@@ -192,9 +194,9 @@ TEST(BareRepository, IsWrittenWithoutAWorkTreeAndGivesTheSameCommits) {
   for (const char *made : {"/.tessel_tmp", "/tessel-spool", "/Main_Page.wiki", "/index"})
     EXPECT_FALSE(path_exists(dir / "wiki.git" + made)) << made;
   EXPECT_EQ(run_tool({"verify", sample_dump(), dir / "wiki.git"}).exit_code, 0);
-  EXPECT_EQ(run_tool({"import", "-q", "--engine=commands", sample_dump(), dir / "wiki.git"})
-                .exit_code,
-            1);
+  EXPECT_EQ(
+      run_tool({"import", "-q", "--engine=commands", sample_dump(), dir / "wiki.git"}).exit_code,
+      1);
 }
 
 TEST(NamespacesOption, OnlyTheChosenNamespacesAreImportedAndTheRestIsCounted) {
@@ -206,8 +208,8 @@ TEST(NamespacesOption, OnlyTheChosenNamespacesAreImportedAndTheRestIsCounted) {
   EXPECT_TRUE(std::regex_search(
       r.out, std::regex("\n  left out by --namespaces: 3 pages, [1-9][0-9]* revisions\n")))
       << r.out;
-  const auto all = run_tool({"import", "-q", "--namespaces", "Main,Talk,Help,14,Category",
-                             sample_dump(), dir / "all"});
+  const auto all = run_tool(
+      {"import", "-q", "--namespaces", "Main,Talk,Help,14,Category", sample_dump(), dir / "all"});
   ASSERT_EQ(all.exit_code, 0) << all.err;
   ASSERT_EQ(run_tool({"import", "-q", sample_dump(), dir / "plain"}).exit_code, 0);
   EXPECT_EQ(head_of(dir / "all"), head_of(dir / "plain"));
@@ -223,9 +225,10 @@ TEST(ExtensionOption, MediaWikiExtensionNamesEveryPageFileAndVerifyFollowsIt) {
   ASSERT_EQ(run_tool({"import", "-q", "--extension", ".mediawiki", sample_dump(), dir / "wiki"})
                 .exit_code,
             0);
-  EXPECT_EQ(files_at(dir / "wiki"),
-            "Category/Volcanoes.mediawiki\nHelp/How_to_edit.mediawiki\nMain_Page.mediawiki\n"
-            "Mount_Etna.mediawiki\nTalk/Main_Page.mediawiki\nTalk/Mount_Etna/Archive_1.mediawiki\n");
+  EXPECT_EQ(
+      files_at(dir / "wiki"),
+      "Category/Volcanoes.mediawiki\nHelp/How_to_edit.mediawiki\nMain_Page.mediawiki\n"
+      "Mount_Etna.mediawiki\nTalk/Main_Page.mediawiki\nTalk/Mount_Etna/Archive_1.mediawiki\n");
   EXPECT_EQ(run_tool({"verify", "--extension=mediawiki", sample_dump(), dir / "wiki"}).exit_code,
             0);
   // With the default extension no page file is where verify looks.
@@ -260,13 +263,12 @@ TEST(StandardInput, GivesTheCommitsOfTheFileWhetherPlainOrCompressed) {
     EXPECT_EQ(head_of(out / "wiki"), head_of(dir / "file"));
     EXPECT_TRUE(contains(r.out, "Imported standard input into " + (out / "wiki") + "\n"));
     // A pipe has no size: bytes read, no total.
-    EXPECT_TRUE(std::regex_search(r.err, std::regex("^Reading [0-9.]+ kB( |\n)")))
-        << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("^Reading [0-9.]+ kB( |\n)"))) << r.err;
     EXPECT_FALSE(std::regex_search(r.err, std::regex("Reading [^\n]* of "))) << r.err;
   }
   const std::string garbage = "not a dump at all";
-  const auto refused = testing_support::run_command_with_input(
-      {tool_path(), "import", "-", dir / "none"}, &garbage);
+  const auto refused =
+      testing_support::run_command_with_input({tool_path(), "import", "-", dir / "none"}, &garbage);
   EXPECT_EQ(refused.exit_code, 1);
   EXPECT_EQ(refused.err, "tessel: standard input holds no MediaWiki page or revision rows\n");
   EXPECT_FALSE(path_exists(dir / "none"));
@@ -287,10 +289,10 @@ TEST(StandardInput, ACompressedXmlExportGivesTheCommitsOfItsFile) {
       {tool_path(), "import", "-q", "-", dir / "piped"}, &gzipped);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(head_of(dir / "piped"), head_of(dir / "file"));
-  EXPECT_EQ(testing_support::run_command_with_input(
-                {tool_path(), "verify", "-", dir / "piped"}, &gzipped)
-                .exit_code,
-            0);
+  EXPECT_EQ(
+      testing_support::run_command_with_input({tool_path(), "verify", "-", dir / "piped"}, &gzipped)
+          .exit_code,
+      0);
 }
 
 TEST(VerifyCommand, PassesOnAFreshImportAndNamesThePageWhoseFileChanged) {
@@ -300,8 +302,8 @@ TEST(VerifyCommand, PassesOnAFreshImportAndNamesThePageWhoseFileChanged) {
   auto r = run_tool({"verify", sample_dump(), wiki});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   const std::string revisions = std::to_string(sample_total("total_revisions"));
-  EXPECT_TRUE(contains(r.out, "  revisions:   " + revisions + " of " + revisions +
-                                  " have their commit"));
+  EXPECT_TRUE(
+      contains(r.out, "  revisions:   " + revisions + " of " + revisions + " have their commit"));
   EXPECT_TRUE(contains(r.out, "\nEverything matches.\n"));
 
   make_commit(wiki, "Mount_Etna.wiki", "vandalised\n");
@@ -333,9 +335,9 @@ TEST(VerifyCommand, FindsRevisionsWithoutTheirCommitAndRefusesWhatIsNoRepository
   EXPECT_EQ(run_tool({"verify", "--namespaces=0", sample_dump(), wiki}).exit_code, 0);
 
   // Without notes (the command engine) only the files are checked.
-  ASSERT_EQ(run_tool({"import", "-q", "--engine=commands", sample_dump(), dir / "commands"})
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      run_tool({"import", "-q", "--engine=commands", sample_dump(), dir / "commands"}).exit_code,
+      0);
   r = run_tool({"verify", sample_dump(), dir / "commands"});
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_TRUE(contains(r.out, "  revisions:   not checked:"));
@@ -348,8 +350,8 @@ TEST(VerifyCommand, FindsRevisionsWithoutTheirCommitAndRefusesWhatIsNoRepository
 
 TEST(DryRun, TellsWhatTheImportWouldDoAndWritesNothing) {
   TempDir dir;
-  auto r = run_tool({"import", "--dry-run", std::string(TESSEL_TEST_FIXTURES) + "/losses.sql",
-                     dir / "new/wiki"});
+  auto r = run_tool(
+      {"import", "--dry-run", std::string(TESSEL_TEST_FIXTURES) + "/losses.sql", dir / "new/wiki"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(contains(r.out, "\n  into:        a new repository\n"));
   EXPECT_TRUE(contains(r.out, "\n  pages renamed because another page has their file name: 1\n"));
@@ -360,8 +362,8 @@ TEST(DryRun, TellsWhatTheImportWouldDoAndWritesNothing) {
   ASSERT_EQ(run_tool({"import", "-q", sample_dump(), dir / "wiki"}).exit_code, 0);
   const std::string objects = git_out(dir / "wiki", {"count-objects", "-v"});
   const std::string refs = git_out(dir / "wiki", {"show-ref"});
-  r = run_tool({"import", "--dry-run", "--namespaces=Help", "--branch=other", sample_dump(),
-                dir / "wiki"});
+  r = run_tool(
+      {"import", "--dry-run", "--namespaces=Help", "--branch=other", sample_dump(), dir / "wiki"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  pages: +1\n  revisions: +[0-9]+\n")));
   EXPECT_TRUE(contains(r.out, "\n  into:        branch other (not checked out"));

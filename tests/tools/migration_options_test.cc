@@ -51,8 +51,8 @@ TEST(AuthorsLine, ReadsGitSvnLinesCommentsAndBlanks) {
 
 // What tessel authors writes reads back as the user it was written for.
 TEST(AuthorsLine, WrittenLinesReadBackToTheirUser) {
-  for (const std::string user : {"Alice", "Zoë Ünicode", "a=b", "x =y", "192.0.2.44",
-                                 "<Bob>", "Dan's", "MediaWiki default"}) {
+  for (const std::string user : {"Alice", "Zoë Ünicode", "a=b", "x =y", "192.0.2.44", "<Bob>",
+                                 "Dan's", "MediaWiki default"}) {
     SCOPED_TRACE(user);
     const std::string line = authors_line(user, 3);
     ASSERT_FALSE(line.empty());

@@ -16,8 +16,8 @@ struct fake_output {
   std::vector<std::string> writes;
 
   progress_output make() {
-    return {[this](std::string_view s) { writes.emplace_back(s); },
-            [this] { return columns; }, [this] { return now; }};
+    return {[this](std::string_view s) { writes.emplace_back(s); }, [this] { return columns; },
+            [this] { return now; }};
   }
   std::string last() const { return writes.empty() ? "" : writes.back(); }
 };
@@ -65,8 +65,7 @@ TEST(ProgressDisplay, EstimatesFromTheRateAndCountsUntouchedPagesAsCommitsToCome
     d.committed(r <= 5 ? r : 5, r, "Mount_Etna");
   }
   // Left: 60 revisions and up to 5 pages that no revision touched yet.
-  EXPECT_EQ(out.last(),
-            "\rRevision 40 of 100 (38%)  20/s  ETA 4s  Mount_Etna\033[K");
+  EXPECT_EQ(out.last(), "\rRevision 40 of 100 (38%)  20/s  ETA 4s  Mount_Etna\033[K");
 }
 
 TEST(ProgressDisplay, CountsTheInitializeCommitsOfPagesWithoutRevisions) {
@@ -93,7 +92,8 @@ TEST(ProgressDisplay, KeepsEveryLineWithinTheTerminalAndTitlesHarmless) {
   out.now += 200;
   d.committed(1, 1, "\x1b]0;owned\x07_Mount");  // would set the window title
   out.now += 200;
-  d.committed(2, 2, "\xe7\x81\xab\xe5\xb1\xb1\xe7\x81\xab\xe5\xb1\xb1\xe7\x81\xab\xe5\xb1\xb1_Zo\xc3\xab");
+  d.committed(
+      2, 2, "\xe7\x81\xab\xe5\xb1\xb1\xe7\x81\xab\xe5\xb1\xb1\xe7\x81\xab\xe5\xb1\xb1_Zo\xc3\xab");
   ASSERT_EQ(out.writes.size(), 4u);
   for (const std::string &w : out.writes) {
     ASSERT_EQ(w.front(), '\r');

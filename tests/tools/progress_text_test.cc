@@ -15,18 +15,16 @@ TEST(FormatCount, GroupsThousands) {
 
 TEST(FormatBytes, ShowsThreeFiguresInDecimalUnits) {
   const std::pair<uint64_t, const char *> cases[] = {
-      {0, "0 B"},          {999, "999 B"},           {1000, "1.00 kB"},
-      {11787, "11.8 kB"},  {999499, "999 kB"},       {999500, "1.00 MB"},
-      {4200000000, "4.20 GB"}, {UINT64_MAX, "18.4 EB"},
+      {0, "0 B"},         {999, "999 B"},      {1000, "1.00 kB"},       {11787, "11.8 kB"},
+      {999499, "999 kB"}, {999500, "1.00 MB"}, {4200000000, "4.20 GB"}, {UINT64_MAX, "18.4 EB"},
   };
   for (const auto &[bytes, text] : cases) EXPECT_EQ(format_bytes(bytes), text) << bytes;
 }
 
 TEST(FormatTime, LeftToTheSecondTakenToTheTenthBelowAMinute) {
   const std::pair<int64_t, const char *> left[] = {
-      {-5, "0s"},        {0, "0s"},          {59, "59s"},        {60, "1m 00s"},
-      {250, "4m 10s"},   {3599, "59m 59s"},  {3600, "1h 00m"},   {7500, "2h 05m"},
-      {360000, "100h 00m"},
+      {-5, "0s"},        {0, "0s"},        {59, "59s"},      {60, "1m 00s"},       {250, "4m 10s"},
+      {3599, "59m 59s"}, {3600, "1h 00m"}, {7500, "2h 05m"}, {360000, "100h 00m"},
   };
   for (const auto &[seconds, text] : left) EXPECT_EQ(format_time_left(seconds), text) << seconds;
   const std::pair<int64_t, const char *> taken[] = {
@@ -37,7 +35,8 @@ TEST(FormatTime, LeftToTheSecondTakenToTheTenthBelowAMinute) {
 
 TEST(ReadingLine, ShowsPercentageOnlyAgainstAKnownSize) {
   EXPECT_EQ(reading_line({4200000, 11800000, 1000}), "Reading 4.20 MB of 11.8 MB (35%)  4.2 MB/s");
-  EXPECT_EQ(reading_line({11800000, 11800000, 2000}), "Reading 11.8 MB of 11.8 MB (100%)  5.9 MB/s");
+  EXPECT_EQ(reading_line({11800000, 11800000, 2000}),
+            "Reading 11.8 MB of 11.8 MB (100%)  5.9 MB/s");
   EXPECT_EQ(reading_line({5000, 0, 0}), "Reading 5.00 kB");
   // More bytes than the size known at the start: the file grew meanwhile.
   EXPECT_EQ(reading_line({3000, 2000, 0}), "Reading 3.00 kB");
@@ -67,7 +66,7 @@ TEST(WritingLine, NamesTheKindOfCommitWithRateEstimateAndTitle) {
 TEST(WritingLine, FitsTheWidthByCuttingTheTitleThenDroppingItThenTheRateThenCuttingTheRest) {
   const std::string fixed = "Revision 1,234 of 5,000 (24%)  310/s  ETA 12s";
   const std::string wide_first = "\xe7\x81\xab\xe5\xb1\xb1_Mount_Etna";  // 火山_Mount_Etna
-  const std::string wide_later = "Etna_\xe7\x81\xab";                   // Etna_火
+  const std::string wide_later = "Etna_\xe7\x81\xab";                    // Etna_火
   EXPECT_EQ(writing_line(revision_figures(wide_first), fixed.size() + 2 + 4),
             fixed + "  \xe7\x81\xab\xe5\xb1\xb1");
   EXPECT_EQ(writing_line(revision_figures(wide_first), fixed.size() + 2 + 5),

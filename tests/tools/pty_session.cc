@@ -63,8 +63,7 @@ pty_run run_on_terminal(const std::vector<std::string> &argv, unsigned short col
     }
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   return result;
 }

@@ -70,8 +70,8 @@ class ResumeTest : public ::testing::Test {
   void SetUp() override {
     if (!path_exists(gen_dump())) GTEST_SKIP() << "bench/gen_dump is not built";
     dump_ = dir_ / "wiki.sql";
-    ASSERT_EQ(testing_support::run_command({gen_dump(), "--revisions", "700", "--mix", "meta",
-                                            "--out", dump_})
+    ASSERT_EQ(testing_support::run_command(
+                  {gen_dump(), "--revisions", "700", "--mix", "meta", "--out", dump_})
                   .exit_code,
               0);
     std::filesystem::create_directories(dir_ / "bin");
@@ -99,9 +99,9 @@ class ResumeTest : public ::testing::Test {
     again_command[1] = "--progress=none";  // not -q: the summary tells
     const auto again = run_tool(again_command, env_);
     ASSERT_EQ(again.exit_code, 0) << again.err;
-    EXPECT_EQ(again.out.find("continued an interrupted import after its first") !=
-                  std::string::npos,
-              continued)
+    EXPECT_EQ(
+        again.out.find("continued an interrupted import after its first") != std::string::npos,
+        continued)
         << again.out;
     const std::string whole = dir_ / "whole";
     EXPECT_EQ(git_out(repo, {"rev-parse", "HEAD"}), git_out(whole, {"rev-parse", "HEAD"}));
@@ -139,8 +139,8 @@ TEST_F(ResumeTest, KilledAtSeveralPointsOfTheStreamEndsAsAnUninterruptedImport) 
   for (const bool kill_fast_import : {false, true}) {
     for (const double at : {0.05, 0.3, 0.6, 0.97}) {
       SCOPED_TRACE(std::to_string(at) + (kill_fast_import ? ", fast-import killed too" : ""));
-      const std::string repo =
-          dir_ / ("cut-" + std::to_string(static_cast<int>(at * 100)) + (kill_fast_import ? "k" : ""));
+      const std::string repo = dir_ / ("cut-" + std::to_string(static_cast<int>(at * 100)) +
+                                       (kill_fast_import ? "k" : ""));
       std::vector<std::string> env = env_;
       env.push_back("TESSEL_TEST_CUT=" + std::to_string(static_cast<uint64_t>(at * stream_size_)));
       if (kill_fast_import) env.push_back("TESSEL_TEST_KILL_ALL=1");
@@ -151,8 +151,10 @@ TEST_F(ResumeTest, KilledAtSeveralPointsOfTheStreamEndsAsAnUninterruptedImport) 
       for (int i = 0; i < 1000 && !path_exists(dir_ / "done"); ++i) usleep(10 * 1000);
       ASSERT_TRUE(path_exists(dir_ / "done"));
       // The branch has not moved.
-      EXPECT_NE(testing_support::run_command({"git", "-C", repo, "rev-parse", "--verify", "-q",
-                                              "HEAD"}).exit_code, 0);
+      EXPECT_NE(
+          testing_support::run_command({"git", "-C", repo, "rev-parse", "--verify", "-q", "HEAD"})
+              .exit_code,
+          0);
       ASSERT_NO_FATAL_FAILURE(expect_as_uninterrupted(repo, at >= 0.3));
     }
   }

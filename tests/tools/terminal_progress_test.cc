@@ -54,7 +54,8 @@ TEST(TerminalProgress, ShowsReadingAndWritingThenLeavesOnlyTheSummary) {
   EXPECT_TRUE(contains(r.output, writing_start() + "\033[K"));
   const terminal_screen screen = replay(r.output);
   expect_clean(screen);
-  EXPECT_LT(replay(progress_part(r.output)).widest, 80u) << "the last column makes some terminals wrap";
+  EXPECT_LT(replay(progress_part(r.output)).widest, 80u)
+      << "the last column makes some terminals wrap";
   EXPECT_EQ(screen.lines.front().rfind("Imported ", 0), 0u) << screen_text(screen);
   EXPECT_TRUE(contains(screen_text(screen), "  commits:"));
 }
@@ -77,8 +78,8 @@ TEST(TerminalProgress, FailureIsReportedOnACleanLine) {
   // once the dump has been read.
   testing_support::git_out(dir.path(), {"init", "-q", "wiki"});
   testing_support::write_file(dir / "wiki/Main_Page.wiki", "mine");
-  const pty_run r = run_on_terminal({tool_path(), "import", sample_dump(), dir / "wiki"},
-                                    80, 24, kTerminalEnv);
+  const pty_run r =
+      run_on_terminal({tool_path(), "import", sample_dump(), dir / "wiki"}, 80, 24, kTerminalEnv);
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_TRUE(contains(r.output, "\rReading "));
   const terminal_screen screen = replay(r.output);
@@ -100,8 +101,8 @@ TEST(TerminalProgress, NoneAndQuietDrawNothingEvenOnATerminal) {
 
 TEST(TerminalProgress, DumbTerminalGetsNoRedrawing) {
   TempDir dir;
-  const pty_run r = run_on_terminal({tool_path(), "import", sample_dump(), dir / "wiki"}, 80, 24,
-                                    {"TERM=dumb"});
+  const pty_run r =
+      run_on_terminal({tool_path(), "import", sample_dump(), dir / "wiki"}, 80, 24, {"TERM=dumb"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.output.find('\033'), std::string::npos) << r.output;
   EXPECT_TRUE(contains(r.output, "Imported "));

@@ -69,8 +69,8 @@ TEST(UpdateImport, AnEarlierThenALaterDumpEndsAsAFreshImportOfTheLater) {
   const std::string changes = git_out(repo, {"log", "-M", "--format=%x01%an|%s", "--name-status"});
   EXPECT_TRUE(contains(changes, "R100\tQuiet.wiki\tQuietly_Renamed.wiki"));
   EXPECT_TRUE(contains(changes, "\tTalk/Home.wiki\tTalk/Homepage.wiki"));
-  const std::string removal = git_out(repo, {"show", "--format=%an|%ad|%B", "--date=iso",
-                                             "--name-status", "HEAD"});
+  const std::string removal =
+      git_out(repo, {"show", "--format=%an|%ad|%B", "--date=iso", "--name-status", "HEAD"});
   EXPECT_TRUE(contains(removal, "MediaWiki Importer|2024-06-01 12:00:00 +0000|"));
   EXPECT_TRUE(contains(removal, "Doomed.wiki (page 3)"));
   EXPECT_TRUE(contains(removal, "D\tDoomed.wiki"));
@@ -111,7 +111,8 @@ TEST(UpdateImport, ADryRunTellsWhatAnUpdateWouldAddAndWritesNothing) {
   EXPECT_TRUE(contains(out, "already in the repository: 5 revisions"));
   EXPECT_TRUE(contains(out, "Doomed.wiki (page 3)"));
   EXPECT_EQ(head_of(repo), head);
-  const auto refused = run_tool({"import", "--dry-run", "--layout=sharded", fixture("later.sql"), repo});
+  const auto refused =
+      run_tool({"import", "--dry-run", "--layout=sharded", fixture("later.sql"), repo});
   EXPECT_EQ(refused.exit_code, 1);
   EXPECT_TRUE(contains(refused.err, "--layout=sharded"));
 }
@@ -132,7 +133,8 @@ TEST(UpdateImport, AnotherWikisDumpIsRefusedUnlessForced) {
   const std::string head = head_of(repo);
   const auto refused = run_tool({"import", fixture("other_wiki.sql"), repo});
   EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_TRUE(contains(refused.err, "the wiki 'updwiki', and this dump is of the wiki 'otherwiki'"));
+  EXPECT_TRUE(
+      contains(refused.err, "the wiki 'updwiki', and this dump is of the wiki 'otherwiki'"));
   EXPECT_TRUE(contains(refused.err, "--force"));
   EXPECT_EQ(head_of(repo), head);
   ASSERT_NO_FATAL_FAILURE(import_ok({"--force", "--no-skip", fixture("other_wiki.sql"), repo}));
@@ -196,11 +198,14 @@ TEST(UpdateImport, AGeneratedWikiAndItsLaterExportEndAsAFreshImport) {
   if (!path_exists(gen_dump())) GTEST_SKIP() << "bench/gen_dump is not built";
   TempDir dir;
   const std::string early = dir / "early.sql", later = dir / "later.xml";
-  ASSERT_EQ(testing_support::run_command({gen_dump(), "--revisions", "600", "--mix", "meta",
-                                          "--out", early}).exit_code, 0);
+  ASSERT_EQ(testing_support::run_command(
+                {gen_dump(), "--revisions", "600", "--mix", "meta", "--out", early})
+                .exit_code,
+            0);
   ASSERT_EQ(testing_support::run_command({gen_dump(), "--revisions", "900", "--later-than", "600",
                                           "--mix", "meta", "--format", "xml", "--out", later})
-                .exit_code, 0);
+                .exit_code,
+            0);
   const std::string repo = dir / "wiki", fresh = dir / "fresh";
   ASSERT_NO_FATAL_FAILURE(import_ok({"--layout=sharded", early, repo}));
   std::string summary;

@@ -74,8 +74,7 @@ bool read_authors_file(const std::string &path, authors_map *authors, std::strin
     if (!added) {
       // Built once, on the way out of the loop.
       // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
-      *problem = where + "'" + user + "' is mapped already, on line " +
-                 std::to_string(at->second);
+      *problem = where + "'" + user + "' is mapped already, on line " + std::to_string(at->second);
       return false;
     }
     (*authors)[user] = std::move(identity);

@@ -241,8 +241,7 @@ void add_history_options(CLI::App *command, invocation *what, std::string *names
 }
 
 // Checks what CLI11 cannot: the namespace list and the extension.
-bool settle_history_options(invocation *what, const std::string &namespaces,
-                            std::string *problem) {
+bool settle_history_options(invocation *what, const std::string &namespaces, std::string *problem) {
   if (!namespaces.empty() && !parse_namespace_list(namespaces, &what->namespaces, problem)) {
     *problem = "--namespaces: " + *problem;
     return false;
@@ -265,10 +264,10 @@ std::string help_command(const CLI::App &app) {
 
 parsed_command_line parse_command_line(int argc, const char *const *argv) {
   // "tessel help [COMMAND]" is "tessel [COMMAND] --help".
-  if (argc >= 2 && std::string(argv[1]) == "help" &&
-      (argc == 2 || argv[2][0] != '-')) {
+  if (argc >= 2 && std::string(argv[1]) == "help" && (argc == 2 || argv[2][0] != '-')) {
     if (argc > 3) return usage_error("help takes one command at most", "tessel help");
-    if (argc == 3 && !is_command(argv[2])) return usage_error(unknown_command(argv[2]), "tessel help");
+    if (argc == 3 && !is_command(argv[2]))
+      return usage_error(unknown_command(argv[2]), "tessel help");
     std::vector<const char *> asked = {argv[0]};
     if (argc == 3) asked.push_back(argv[2]);
     asked.push_back("--help");
@@ -282,7 +281,8 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
   app.require_subcommand(1);
   app.footer(kMainExamples);
 
-  CLI::App *inspect = app.add_subcommand("inspect", "Print the inspection report of a dump as JSON");
+  CLI::App *inspect =
+      app.add_subcommand("inspect", "Print the inspection report of a dump as JSON");
   inspect->add_option("DUMP", result.what.dump, "The dump file")->required();
   inspect->add_option("--schema", result.what.schema, kSchemaHelp)->type_name("FILE");
   inspect->footer(kInspectExamples);
@@ -304,15 +304,17 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
   std::string import_layout = "flat";
   add_history_options(import, &result.what, &import_namespaces, &import_layout, kBranchHelp,
                       kHiddenHelp);
-  import->add_option("--authors-file", result.what.authors_file,
-                     "Wiki users' real names and addresses (see below)")
+  import
+      ->add_option("--authors-file", result.what.authors_file,
+                   "Wiki users' real names and addresses (see below)")
       ->type_name("FILE");
   import->add_flag("--no-skip", result.what.no_skip,
                    "Append every revision, even those the branch holds already (see below)");
   import->add_flag("--force", result.what.force,
                    "Import into a branch recorded with another wiki or other options");
-  import->add_option("--checkpoint-every", result.what.checkpoint_every,
-                     "Commits between two checkpoints of the fast engine (see below)")
+  import
+      ->add_option("--checkpoint-every", result.what.checkpoint_every,
+                   "Commits between two checkpoints of the fast engine (see below)")
       ->check(CLI::Range(uint64_t{1}, uint64_t{1} << 32))
       ->capture_default_str()
       ->type_name("N");
@@ -352,8 +354,8 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
       result.exit_code = app.exit(e);
       return result;
     }
-    std::cerr << "tessel: " << usage_problem(app, e, argc, argv) << "\nRun '"
-              << help_command(app) << "' for more information.\n";
+    std::cerr << "tessel: " << usage_problem(app, e, argc, argv) << "\nRun '" << help_command(app)
+              << "' for more information.\n";
     result.exit_code = kExitUsage;
     return result;
   }

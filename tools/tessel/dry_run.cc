@@ -62,9 +62,10 @@ std::string target_line(const invocation &what) {
   if (git_current_branch(root, &current, ignored, sizeof ignored) != 0) current.clear();
   const std::string wanted = what.branch.empty() ? current : "refs/heads/" + what.branch;
   constexpr std::string_view kHeads = "refs/heads/";
-  const std::string shown = wanted.empty()                ? std::string("(none: HEAD is detached)")
-                            : wanted.starts_with(kHeads) ? printable_text(wanted.substr(kHeads.size()))
-                                                         : printable_text(wanted);
+  const std::string shown = wanted.empty() ? std::string("(none: HEAD is detached)")
+                            : wanted.starts_with(kHeads)
+                                ? printable_text(wanted.substr(kHeads.size()))
+                                : printable_text(wanted);
   if (kind == repository_kind::bare) return "bare repository, branch " + shown;
   if (wanted == current) return "branch " + shown + " (checked out: its files follow)";
   return "branch " + shown + " (not checked out: work tree and index untouched)";
@@ -74,8 +75,7 @@ std::string target_line(const invocation &what) {
 // reads it; 0 with nothing when WIKI_DIR is no repository yet, -1 with
 // *problem when the import would be refused (another wiki, other options).
 int read_continuation(const invocation &what, const mw_store_t &store,
-                      const mw_export_settings &settings, continuation *out,
-                      std::string *problem) {
+                      const mw_export_settings &settings, continuation *out, std::string *problem) {
   if (!settings.continues_branch || settings.append_everything) return 0;
   const char *root = what.wiki_dir.c_str();
   unique_fd fd(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -139,8 +139,7 @@ int run_dry_run(const invocation &what, const mw_export_settings &settings) {
        ", a file per page, a directory per namespace, names ending in " +
        printable_text(settings.extension) + "\n";
   s += "  into:        " + target_line(what) + "\n";
-  s += "  texts:       " + format_bytes(counter.text_bytes) +
-       " (before git compresses them)\n";
+  s += "  texts:       " + format_bytes(counter.text_bytes) + " (before git compresses them)\n";
   s += summary_notes(totals);
   s += "Nothing was written.\n";
   std::cout << s << std::flush;

@@ -6,8 +6,8 @@
 #include "mw_api/dump_loading.h"
 #include "mw_git/git_steps.h"
 #include "platform/cancel.h"
-#include "tessel/interruption.h"
 #include "tessel/authors_file.h"
+#include "tessel/interruption.h"
 
 std::string dump_name(const invocation &what) {
   return what.dump == kStandardInput ? std::string("standard input") : what.dump;

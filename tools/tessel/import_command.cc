@@ -12,8 +12,8 @@
 #include "tessel/history_options.h"
 #include "tessel/import_reporting.h"
 #include "tessel/interruption.h"
-#include "tessel/progress_text.h"
 #include "tessel/progress_display.h"
+#include "tessel/progress_text.h"
 #include "tessel/summary.h"
 #include "tessel/terminal.h"
 
@@ -43,8 +43,8 @@ class display_in_use {
 
 void on_commit(int pages_done, int revisions_done, const char *title) {
   if (s_display != nullptr)
-    s_display->committed(static_cast<uint64_t>(pages_done),
-                         static_cast<uint64_t>(revisions_done), title);
+    s_display->committed(static_cast<uint64_t>(pages_done), static_cast<uint64_t>(revisions_done),
+                         title);
 }
 
 void on_block(void *context, uint64_t bytes_read) {
@@ -58,8 +58,8 @@ void on_scanned(void *context, uint64_t revisions, uint64_t pages) {
 void on_fullest_directory(void *context, const char *directory, uint64_t page_files) {
   const auto &import = *static_cast<import_context *>(context);
   if (page_files <= kCrowdedDirectory || import.quiet) return;
-  std::string where = directory[0] == '\0' ? std::string("the repository's root")
-                                            : std::string(directory);
+  std::string where =
+      directory[0] == '\0' ? std::string("the repository's root") : std::string(directory);
   std::string warning = "tessel: warning: " + std::to_string(page_files) +
                         " page files go into one directory (" + where +
                         "); git slows down with every file a directory holds";
@@ -75,12 +75,9 @@ progress_style style_for(const invocation &what) {
   switch (what.progress) {
     case progress_choice::automatic:
       return is_capable_terminal(STDERR_FILENO) ? progress_style::redraw : progress_style::none;
-    case progress_choice::tty:
-      return progress_style::redraw;
-    case progress_choice::plain:
-      return progress_style::plain;
-    case progress_choice::none:
-      break;
+    case progress_choice::tty: return progress_style::redraw;
+    case progress_choice::plain: return progress_style::plain;
+    case progress_choice::none: break;
   }
   return progress_style::none;
 }
@@ -89,8 +86,8 @@ progress_style style_for(const invocation &what) {
 // the file's own bytes, compressed or not), or 0 for a pipe, which has none.
 uint64_t size_to_read(const invocation &what) {
   struct stat st {};
-  const int rc = what.dump == kStandardInput ? fstat(STDIN_FILENO, &st)
-                                             : stat(what.dump.c_str(), &st);
+  const int rc =
+      what.dump == kStandardInput ? fstat(STDIN_FILENO, &st) : stat(what.dump.c_str(), &st);
   if (rc != 0 || !S_ISREG(st.st_mode)) return 0;
   return static_cast<uint64_t>(st.st_size);
 }
@@ -107,8 +104,7 @@ void report_interruption(const invocation &what, const progress_display &display
   std::string line = "interrupted after " + format_count(display.revisions_done()) + " of " +
                      format_count(display.revisions_total()) + " revisions";
   const uint64_t initialized = display.commits() - display.revisions_done();
-  if (initialized > 0)
-    line += " and " + format_count(initialized) + " \"Initialize\" commits";
+  if (initialized > 0) line += " and " + format_count(initialized) + " \"Initialize\" commits";
   print_failure(line);
 }
 
@@ -173,8 +169,7 @@ int run_import(const invocation &what) {
   int rc;
   {
     interruption_handlers handlers;
-    rc = mw_import_dump(name.c_str(), what.wiki_dir.c_str(), on_commit, err, sizeof err,
-                        &options);
+    rc = mw_import_dump(name.c_str(), what.wiki_dir.c_str(), on_commit, err, sizeof err, &options);
   }
   display.finish();
   if (rc != 0 && ov_cancel_signal() != 0) {

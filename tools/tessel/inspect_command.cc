@@ -10,9 +10,9 @@ int run_inspect(const invocation &what) {
   char err[2048] = "";
   std::vector<std::string> warnings;
   mw_failure failure;
-  const char *report = mw_inspect_dump(what.dump.c_str(), err, sizeof err,
-                                       what.schema.empty() ? nullptr : what.schema.c_str(),
-                                       &warnings, &failure);
+  const char *report =
+      mw_inspect_dump(what.dump.c_str(), err, sizeof err,
+                      what.schema.empty() ? nullptr : what.schema.c_str(), &warnings, &failure);
   if (err[0] != '\0') {
     print_failure(failure.failed() ? failure.user_message() : std::string(err));
     return kExitFailure;

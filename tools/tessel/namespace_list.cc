@@ -62,7 +62,8 @@ bool parse_namespace_list(const std::string &text, std::vector<int32_t> *namespa
   size_t at = 0;
   for (;;) {
     const size_t comma = text.find(',', at);
-    const std::string item = trimmed(text.substr(at, comma == std::string::npos ? comma : comma - at));
+    const std::string item =
+        trimmed(text.substr(at, comma == std::string::npos ? comma : comma - at));
     int32_t ns = 0;
     if (!number_of(item, &ns) && !name_of(item, &ns)) {
       *problem = item.empty() ? std::string("an empty item")

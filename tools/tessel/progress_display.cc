@@ -23,8 +23,7 @@ uint64_t minus(uint64_t a, uint64_t b) { return a > b ? a - b : 0; }
 
 }  // namespace
 
-progress_display::progress_display(progress_style style, uint64_t file_size,
-                                   progress_output out)
+progress_display::progress_display(progress_style style, uint64_t file_size, progress_output out)
     : style_(style), file_size_(file_size), out_(std::move(out)) {
   started_ms_ = style_ == progress_style::none ? 0 : out_.now_ms();
 }
@@ -50,8 +49,7 @@ void progress_display::scanned(uint64_t revisions, uint64_t pages) {
   show_writing(now, "");
 }
 
-void progress_display::committed(uint64_t pages_done, uint64_t revisions_done,
-                                 const char *title) {
+void progress_display::committed(uint64_t pages_done, uint64_t revisions_done, const char *title) {
   ++commits_;
   // The export calls back with an unchanged revision count only for the
   // "Initialize" commits of pages that no revision touched.
@@ -114,10 +112,12 @@ void progress_display::show_writing(int64_t now, std::string_view title) {
     f.total = std::max(revisions_total_, revisions_done_);
   }
   const uint64_t left = commits_left();
-  f.percent = commits_ + left == 0 ? 100 : static_cast<unsigned>(commits_ * 100 / (commits_ + left));
+  f.percent =
+      commits_ + left == 0 ? 100 : static_cast<unsigned>(commits_ * 100 / (commits_ + left));
   f.commits_per_second = commit_rate(now);
   if (f.commits_per_second > 0)
-    f.seconds_left = static_cast<int64_t>(std::ceil(static_cast<double>(left) / f.commits_per_second));
+    f.seconds_left =
+        static_cast<int64_t>(std::ceil(static_cast<double>(left) / f.commits_per_second));
   const std::string printable = printable_text(title);
   f.title = printable;
   size_t width = 0;

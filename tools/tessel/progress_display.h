@@ -64,7 +64,7 @@ class progress_display {
 
   int64_t started_ms_;
   int64_t last_shown_ms_ = 0;
-  bool shown_ = false;     // a line has been written in this phase
+  bool shown_ = false;      // a line has been written in this phase
   bool on_screen_ = false;  // a redrawn line is waiting to be cleared
   uint64_t bytes_read_ = 0;
   uint64_t bytes_shown_ = 0;

@@ -52,8 +52,7 @@ std::string format_time_left(int64_t seconds) {
   else if (seconds < 3600)
     snprintf(buf, sizeof buf, "%" PRId64 "m %02" PRId64 "s", seconds / 60, seconds % 60);
   else
-    snprintf(buf, sizeof buf, "%" PRId64 "h %02" PRId64 "m", seconds / 3600,
-             seconds / 60 % 60);
+    snprintf(buf, sizeof buf, "%" PRId64 "h %02" PRId64 "m", seconds / 3600, seconds / 60 % 60);
   return buf;
 }
 
@@ -70,8 +69,8 @@ std::string reading_line(const reading_figures &f) {
     line += " (" + std::to_string(f.bytes_read * 100 / f.file_size) + "%)";
   }
   if (f.elapsed_ms > 0) {
-    double mb_per_s = static_cast<double>(f.bytes_read) / 1000.0 /
-                      static_cast<double>(f.elapsed_ms);
+    double mb_per_s =
+        static_cast<double>(f.bytes_read) / 1000.0 / static_cast<double>(f.elapsed_ms);
     line += std::string(kFieldGap) + printf_string("%.1f %s", mb_per_s, "MB/s");
   }
   return line;

@@ -31,10 +31,10 @@ struct reading_figures {
 std::string reading_line(const reading_figures &f);
 
 struct writing_figures {
-  bool empty_pages = false;  // the "Initialize" commits of pages without revisions
-  uint64_t done = 0;         // revisions (or empty pages) committed
-  uint64_t total = 0;        // of that kind
-  unsigned percent = 0;      // of all commits
+  bool empty_pages = false;        // the "Initialize" commits of pages without revisions
+  uint64_t done = 0;               // revisions (or empty pages) committed
+  uint64_t total = 0;              // of that kind
+  unsigned percent = 0;            // of all commits
   double commits_per_second = -1;  // negative while not yet known
   int64_t seconds_left = -1;       // negative while not yet known
   std::string_view title;          // printable text, see display_text.h

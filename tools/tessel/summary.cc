@@ -40,8 +40,8 @@ std::string continuation_notes(const import_totals &t) {
     if (t.moved.size() > kFilesNamed) s += "    ...\n";
   }
   if (!t.removed.empty()) {
-    s += "  files removed for pages deleted from the wiki: " + format_count(t.removed.size()) +
-         "\n";
+    s +=
+        "  files removed for pages deleted from the wiki: " + format_count(t.removed.size()) + "\n";
     for (size_t i = 0; i < t.removed.size() && i < kFilesNamed; ++i)
       s += "    " + printable_text(t.removed[i].path) + " (page " +
            std::to_string(t.removed[i].page_id) + ")\n";

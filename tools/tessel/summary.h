@@ -41,8 +41,8 @@ struct import_totals {
   uint64_t revisions_left_out = 0;
   // Continuing a branch an earlier import wrote.
   bool up_to_date = false;
-  uint64_t revisions_held = 0;           // left out: the branch has them
-  std::vector<uint32_t> hidden_since;    // of those, hidden on the wiki since
+  uint64_t revisions_held = 0;         // left out: the branch has them
+  std::vector<uint32_t> hidden_since;  // of those, hidden on the wiki since
   std::vector<moved_file> moved;
   std::vector<removed_file> removed;
   uint64_t commits_resumed = 0;  // made by an interrupted run of the import

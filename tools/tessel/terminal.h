@@ -7,4 +7,3 @@ bool is_capable_terminal(int fd);
 
 // The width of the terminal on fd in columns, or 80 when it cannot be told.
 int terminal_columns(int fd);
-

@@ -11,19 +11,19 @@
 namespace {
 
 std::string report(const invocation &what, const verify_result &r) {
-  std::string s = "Verified " + printable_text(what.wiki_dir) + " (" +
-                  printable_text(r.checked) + ") against " + printable_text(dump_name(what)) +
-                  "\n";
+  std::string s = "Verified " + printable_text(what.wiki_dir) + " (" + printable_text(r.checked) +
+                  ") against " + printable_text(dump_name(what)) + "\n";
   s += "  page files:  " + format_count(r.matching_files) + " of " + format_count(r.files) +
        " hold the dump's latest text\n";
   if (r.notes)
-    s += "  revisions:   " + format_count(r.noted_revisions) + " of " +
-         format_count(r.revisions) + " have their commit (notes on refs/notes/tessel)\n";
+    s += "  revisions:   " + format_count(r.noted_revisions) + " of " + format_count(r.revisions) +
+         " have their commit (notes on refs/notes/tessel)\n";
   else
     s += "  revisions:   not checked: the repository has no notes on refs/notes/tessel "
          "(an import with --engine=commands writes none)\n";
   if (r.matches()) return s + "Everything matches.\n";
-  s += format_count(r.difference_count) + (r.difference_count == 1 ? " difference" : " differences");
+  s +=
+      format_count(r.difference_count) + (r.difference_count == 1 ? " difference" : " differences");
   if (r.differences.size() < r.difference_count)
     s += ", the first " + std::to_string(r.differences.size());
   s += ":\n";
@@ -50,8 +50,7 @@ int run_verify(const invocation &what) {
   checking.branch = what.branch;
   verify_result result;
   char err[2048] = "";
-  if (verify_history(*dump.store, what.wiki_dir.c_str(), checking, &result, err, sizeof err) !=
-      0) {
+  if (verify_history(*dump.store, what.wiki_dir.c_str(), checking, &result, err, sizeof err) != 0) {
     print_failure(err);
     return kExitFailure;
   }
