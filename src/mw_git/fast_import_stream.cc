@@ -6,7 +6,9 @@
 
 #include "mw_git/git_identity.h"
 #include "mw_git/kept_holdings.h"
+#include "mw_git/notes_fanout.h"
 #include "mw_store/store.h"
+#include "platform/ascii.h"
 #include "platform/platform.h"
 
 namespace {
@@ -19,6 +21,26 @@ constexpr size_t kFlushAt = 1 << 20;
 constexpr size_t kRequestPadding = size_t{8} * 1024;
 
 constexpr char kNotesMessage[] = "Notes of the revisions tessel imported\n";
+
+// Commit ids asked of fast-import at a time: the questions and the answers
+// each stay well within what a pipe holds.
+constexpr size_t kIdsPerRequest = 512;
+
+bool is_object_id(std::string_view id) {
+  if (id.size() != 40 && id.size() != 64) return false;
+  for (unsigned char c : id)
+    if (!ascii::is_hex_digit(c)) return false;
+  return true;
+}
+
+// Comment lines sent after a question: the stream may reach fast-import
+// through a program that holds what it passes on until its buffer fills (a
+// wrapper around git, a tee); the question must not wait there for bytes
+// that only come after the answer.
+void pad_request(std::string *buffer) {
+  const std::string comment = "#" + std::string(126, ' ') + "\n";
+  for (size_t i = 0; i < kRequestPadding / comment.size(); ++i) *buffer += comment;
+}
 
 bool needs_quoting(std::string_view path) {
   if (!path.empty() && path.front() == '"') return true;
@@ -66,8 +88,13 @@ const std::string &fast_import_stream::commit_ref() const {
 
 void fast_import_stream::note(size_t revision_commit) {
   const mw_revision_t &rev = plan_->revision_of_commit(revision_commit);
-  buffer_ += "N inline :";
-  buffer_ += std::to_string(commit_mark(revision_commit));
+  if (target_.notes_fanout >= 0) {
+    buffer_ += "M 100644 inline ";
+    buffer_ += note_path(commit_ids_[revision_commit], target_.notes_fanout);
+  } else {
+    buffer_ += "N inline :";
+    buffer_ += std::to_string(commit_mark(revision_commit));
+  }
   buffer_ += '\n';
   data("mediawiki-revision: " + std::to_string(rev.rev_id) +
        "\nmediawiki-page: " + std::to_string(rev.page_id) + "\n");
@@ -78,20 +105,23 @@ void fast_import_stream::note(size_t revision_commit) {
 int fast_import_stream::checkpoint() {
   const size_t noted_until = std::min(commits_written_, plan_->revision_commits());
   if (noted_until > commits_noted_) {
+    if (ask_commit_ids(commits_noted_, noted_until) != 0) return -1;
     buffer_ += "commit ";
     buffer_ += checkpoints_.notes_work_ref;
     buffer_ += '\n';
     ident("committer", kImporterName, kImporterEmail, plan_->closing_date());
     data(kNotesMessage);
+    // The first notes work commit of this stream continues the ref or the
+    // notes; the later ones, fast-import's own branch.
     const std::string &from = checkpoints_.notes_work_parent.empty()
                                   ? target_.notes_parent
                                   : checkpoints_.notes_work_parent;
-    if (!from.empty()) {
+    if (!notes_work_started_ && !from.empty()) {
       buffer_ += "from ";
       buffer_ += from;
       buffer_ += '\n';
-      checkpoints_.notes_work_parent.clear();  // fast-import continues its own branch now
     }
+    notes_work_started_ = true;
     for (size_t i = commits_noted_; i < noted_until; ++i) {
       note(i);
       if (put("") != 0) return -1;
@@ -298,6 +328,7 @@ int fast_import_stream::finish() {
   if (holdings && target_.holdings_base != nullptr) {
     if (write_holdings() != 0) return -1;
   }
+  if (ask_commit_ids(0, revision_commits) != 0) return -1;
   if (revision_commits != 0 || records || holdings) {
     buffer_ += "commit ";
     buffer_ += kNotesRef;
@@ -354,11 +385,7 @@ int fast_import_stream::write_holdings() {
   buffer_ += "get-mark :";
   buffer_ += std::to_string(commit_mark(commits_written_ - 1));
   buffer_ += '\n';
-  // The stream may reach fast-import through a program that holds what it
-  // passes on until its buffer fills (a wrapper around git, a tee); the
-  // request must not wait there for bytes that only come after the answer.
-  const std::string comment = "#" + std::string(126, ' ') + "\n";
-  for (size_t i = 0; i < kRequestPadding / comment.size(); ++i) buffer_ += comment;
+  pad_request(&buffer_);
   if (flush() != 0) return -1;
   kept_holdings kept;
   if (!target_.read_reply || target_.read_reply(&kept.head) != 0) {
@@ -376,5 +403,31 @@ int fast_import_stream::write_holdings() {
   for (const auto &[page, held] : base.pages) kept.page_paths.emplace(page, held.path);
   for (auto &[page, path] : written_paths_) kept.page_paths[page] = std::move(path);
   holdings_text_ = encode_kept_holdings(kept);
+  return 0;
+}
+
+// Learns the ids of revision commits [from, to) when the notes go in at
+// their paths; those of an interrupted stream's commits too, whose marks
+// fast-import imported.
+int fast_import_stream::ask_commit_ids(size_t from, size_t to) {
+  if (target_.notes_fanout < 0 || from >= to) return 0;
+  if (commit_ids_.size() < to) commit_ids_.resize(to);
+  for (size_t first = from; first < to; first += kIdsPerRequest) {
+    const size_t last = std::min(to, first + kIdsPerRequest);
+    for (size_t i = first; i < last; ++i) {
+      buffer_ += "get-mark :";
+      buffer_ += std::to_string(commit_mark(i));
+      buffer_ += '\n';
+    }
+    pad_request(&buffer_);
+    if (flush() != 0) return -1;
+    for (size_t i = first; i < last; ++i) {
+      if (!target_.read_reply || target_.read_reply(&commit_ids_[i]) != 0 ||
+          !is_object_id(commit_ids_[i])) {
+        write_message(err_, err_size_, "git fast-import did not name the commits it wrote");
+        return -1;
+      }
+    }
+  }
   return 0;
 }

@@ -37,8 +37,14 @@ struct stream_target {
   std::string holdings_path;
   std::shared_ptr<const branch_holdings> holdings_base;
   // One line fast-import answered on its --cat-blob-fd, without the '\n':
-  // how the stream learns the id of the head it wrote. 0 or -1.
+  // how the stream learns the ids of the commits it wrote. 0 or -1.
   std::function<int(std::string *line)> read_reply;
+  // How the notes join the notes tree of notes_parent: -1, through
+  // fast-import's N command, which reads the whole tree first (see
+  // notes_fanout.h); otherwise as files at their paths under this fanout,
+  // the one the tree has and keeps, for which the stream asks fast-import
+  // the id of each noted commit (read_reply).
+  int notes_fanout = -1;
 };
 
 // Checkpoints: fast-import writes its packs, marks and refs every so many
@@ -88,6 +94,7 @@ class fast_import_stream final : public commit_writer {
   const std::string &commit_ref() const;
   void hold(size_t index, const planned_commit &commit);
   int write_holdings();
+  int ask_commit_ids(size_t from, size_t to);
 
   stream_target target_;
   stream_sink sink_;
@@ -105,13 +112,17 @@ class fast_import_stream final : public commit_writer {
   // Revision commits whose notes the notes work ref has; when the last
   // checkpoint was.
   size_t commits_noted_ = 0;
-  size_t checkpointed_at_ = 0;  // commits written at the last checkpoint
+  bool notes_work_started_ = false;  // a notes work commit has been sent
+  size_t checkpointed_at_ = 0;       // commits written at the last checkpoint
   int64_t last_checkpoint_ms_ = 0;
   // What the revision commits add to the holdings: their revisions, and
   // page id -> the file each page's latest one wrote.
   std::vector<uint32_t> added_revisions_;
   std::unordered_map<uint32_t, std::string> written_paths_;
   std::string holdings_text_;
+  // The ids of the revision commits, by commit index, as fast-import named
+  // them (only when notes are written at their paths).
+  std::vector<std::string> commit_ids_;
 };
 
 // The path as a fast-import command takes it: as it is, or C-quoted when

@@ -10,6 +10,7 @@
 #include "mw_git/git_identity.h"
 #include "mw_git/git_steps.h"
 #include "mw_git/nofollow_files.h"
+#include "mw_git/notes_fanout.h"
 #include "mw_git/resume_state.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
@@ -77,10 +78,11 @@ int fast_writer::begin(history_plan &plan) {
   if (!pack_dir_.empty() && pack_dir_.front() != '/')
     pack_dir_ = std::string(root) + "/" + pack_dir_;
   packs_before_ = temporary_packs(pack_dir_);
+  if (choose_notes_fanout(plan, &where) != 0) return -1;
   std::vector<std::string> args = {"fast-import", "--quiet", kFastImportDepth};
   stream_checkpoints checkpoints;
   if (options_.resumable && prepare_checkpoints(plan, where, &checkpoints, &args) != 0) return -1;
-  const bool replies = !where.holdings_path.empty();
+  const bool replies = !where.holdings_path.empty() || where.notes_fanout >= 0;
   if (replies) {
     args.push_back("--cat-blob-fd=3");
     where.read_reply = [this](std::string *line) { return fast_import_.read_reply(line); };
@@ -92,6 +94,21 @@ int fast_writer::begin(history_plan &plan) {
       std::move(where), [this](std::string_view bytes) { return fast_import_.write(bytes); }, err_,
       err_size_, std::move(checkpoints));
   return stream_->begin(plan) != 0 ? stream_failed() : 0;
+}
+
+// Notes added to a large notes tree go in at their paths, unless they make
+// it pass a fanout fast-import would then change; the tree comes out the
+// same either way. Counted by what the branch holds: one note a revision.
+int fast_writer::choose_notes_fanout(const history_plan &plan, stream_target *where) {
+  if (where->notes_parent.empty() || where->holdings_base == nullptr) return 0;
+  const uint64_t held = where->holdings_base->revisions.size();
+  const int wanted = notes_fanout_for(held + plan.revision_commits());
+  if (wanted == 0 || notes_fanout_for(held) != wanted) return 0;
+  int fanout = 0;
+  if (read_notes_fanout(target_.root, where->notes_parent, &fanout, err_, err_size_) != 0)
+    return -1;
+  if (fanout == wanted) where->notes_fanout = fanout;
+  return 0;
 }
 
 // The checkpoints go to refs of their own, and their marks into the git

@@ -55,6 +55,7 @@ class fast_writer final : public commit_writer {
   int check_out_page_files();
   int write_moved_files(std::string *paths);
   void remove_partial_packs();
+  int choose_notes_fanout(const history_plan &plan, stream_target *where);
   int prepare_checkpoints(history_plan &plan, const stream_target &where,
                           stream_checkpoints *checkpoints, std::vector<std::string> *args);
 

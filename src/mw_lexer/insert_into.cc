@@ -75,6 +75,7 @@ void read_tuples(byte_stream_t *s, mw_store_t *store, sql_links *links, int impo
                  const char *table, mw_table kind) {
   std::unique_ptr<tuple_buffers> buffers;
   if (import_mode != 0) buffers = std::make_unique<tuple_buffers>();
+  column_positions positions;
   for (;;) {
     stream_skip_ws(s);
     int c = stream_next_char(s);
@@ -82,7 +83,7 @@ void read_tuples(byte_stream_t *s, mw_store_t *store, sql_links *links, int impo
     if (c != '(') continue;
     int n = read_tuple(s, buffers.get());
     dispatch_row(store, links, kind, import_mode, table, buffers ? buffers->values.data() : nullptr,
-                 n);
+                 n, &positions);
     if (!!store->failure.failed()) return;
     stream_skip_ws(s);
     c = stream_peek_char(s);

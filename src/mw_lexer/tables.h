@@ -28,10 +28,30 @@ inline bool is_counted(mw_table t) { return t >= mw_table::page && t <= mw_table
 
 struct sql_value_t;
 
+// The positions of the columns one statement's rows are read by, each
+// found by name once. Names are the row mapping's own constants, told apart
+// by their addresses. Good while the table's columns stay as they are: for
+// the rows of one INSERT.
+class column_positions {
+ public:
+  // The column's index in table, or -1 when it has no such column.
+  int find(const mw_store_t *store, const char *table, const char *column);
+  // Whether the table's columns were seen to be known.
+  bool columns_known = false;
+
+ private:
+  static constexpr int kSlots = 16;
+  const char *names_[kSlots] = {};
+  int positions_[kSlots] = {};
+  int used_ = 0;
+};
+
 // dispatch_tuple for a table already classified: statements classify their
-// table once, not once per row.
+// table once, not once per row, and may keep the positions of its columns
+// (null: looked up for each row).
 void dispatch_row(mw_store_t *store, sql_links *links, mw_table kind, int import_mode,
-                  const char *table_name, const sql_value_t *values, int n);
+                  const char *table_name, const sql_value_t *values, int n,
+                  column_positions *positions = nullptr);
 
 // Learns the dump's table prefix from a CREATE TABLE just captured: a name
 // that is a prefix followed by one of the tables above, declaring that

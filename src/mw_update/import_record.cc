@@ -60,7 +60,10 @@ std::string namespaces_of(const mw_export_settings &settings) {
   std::vector<int32_t> sorted(settings.namespaces.begin(), settings.namespaces.end());
   std::sort(sorted.begin(), sorted.end());
   std::string list;
-  for (int32_t ns : sorted) list += (list.empty() ? "" : ",") + std::to_string(ns);
+  for (int32_t ns : sorted) {
+    if (!list.empty()) list += ',';
+    list += std::to_string(ns);
+  }
   return list;
 }
 

@@ -36,6 +36,9 @@ inline bool is_alpha(int c) { return kClasses.bits[c & 0xFF] & kAlpha; }
 inline bool is_digit(int c) { return kClasses.bits[c & 0xFF] & kDigit; }
 inline bool is_alnum(int c) { return kClasses.bits[c & 0xFF] & (kAlpha | kDigit); }
 inline bool is_ident(int c) { return kClasses.bits[c & 0xFF] & kIdent; }
+inline bool is_hex_digit(int c) {
+  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 inline int to_lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 

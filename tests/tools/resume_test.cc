@@ -160,6 +160,59 @@ TEST_F(ResumeTest, KilledAtSeveralPointsOfTheStreamEndsAsAnUninterruptedImport) 
   }
 }
 
+// An update of a repository with hundreds of notes (directories of them),
+// killed with fast-import at several points of its stream and run again,
+// ends with the commits and notes of an update that ran through.
+TEST_F(ResumeTest, AnUpdateKilledEndsAsAnUninterruptedUpdate) {
+  const std::string early = dir_ / "early.sql", later = dir_ / "later.sql";
+  ASSERT_EQ(testing_support::run_command(
+                {gen_dump(), "--revisions", "400", "--mix", "meta", "--out", early})
+                .exit_code,
+            0);
+  ASSERT_EQ(testing_support::run_command({gen_dump(), "--revisions", "700", "--later-than", "400",
+                                          "--mix", "meta", "--out", later})
+                .exit_code,
+            0);
+  const std::string base = dir_ / "updated-base", whole = dir_ / "updated-whole";
+  ASSERT_EQ(run_tool({"import", "-q", early, base}).exit_code, 0);
+  const auto copy = std::filesystem::copy_options::recursive;
+  std::filesystem::copy(base, whole, copy);
+  const std::vector<std::string> update = {"import", "-q", "--checkpoint-every", "40", later};
+  std::vector<std::string> counting = env_;
+  counting.push_back("TESSEL_TEST_COUNT=" + (dir_ / "update-stream"));
+  std::vector<std::string> args = update;
+  args.push_back(whole);
+  const auto ran = run_tool(args, counting);
+  ASSERT_EQ(ran.exit_code, 0) << ran.err;
+  const uint64_t size = std::filesystem::file_size(dir_ / "update-stream");
+
+  for (const double at : {0.3, 0.9}) {
+    SCOPED_TRACE(at);
+    const std::string repo = dir_ / ("updated-cut-" + std::to_string(static_cast<int>(at * 100)));
+    std::filesystem::copy(base, repo, copy);
+    args = update;
+    args.push_back(repo);
+    std::vector<std::string> env = env_;
+    env.push_back("TESSEL_TEST_CUT=" + std::to_string(static_cast<uint64_t>(at * size)));
+    env.push_back("TESSEL_TEST_KILL_ALL=1");
+    std::filesystem::remove(dir_ / "done");
+    ASSERT_NE(run_tool(args, env).exit_code, 0);
+    for (int i = 0; i < 1000 && !path_exists(dir_ / "done"); ++i) usleep(10 * 1000);
+    ASSERT_TRUE(path_exists(dir_ / "done"));
+    args[1] = "--progress=none";
+    const auto again = run_tool(args, env_);
+    ASSERT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_NE(again.out.find("continued an interrupted import after its first"), std::string::npos)
+        << again.out;
+    EXPECT_EQ(git_out(repo, {"rev-parse", "HEAD"}), git_out(whole, {"rev-parse", "HEAD"}));
+    EXPECT_EQ(git_out(repo, {"rev-parse", "refs/notes/tessel"}),
+              git_out(whole, {"rev-parse", "refs/notes/tessel"}));
+    const auto fsck = testing_support::run_command({"git", "-C", repo, "fsck", "--no-dangling"});
+    EXPECT_EQ(fsck.exit_code, 0) << fsck.out << fsck.err;
+    EXPECT_EQ(git_out(repo, {"for-each-ref", "refs/tessel/"}), "");
+  }
+}
+
 TEST_F(ResumeTest, KilledWhileReadingTheDumpStartsAgain) {
   const std::string repo = dir_ / "reading";
   const std::string fifo = dir_ / "dump.fifo";

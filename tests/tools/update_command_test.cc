@@ -24,6 +24,11 @@ std::string fixture(const std::string &name) {
   return std::string(TESSEL_TEST_FIXTURES) + "/update/" + name;
 }
 
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  return s;
+}
+
 std::string tree_of(const std::string &repo) { return git_out(repo, {"rev-parse", "HEAD^{tree}"}); }
 std::string head_of(const std::string &repo) { return git_out(repo, {"rev-parse", "HEAD"}); }
 
@@ -223,6 +228,78 @@ TEST(UpdateImport, AGeneratedWikiAndItsLaterExportEndAsAFreshImport) {
   EXPECT_TRUE(contains(summary, "files removed for pages deleted from the wiki"));
   EXPECT_TRUE(contains(summary, "hidden on the wiki since they were imported"));
   EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), "");
+}
+
+// The notes commit of refs/notes/tessel made again from its parent by
+// fast-import's own note command, which places each note where the tree's
+// number of notes calls for: the tree of the notes commit an import wrote
+// must come out the same.
+std::string notes_tree_rebuilt_by_fast_import(const std::string &repo) {
+  const std::string notes = trimmed(git_out(repo, {"rev-parse", "refs/notes/tessel"}));
+  // ":OLD_MODE NEW_MODE OLD_ID NEW_ID STATUS\0PATH\0" for each change.
+  const std::string diff =
+      git_out(repo, {"diff-tree", "-r", "-z", "--no-renames", notes + "^", notes});
+  std::string stream =
+      "commit refs/notes/rebuilt\ncommitter T <t@t> 0 +0000\ndata 0\nfrom " + notes + "^\n";
+  size_t at = 0;
+  while (at < diff.size()) {
+    const size_t meta_end = diff.find('\0', at);
+    const size_t path_end = diff.find('\0', meta_end + 1);
+    if (meta_end == std::string::npos || path_end == std::string::npos) break;
+    const std::string meta = diff.substr(at, meta_end - at);
+    const std::string path = diff.substr(meta_end + 1, path_end - meta_end - 1);
+    at = path_end + 1;
+    const std::string new_mode = meta.substr(8, 6), new_id = meta.substr(56, 40);
+    std::string bare = path;
+    bare.erase(std::remove(bare.begin(), bare.end(), '/'), bare.end());
+    if (meta.back() == 'D')
+      stream += "D " + path + "\n";
+    else if (bare.size() == 40 && bare.find_first_not_of("0123456789abcdef") == std::string::npos)
+      stream += "N " + new_id + " " + bare + "\n";
+    else
+      stream += "M " + new_mode + " " + new_id + " " + path + "\n";
+  }
+  stream += "\ndone\n";
+  const auto r = testing_support::run_command_with_input(
+      {"git", "-C", repo, "fast-import", "--quiet"}, &stream);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return trimmed(git_out(repo, {"rev-parse", "refs/notes/rebuilt^{tree}"}));
+}
+
+// A notes tree with directories (more than 255 notes) takes the notes of
+// an update at their paths, checkpoints included; git finds each, and the
+// tree is the one fast-import's note command would have made.
+TEST(UpdateImport, NotesAddedToALargeNotesTreeLieWhereGitLooksForThem) {
+  if (!path_exists(gen_dump())) GTEST_SKIP() << "bench/gen_dump is not built";
+  TempDir dir;
+  const std::string early = dir / "early.sql", later = dir / "later.sql";
+  ASSERT_EQ(testing_support::run_command(
+                {gen_dump(), "--revisions", "600", "--mix", "meta", "--out", early})
+                .exit_code,
+            0);
+  ASSERT_EQ(testing_support::run_command({gen_dump(), "--revisions", "900", "--later-than", "600",
+                                          "--mix", "meta", "--out", later})
+                .exit_code,
+            0);
+  const std::string repo = dir / "wiki", fresh = dir / "fresh";
+  ASSERT_NO_FATAL_FAILURE(import_ok({early, repo}));
+  // Notes in directories of two digits already.
+  const std::string noted = git_out(repo, {"notes", "--ref=tessel", "list"}).substr(41, 40);
+  EXPECT_EQ(testing_support::run_command(
+                {"git", "-C", repo, "cat-file", "-e",
+                 "refs/notes/tessel:" + noted.substr(0, 2) + "/" + noted.substr(2)})
+                .exit_code,
+            0);
+  ASSERT_NO_FATAL_FAILURE(import_ok({"--checkpoint-every=50", later, repo}));
+  ASSERT_NO_FATAL_FAILURE(import_ok({later, fresh}));
+
+  EXPECT_EQ(trimmed(git_out(repo, {"rev-parse", "refs/notes/tessel^{tree}"})),
+            notes_tree_rebuilt_by_fast_import(repo));
+  const std::vector<uint32_t> ids = noted_revisions(repo);
+  const std::set<uint32_t> unique(ids.begin(), ids.end());
+  EXPECT_EQ(unique.size(), ids.size()) << "a revision has two commits";
+  for (uint32_t id : noted_revisions(fresh)) EXPECT_EQ(unique.count(id), 1u) << id;
+  EXPECT_EQ(tree_of(repo), tree_of(fresh));
 }
 
 // The real wiki's SQL dump and XML export were taken at the same moment:
