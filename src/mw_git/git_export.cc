@@ -97,8 +97,7 @@ int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
   }
   if (check_import_target(paths, &target, err, err_size) != 0) return -1;
   if (settings.on_planned != nullptr)
-    settings.on_planned(settings.context, plan.revision_commits(),
-                        plan.store().pages.size() - plan.pages_left_out());
+    settings.on_planned(settings.context, plan.revision_commits(), plan.pages_committed());
   std::unique_ptr<commit_writer> writer;
   if (settings.engine == mw_engine::fast) {
     fast_writer_options options;

@@ -52,7 +52,8 @@ struct mw_export_settings {
   // directly ("" for the root) and their number.
   void (*on_fullest_directory)(void *context, const char *directory, uint64_t page_files) = nullptr;
   // Called once the history is planned and the repository checked, before
-  // the first commit, with the revisions and pages the history holds.
+  // the first commit, with the revisions it commits and the pages it
+  // commits files of (on a continued branch, only those).
   void (*on_planned)(void *context, uint64_t revisions, uint64_t pages) = nullptr;
   void *context = nullptr;
 };

@@ -172,6 +172,9 @@ class history_plan {
   const std::vector<removed_page> &removed_pages() const { return removed_; }
   // Every commit next() gives.
   size_t commits() const;
+  // The pages whose files its commits write: those of the revisions, then
+  // those of the "Initialize" commits (the last commit's pages_done).
+  size_t pages_committed() const { return touched_ids_.size() + untouched_commits_; }
   // Revisions of the dump the branch holds already.
   uint64_t revisions_held() const { return revisions_held_; }
   // Revisions of the history whose text the dump lacks.

@@ -59,6 +59,10 @@ class ContinuedPlanTest : public ::testing::Test {
     recording_writer w;
     EXPECT_EQ(write_history(*plan_, w, nullptr, nullptr, 0), 0);
     EXPECT_EQ(w.commits.size(), plan_->commits());
+    // What the progress is told to expect: the pages the commits count.
+    if (!w.commits.empty()) {
+      EXPECT_EQ(static_cast<size_t>(w.commits.back().pages_done), plan_->pages_committed());
+    }
     return w.commits;
   }
   unique_store store_{mw_store_create("")};
