@@ -22,9 +22,11 @@ constexpr size_t kRequestPadding = size_t{8} * 1024;
 
 constexpr char kNotesMessage[] = "Notes of the revisions tessel imported\n";
 
-// Commit ids asked of fast-import at a time: the questions and the answers
-// each stay well within what a pipe holds.
-constexpr size_t kIdsPerRequest = 512;
+// Commit ids asked of fast-import at a time: its answers (up to 65 bytes
+// each) must fit in a pipe of one page, as a pipe may be when its owner has
+// many, or fast-import would stop writing them while this process still
+// writes the questions.
+constexpr size_t kIdsPerRequest = 48;
 
 bool is_object_id(std::string_view id) {
   if (id.size() != 40 && id.size() != 64) return false;

@@ -96,18 +96,17 @@ int fast_writer::begin(history_plan &plan) {
   return stream_->begin(plan) != 0 ? stream_failed() : 0;
 }
 
-// Notes added to a large notes tree go in at their paths, unless they make
-// it pass a fanout fast-import would then change; the tree comes out the
-// same either way. Counted by what the branch holds: one note a revision.
+// Notes added to a notes tree with directories go in at their paths,
+// unless they make it pass to another fanout, which fast-import's note
+// command then applies to every note; the tree comes out the same either
+// way. The tree is counted whole: it may hold other branches' notes, and
+// notes of commits no branch has any more.
 int fast_writer::choose_notes_fanout(const history_plan &plan, stream_target *where) {
-  if (where->notes_parent.empty() || where->holdings_base == nullptr) return 0;
-  const uint64_t held = where->holdings_base->revisions.size();
-  const int wanted = notes_fanout_for(held + plan.revision_commits());
-  if (wanted == 0 || notes_fanout_for(held) != wanted) return 0;
-  int fanout = 0;
-  if (read_notes_fanout(target_.root, where->notes_parent, &fanout, err_, err_size_) != 0)
-    return -1;
-  if (fanout == wanted) where->notes_fanout = fanout;
+  if (where->notes_parent.empty() || plan.revision_commits() == 0) return 0;
+  uint64_t notes = 0;
+  if (count_notes(target_.root, where->notes_parent, &notes, err_, err_size_) != 0) return -1;
+  const int wanted = notes_fanout_for(notes + plan.revision_commits());
+  if (wanted != 0 && notes_fanout_for(notes) == wanted) where->notes_fanout = wanted;
   return 0;
 }
 

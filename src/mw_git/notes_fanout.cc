@@ -6,29 +6,10 @@
 
 namespace {
 
-constexpr int kMaxFanout = 19;  // a SHA-1's 40 digits, two by two, and one left
-
 bool all_hex(std::string_view s) {
   if (s.empty()) return false;
   for (unsigned char c : s)
     if (!ascii::is_hex_digit(c)) return false;
-  return true;
-}
-
-// One entry of "git ls-tree -z": "MODE TYPE ID\tNAME".
-struct tree_entry {
-  std::string_view type, id, name;
-};
-
-bool parse_entry(std::string_view record, tree_entry *entry) {
-  const size_t tab = record.find('\t');
-  const size_t first = record.find(' ');
-  const size_t second = first == std::string_view::npos ? first : record.find(' ', first + 1);
-  if (tab == std::string_view::npos || second == std::string_view::npos || second > tab)
-    return false;
-  entry->type = record.substr(first + 1, second - first - 1);
-  entry->id = record.substr(second + 1, tab - second - 1);
-  entry->name = record.substr(tab + 1);
   return true;
 }
 
@@ -55,35 +36,32 @@ std::string note_path(std::string_view commit_id, int fanout) {
   return path;
 }
 
-int read_notes_fanout(const char *root, const std::string &notes_commit, int *fanout, char *err,
-                      size_t err_size) {
-  std::string tree = notes_commit + "^{tree}";
-  for (int level = 0; level <= kMaxFanout; ++level) {
-    git_invocation what;
-    std::string out;
-    what.args = git_args_in(root, {"ls-tree", "-z", tree});
-    what.output = &out;
-    if (run_git(what, err, err_size) != 0) return -1;
-    std::string_view rest = out;
-    std::string directory;
-    while (!rest.empty()) {
-      const size_t end = rest.find('\0');
-      tree_entry entry;
-      const bool parsed = parse_entry(rest.substr(0, end), &entry);
-      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-      if (!parsed || !all_hex(entry.name)) continue;
-      // A note: the rest of an object id (the tree's own ids are as long).
-      if (entry.type == "blob" &&
-          entry.name.size() + 2 * static_cast<size_t>(level) == entry.id.size()) {
-        *fanout = level;
-        return 0;
-      }
-      if (entry.type == "tree" && entry.name.size() == 2 && directory.empty())
-        directory = std::string(entry.id);
+int count_notes(const char *root, const std::string &notes_commit, uint64_t *count, char *err,
+                size_t err_size) {
+  git_invocation what;
+  std::string out;
+  what.args = git_args_in(root, {"ls-tree", "-r", "-z", "--name-only", notes_commit + "^{tree}"});
+  what.output = &out;
+  if (run_git(what, err, err_size) != 0) return -1;
+  // An object id is as long as the commit's own.
+  const size_t id_size = notes_commit.size();
+  *count = 0;
+  std::string_view rest = out;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\0');
+    const std::string_view path = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    size_t digits = 0;
+    bool note = true;
+    for (std::string_view part = path; note;) {
+      const size_t slash = part.find('/');
+      const std::string_view name = part.substr(0, slash);
+      note = name.size() % 2 == 0 && all_hex(name);
+      digits += name.size();
+      if (slash == std::string_view::npos) break;
+      part.remove_prefix(slash + 1);
     }
-    if (directory.empty()) break;
-    tree = directory;
+    if (note && digits == id_size) ++*count;
   }
-  *fanout = 0;
   return 0;
 }
