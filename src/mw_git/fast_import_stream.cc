@@ -8,7 +8,6 @@
 #include "mw_git/kept_holdings.h"
 #include "mw_git/notes_fanout.h"
 #include "mw_store/store.h"
-#include "platform/ascii.h"
 #include "platform/platform.h"
 
 namespace {
@@ -27,13 +26,6 @@ constexpr char kNotesMessage[] = "Notes of the revisions tessel imported\n";
 // many, or fast-import would stop writing them while this process still
 // writes the questions.
 constexpr size_t kIdsPerRequest = 48;
-
-bool is_object_id(std::string_view id) {
-  if (id.size() != 40 && id.size() != 64) return false;
-  for (unsigned char c : id)
-    if (!ascii::is_hex_digit(c)) return false;
-  return true;
-}
 
 // Comment lines sent after a question: the stream may reach fast-import
 // through a program that holds what it passes on until its buffer fills (a
@@ -408,28 +400,35 @@ int fast_import_stream::write_holdings() {
   return 0;
 }
 
-// Learns the ids of revision commits [from, to) when the notes go in at
-// their paths; those of an interrupted stream's commits too, whose marks
-// fast-import imported.
+// Learns the ids of revision commits [from, to) not learnt yet, when the
+// notes go in at their paths; those of an interrupted stream's commits too,
+// whose marks fast-import imported.
 int fast_import_stream::ask_commit_ids(size_t from, size_t to) {
-  if (target_.notes_fanout < 0 || from >= to) return 0;
+  if (target_.notes_fanout < 0) return 0;
   if (commit_ids_.size() < to) commit_ids_.resize(to);
-  for (size_t first = from; first < to; first += kIdsPerRequest) {
-    const size_t last = std::min(to, first + kIdsPerRequest);
-    for (size_t i = first; i < last; ++i) {
-      buffer_ += "get-mark :";
-      buffer_ += std::to_string(commit_mark(i));
-      buffer_ += '\n';
-    }
+  std::vector<size_t> asked;
+  // Sends the questions so far and reads their answers.
+  const auto answered = [&] {
+    if (asked.empty()) return true;
     pad_request(&buffer_);
-    if (flush() != 0) return -1;
-    for (size_t i = first; i < last; ++i) {
-      if (!target_.read_reply || target_.read_reply(&commit_ids_[i]) != 0 ||
-          !is_object_id(commit_ids_[i])) {
+    if (flush() != 0) return false;
+    for (size_t index : asked) {
+      if (!target_.read_reply || target_.read_reply(&commit_ids_[index]) != 0 ||
+          !is_object_id(commit_ids_[index])) {
         write_message(err_, err_size_, "git fast-import did not name the commits it wrote");
-        return -1;
+        return false;
       }
     }
+    asked.clear();
+    return true;
+  };
+  for (size_t i = from; i < to; ++i) {
+    if (!commit_ids_[i].empty()) continue;
+    buffer_ += "get-mark :";
+    buffer_ += std::to_string(commit_mark(i));
+    buffer_ += '\n';
+    asked.push_back(i);
+    if (asked.size() == kIdsPerRequest && !answered()) return -1;
   }
-  return 0;
+  return answered() ? 0 : -1;
 }

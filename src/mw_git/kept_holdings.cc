@@ -25,11 +25,6 @@ std::string sha256_hex(std::string_view bytes) {
   return hex;
 }
 
-bool is_object_id(std::string_view text) {
-  return (text.size() == 40 || text.size() == 64) &&
-         text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
-}
-
 // Reads the bytes of a file written by encode_kept_holdings, front to back;
 // every step fails on anything else.
 class cursor {
@@ -70,6 +65,11 @@ class cursor {
 };
 
 }  // namespace
+
+bool is_object_id(std::string_view text) {
+  return (text.size() == 40 || text.size() == 64) &&
+         text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
 
 std::string kept_holdings_path(const std::string &branch_ref) {
   return "tessel-holdings/" + branch_ref;

@@ -28,5 +28,9 @@ std::string kept_holdings_path(const std::string &branch_ref);
 // the end, so that a truncated or altered file is told from a sound one.
 std::string encode_kept_holdings(const kept_holdings &kept);
 
+// An object id as git writes it: 40 (SHA-1) or 64 (SHA-256) lowercase hex
+// digits.
+bool is_object_id(std::string_view text);
+
 // False for anything but a whole, unaltered file of encode_kept_holdings.
 bool decode_kept_holdings(std::string_view bytes, kept_holdings *kept);

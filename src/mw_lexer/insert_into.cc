@@ -83,7 +83,7 @@ void read_tuples(byte_stream_t *s, mw_store_t *store, sql_links *links, int impo
     if (c != '(') continue;
     int n = read_tuple(s, buffers.get());
     dispatch_row(store, links, kind, import_mode, table, buffers ? buffers->values.data() : nullptr,
-                 n, &positions);
+                 n, positions);
     if (!!store->failure.failed()) return;
     stream_skip_ws(s);
     c = stream_peek_char(s);

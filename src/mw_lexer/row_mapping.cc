@@ -59,14 +59,11 @@ int32_t to_signed(const char *p) {
 class row_view {
  public:
   row_view(const mw_store_t *store, const char *table, const sql_value_t *values, int n,
-           column_positions *positions)
+           column_positions &positions)
       : store_(store), table_(table), values_(values), n_(n), positions_(positions) {}
 
   // The column's index, or -1 when the table has no such column.
-  int index(const char *column) const {
-    return positions_ != nullptr ? positions_->find(store_, table_, column)
-                                 : mw_store_find_col_idx(store_, table_, column);
-  }
+  int index(const char *column) const { return positions_.find(store_, table_, column); }
 
   const sql_value_t *usable(int i) const {
     if (i < 0 || i >= n_ || values_[i].is_null) return nullptr;
@@ -105,7 +102,7 @@ class row_view {
   const char *table_;
   const sql_value_t *values_;
   int n_;
-  column_positions *positions_;
+  column_positions &positions_;
 };
 
 void map_page(mw_store_t *store, const row_view &row) {
@@ -208,12 +205,14 @@ int column_positions::find(const mw_store_t *store, const char *table, const cha
 void dispatch_tuple(mw_store_t *store, sql_links *links, int import_mode, const char *table_name,
                     const sql_value_t *values, int n) {
   if (store == nullptr || table_name == nullptr) return;
-  dispatch_row(store, links, classify_table(store, table_name), import_mode, table_name, values, n);
+  column_positions positions;
+  dispatch_row(store, links, classify_table(store, table_name), import_mode, table_name, values, n,
+               positions);
 }
 
 void dispatch_row(mw_store_t *store, sql_links *links, mw_table kind, int import_mode,
                   const char *table_name, const sql_value_t *values, int n,
-                  column_positions *positions) {
+                  column_positions &positions) {
   switch (kind) {
     case mw_table::page: ++store->rows_page; break;
     case mw_table::revision: ++store->rows_revision; break;
@@ -224,11 +223,11 @@ void dispatch_row(mw_store_t *store, sql_links *links, mw_table kind, int import
   }
   if (import_mode == 0 || values == nullptr || links == nullptr || kind == mw_table::none) return;
   // Decided once, at the table's first row: afterwards its columns are known.
-  if (positions == nullptr || !positions->columns_known) {
+  if (!positions.columns_known) {
     if (mw_store_column_count(store, table_name) == 0 &&
         !adopt_known_layout(store, kind, table_name, values, n))
       return;
-    if (positions != nullptr) positions->columns_known = true;
+    positions.columns_known = true;
   }
   const row_view row(store, table_name, values, n, positions);
   std::string scratch;

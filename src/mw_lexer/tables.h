@@ -47,11 +47,10 @@ class column_positions {
 };
 
 // dispatch_tuple for a table already classified: statements classify their
-// table once, not once per row, and may keep the positions of its columns
-// (null: looked up for each row).
+// table once, not once per row, and keep the positions of its columns.
 void dispatch_row(mw_store_t *store, sql_links *links, mw_table kind, int import_mode,
                   const char *table_name, const sql_value_t *values, int n,
-                  column_positions *positions = nullptr);
+                  column_positions &positions);
 
 // Learns the dump's table prefix from a CREATE TABLE just captured: a name
 // that is a prefix followed by one of the tables above, declaring that
