@@ -24,8 +24,8 @@
 #include "bench_util.h"
 #include "child_run.h"
 #include "floor_stream.h"
-#include "mw_api/import.h"
 #include "mw_git/fast_writer.h"
+#include "mw_import/import.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "mw_git/git_export.h"
+#include "mw_import/git_export.h"
 #include "mw_lexer/lexer.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "bench_util.h"
-#include "mw_api/import.h"
+#include "mw_import/import.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "mw_api/import.h"
+#include "mw_import/import.h"
 #include "mw_lexer/lexer.h"
 #include "mw_store/store.h"
 

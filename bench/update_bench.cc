@@ -18,10 +18,10 @@
 
 #include "bench_util.h"
 #include "child_run.h"
-#include "mw_api/import.h"
-#include "mw_git/branch_holdings.h"
-#include "mw_update/holdings_reader.h"
-#include "mw_update/kept_holdings_reader.h"
+#include "mw_import/import.h"
+#include "mw_plan/branch_holdings.h"
+#include "mw_repo/holdings_reader.h"
+#include "mw_repo/kept_holdings_reader.h"
 
 namespace {
 

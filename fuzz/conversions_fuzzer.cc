@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "mw_git/git_identity.h"
-#include "mw_git/git_names.h"
-#include "mw_git/message_cleanup.h"
-#include "mw_git/title_shard.h"
+#include "mw_plan/git_identity.h"
+#include "mw_plan/git_names.h"
+#include "mw_plan/message_cleanup.h"
+#include "mw_plan/title_shard.h"
 #include "path_checks.h"
 #include "platform/utf8.h"
 

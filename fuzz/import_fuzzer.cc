@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "mw_api/dump_loading.h"
-#include "mw_git/history_plan.h"
+#include "mw_plan/history_plan.h"
+#include "mw_reader/dump_loading.h"
 #include "mw_store/store.h"
 #include "path_checks.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "mw_api/import.h"
+#include "mw_import/import.h"
 #include "mw_inspect/inspect.h"
 #include "platform/platform.h"
 #include "tessel.h"

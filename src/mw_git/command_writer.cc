@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "mw_git/git_identity.h"
-#include "mw_git/git_names.h"
 #include "mw_git/git_steps.h"
-#include "mw_git/nofollow_files.h"
+#include "mw_plan/git_identity.h"
+#include "mw_plan/git_names.h"
 #include "mw_store/store.h"
+#include "platform/nofollow_files.h"
 #include "platform/platform.h"
 
 namespace {

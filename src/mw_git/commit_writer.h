@@ -3,7 +3,7 @@
 // tests a writer that keeps the commits in memory.
 #pragma once
 
-#include "mw_git/history_plan.h"
+#include "mw_plan/history_plan.h"
 #include "tessel.h"
 
 class commit_writer {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "mw_git/git_identity.h"
-#include "mw_git/kept_holdings.h"
 #include "mw_git/notes_fanout.h"
+#include "mw_plan/git_identity.h"
+#include "mw_plan/kept_holdings.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
 

@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "mw_git/branch_holdings.h"
 #include "mw_git/commit_writer.h"
+#include "mw_plan/branch_holdings.h"
 
 inline constexpr char kNotesRef[] = "refs/notes/tessel";
 

@@ -1,8 +1,7 @@
-// Records a planned history through one git fast-import: the whole stream
-// first, the branch moved by fast-import only once it has taken all of it,
-// then, when the branch is the checked-out one, the work tree and the index
-// brought to the new head for the page files the import wrote. A bare
-// repository or another branch has neither touched.
+// Records a planned history through one git fast-import: the whole stream,
+// the branch moved by fast-import only once it has taken all of it. What the
+// page files are at the new head is kept for the repository to bring its
+// work tree and index there (mw_repo/work_tree_sync.h).
 #pragma once
 
 #include <cstddef>
@@ -23,6 +22,22 @@
 // chains cost little to read, and a later git gc shortens them.
 inline constexpr char kFastImportDepth[] = "--depth=1000";
 
+// What lets a later run continue an interrupted import: the repository
+// keeps fast-import's marks and checkpoint refs (mw_repo/resume_checkpoints.h).
+class checkpoint_keeper {
+ public:
+  virtual ~checkpoint_keeper() = default;
+  // Called before fast-import starts, with where the stream goes (its
+  // parents resolved) and the repository's pack directory: fills
+  // checkpoints, adds fast-import's marks options to args and opens
+  // *progress for fast-import's standard output. 0, or -1 with the message
+  // in err.
+  virtual int prepare(const history_plan &plan, const stream_target &where,
+                      const std::string &pack_dir, stream_checkpoints *checkpoints,
+                      std::vector<std::string> *args, unique_fd *progress, char *err,
+                      size_t err_size) = 0;
+};
+
 struct fast_writer_options {
   // The record the notes' tree gets (see stream_target); path "" for none.
   std::string record_path;
@@ -30,12 +45,18 @@ struct fast_writer_options {
   // The holdings kept for the next import (see stream_target).
   std::string holdings_path;
   std::shared_ptr<const branch_holdings> holdings_base;
-  // Checkpoints every checkpoint_every commits or minute, and an import
-  // interrupted before continues from its last one (resume_state).
-  bool resumable = false;
-  size_t checkpoint_every = 5000;
-  // Receives the number of commits an interrupted import had made.
-  uint64_t *commits_resumed = nullptr;
+  // Checkpoints for an import a later run may continue; null for none.
+  checkpoint_keeper *checkpoints = nullptr;
+};
+
+// The page files at the head a fast writer made, as far as its commits
+// changed them.
+struct head_files {
+  // The revision whose text a file holds, or null for an empty file.
+  std::unordered_map<std::string, const mw_revision_t *> texts;
+  // Files moved in from the branch's earlier head (path -> blob id).
+  std::unordered_map<std::string, std::string> blobs;
+  std::unordered_set<std::string> removals;
 };
 
 class fast_writer final : public commit_writer {
@@ -50,20 +71,19 @@ class fast_writer final : public commit_writer {
   int write(const planned_commit &commit) override;
   int finish() override;
 
+  // What the page files are at the new head; kept only when the branch is
+  // the checked-out one.
+  const head_files &final_files() const { return final_; }
+
  private:
   int stream_failed();
-  int check_out_page_files();
-  int write_moved_files(std::string *paths);
   void remove_partial_packs();
   int choose_notes_fanout(const history_plan &plan, stream_target *where);
-  int prepare_checkpoints(history_plan &plan, const stream_target &where,
-                          stream_checkpoints *checkpoints, std::vector<std::string> *args);
 
   const import_target &target_;
   char *err_;
   size_t err_size_;
   fast_writer_options options_;
-  mw_store_t *store_ = nullptr;
   // The repository's pack directory and the temporary packs in it before
   // fast-import started: one that dies leaves its partial pack behind.
   std::string pack_dir_;
@@ -72,11 +92,5 @@ class fast_writer final : public commit_writer {
   unique_fd progress_;  // fast-import's standard output, when resumable
   git_stream_process fast_import_;
   std::unique_ptr<fast_import_stream> stream_;
-  // Each page file's content at the new head: the revision whose text it
-  // holds, or null for an empty file.
-  std::unordered_map<std::string, const mw_revision_t *> final_texts_;
-  // Page files the import moved in from the branch head (path -> blob) or
-  // removed.
-  std::unordered_map<std::string, std::string> final_blobs_;
-  std::unordered_set<std::string> final_removals_;
+  head_files final_;
 };

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include "mw_git/git_command.h"
-#include "mw_git/git_identity.h"
-#include "mw_git/history_plan.h"
+#include "mw_plan/git_identity.h"
+#include "mw_plan/history_plan.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-// The repository an import writes to, opened and checked before the first
-// commit.
+// The repository an import writes to, as the repository checks have opened
+// it (mw_repo/target_opening.h), and the one way the writers put a page
+// file into its work tree.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
-#include <unordered_set>
 
-#include "mw_git/history_plan.h"
 #include "platform/unique_fd.h"
 
 struct import_target {
@@ -20,36 +20,6 @@ struct import_target {
   // and the index follow it. Otherwise neither is touched.
   bool checked_out = false;
 };
-
-// What the caller asks of the target.
-struct target_request {
-  // The branch to write ("" for the one checked out); valid or refused.
-  std::string branch;
-  // The writer records through the work tree (git add, git commit), so the
-  // branch must be the checked-out one of a repository with a work tree.
-  bool needs_work_tree = false;
-};
-
-// Creates the root with its parents, makes it a repository when it is none
-// (git init; a bare repository stays bare), picks the branch, and, when
-// the work tree follows the branch, creates the work directory (kept out of
-// git status by the repository's info/exclude) and refuses a repository
-// where one of page_paths (the files the plan writes,
-// history_plan::page_paths) has changes of the owner's or something in its
-// way. A branch checked out in another work tree is refused: moving it
-// would leave that work tree behind. 0, or -1 with the message in err.
-// Allocation failure throws std::bad_alloc.
-int prepare_import_target(const char *root, const std::unordered_set<std::string> &page_paths,
-                          const target_request &request, import_target *target, char *err,
-                          size_t err_size);
-
-// prepare_import_target in two steps, for a caller that plans the history
-// once it knows the branch: the root, the repository and the branch; then
-// the work directory and the checks of page_paths.
-int open_import_target(const char *root, const target_request &request, import_target *target,
-                       char *err, size_t err_size);
-int check_import_target(const std::unordered_set<std::string> &page_paths, import_target *target,
-                        char *err, size_t err_size);
 
 // Makes the file at path (relative to the root) hold exactly len bytes.
 // 0, or -1 with "Cannot write <root>/<path>: <reason>" in err.

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "mw_api/import.h"
+#include "mw_import/import.h"
 #include "support/dump_shapes.h"
 #include "support/test_support.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "mw_api/import.h"
+#include "mw_import/import.h"
 #include "mw_inspect/inspect.h"
 #include "support/test_support.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "mw_api/import.h"
+#include "mw_import/import.h"
 #include "mw_store/growable_array.h"
 #include "support/test_dumps.h"
 #include "support/test_support.h"

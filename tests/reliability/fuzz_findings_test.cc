@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "mw_api/dump_loading.h"
+#include "mw_reader/dump_loading.h"
 #include "mw_store/store.h"
 #include "support/test_support.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mw_api/import.h"
+#include "mw_import/import.h"
 #include "support/test_dumps.h"
 #include "support/test_support.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mw_api/dump_loading.h"
+#include "mw_reader/dump_loading.h"
 #include "mw_reader/read_dump.h"
 #include "mw_store/store.h"
 #include "support/test_dumps.h"

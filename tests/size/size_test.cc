@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "mw_api/import.h"
+#include "mw_import/import.h"
 #include "support/test_dumps.h"
 #include "support/test_support.h"
 #include "tessel.h"

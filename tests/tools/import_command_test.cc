@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mw_git/git_names.h"
+#include "mw_plan/git_names.h"
 
 #include "support/dump_shapes.h"
 #include "support/test_support.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "mw_git/branch_holdings.h"
-#include "mw_git/kept_holdings.h"
-#include "mw_update/holdings_reader.h"
-#include "mw_update/kept_holdings_reader.h"
+#include "mw_plan/branch_holdings.h"
+#include "mw_plan/kept_holdings.h"
+#include "mw_repo/holdings_reader.h"
+#include "mw_repo/kept_holdings_reader.h"
 #include "support/test_support.h"
 #include "tools/tool_runs.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "mw_git/git_identity.h"
+#include "mw_plan/git_identity.h"
 
 namespace {
 

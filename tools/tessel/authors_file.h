@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "mw_git/history_plan.h"
+#include "mw_plan/history_plan.h"
 
 using authors_map = std::unordered_map<std::string, mapped_identity>;
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "mw_git/git_names.h"
+#include "mw_plan/git_names.h"
 #include "tessel.h"
 #include "tessel/namespace_list.h"
 

@@ -2,7 +2,7 @@
 // its result, or its failure as "tessel: <message>" on standard error.
 #pragma once
 
-#include "mw_git/git_export.h"
+#include "mw_import/git_export.h"
 #include "tessel/command_line.h"
 
 int run_inspect(const invocation &what);

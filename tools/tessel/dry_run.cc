@@ -7,7 +7,7 @@
 
 #include "mw_git/commit_writer.h"
 #include "mw_git/git_steps.h"
-#include "mw_update/continuation.h"
+#include "mw_repo/continuation.h"
 #include "platform/unique_fd.h"
 #include "tessel/commands.h"
 #include "tessel/display_text.h"

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "mw_api/dump_loading.h"
 #include "mw_git/git_steps.h"
+#include "mw_reader/dump_loading.h"
 #include "platform/cancel.h"
 #include "tessel/authors_file.h"
 #include "tessel/interruption.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "mw_git/git_export.h"
+#include "mw_import/git_export.h"
 #include "mw_lexer/lexer.h"
 #include "mw_store/store.h"
 #include "tessel/command_line.h"

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "mw_api/import.h"
+#include "mw_import/import.h"
 #include "platform/cancel.h"
 #include "platform/platform.h"
 #include "tessel/commands.h"

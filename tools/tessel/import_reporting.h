@@ -1,7 +1,7 @@
 // What the import and its dry run share in what they show.
 #pragma once
 
-#include "mw_git/git_export.h"
+#include "mw_import/git_export.h"
 #include "tessel/command_line.h"
 #include "tessel/progress_display.h"
 #include "tessel/summary.h"

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "mw_git/git_names.h"
+#include "mw_plan/git_names.h"
 #include "platform/ascii.h"
 
 namespace {

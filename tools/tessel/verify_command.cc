@@ -2,7 +2,7 @@
 // the history an import with the same options would have written.
 #include <iostream>
 
-#include "mw_verify/verify.h"
+#include "mw_repo/verify.h"
 #include "tessel/commands.h"
 #include "tessel/display_text.h"
 #include "tessel/history_options.h"

@@ -1,0 +1,139 @@
+#include "mw_import/git_export.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "mw_git/command_writer.h"
+#include "mw_git/commit_writer.h"
+#include "mw_git/fast_import_stream.h"
+#include "mw_git/fast_writer.h"
+#include "mw_plan/directory_census.h"
+#include "mw_plan/history_plan.h"
+#include "mw_plan/title_shard.h"
+#include "mw_repo/continuation.h"
+#include "mw_repo/resume_checkpoints.h"
+#include "mw_repo/resume_state.h"
+#include "mw_repo/target_opening.h"
+#include "mw_repo/work_tree_sync.h"
+#include "mw_store/store.h"
+#include "platform/platform.h"
+
+namespace {
+
+int refuse_unavailable_layout(page_layout layout, char *err, size_t err_size) {
+  if (layout != page_layout::sharded || title_hash_available()) return 0;
+  write_message(err, err_size,
+                "The sharded layout needs MD5, which the crypto library refuses here");
+  return -1;
+}
+
+int refuse_commands_on_notes(const char *root, char *err, size_t err_size) {
+  write_message(err, err_size,
+                "%s holds revisions an earlier import noted (refs/notes/tessel), which "
+                "--engine=commands cannot continue; use the fast engine, or --no-skip to "
+                "append everything",
+                root);
+  return -1;
+}
+
+int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
+                   const mw_export_settings &settings, mw_export_report *report, char *err,
+                   size_t err_size) {
+  if (refuse_unavailable_layout(settings.layout, err, err_size) != 0) return -1;
+  import_target target;
+  target_request request;
+  request.branch = settings.branch;
+  request.needs_work_tree = settings.engine == mw_engine::commands;
+  if (open_import_target(root, request, &target, err, err_size) != 0) return -1;
+  continuation continued;
+  plan_settings planning = planning_of(settings);
+  if (settings.continues_branch) {
+    if (prepare_continuation(root, target.branch_ref, store, settings, &continued, err, err_size) !=
+        0)
+      return -1;
+    if (continued.holdings != nullptr && settings.engine == mw_engine::commands)
+      return refuse_commands_on_notes(root, err, err_size);
+    planning.holdings = continued.holdings;
+  }
+  history_plan plan(store, std::move(planning));
+  if (report != nullptr) {
+    report_plan(plan, report);
+  }
+  const std::unordered_set<std::string> paths = plan.page_paths();
+  if (settings.on_fullest_directory != nullptr && !paths.empty()) {
+    const fullest_directory fullest = find_fullest_directory(paths);
+    settings.on_fullest_directory(settings.context, fullest.directory.c_str(), fullest.files);
+  }
+  if (continued.holdings != nullptr && plan.commits() == 0) {
+    if (report != nullptr) report->up_to_date = true;
+    // A run killed after fast-import had finished may have left them.
+    return discard_checkpoints(root, target.branch_ref, err, err_size);
+  }
+  if (check_import_target(paths, &target, err, err_size) != 0) return -1;
+  if (settings.on_planned != nullptr)
+    settings.on_planned(settings.context, plan.revision_commits(), plan.pages_committed());
+  if (settings.engine == mw_engine::commands) {
+    command_writer writer(target, err, err_size);
+    return write_history(plan, writer, progress, err, err_size);
+  }
+  fast_writer_options options;
+  resume_checkpoints checkpoints(root, settings.checkpoint_every,
+                                 report != nullptr ? &report->commits_resumed : nullptr);
+  if (settings.continues_branch) {
+    options.record_path = continued.record_path;
+    options.record = continued.record;
+    options.holdings_path = continued.holdings_path;
+    options.holdings_base = continued.holdings_base;
+    options.checkpoints = &checkpoints;
+  }
+  fast_writer writer(target, err, err_size, std::move(options));
+  if (write_history(plan, writer, progress, err, err_size) != 0) return -1;
+  if (settings.continues_branch && discard_checkpoints(root, target.branch_ref, err, err_size) != 0)
+    return -1;
+  if (!target.checked_out) return 0;
+  return check_out_page_files(target, &store, writer.final_files(), err, err_size);
+}
+
+}  // namespace
+
+int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress, char *err,
+                  size_t err_size, const mw_export_settings &settings, mw_export_report *report) {
+  if (store == nullptr || wiki_root_dir == nullptr) {
+    write_message(err, err_size, "Invalid parameters to mw_git_export");
+    return -1;
+  }
+  // An empty root is the current directory, for the files as for git.
+  const char *root = wiki_root_dir[0] != '\0' ? wiki_root_dir : ".";
+  try {
+    return export_history(*store, root, progress, settings, report, err, err_size);
+  } catch (const std::bad_alloc &) {
+    write_message(err, err_size, "Out of memory during the git export");
+    return -1;
+  }
+}
+
+int mw_git_write_stream(mw_store_t *store, const char *branch_ref, int out_fd, char *err,
+                        size_t err_size, page_layout layout) {
+  if (store == nullptr || branch_ref == nullptr) {
+    write_message(err, err_size, "Invalid parameters to mw_git_write_stream");
+    return -1;
+  }
+  if (refuse_unavailable_layout(layout, err, err_size) != 0) return -1;
+  try {
+    plan_settings planning;
+    planning.layout = layout;
+    history_plan plan(*store, planning);
+    stream_target target;
+    target.branch_ref = branch_ref;
+    fast_import_stream stream(
+        std::move(target),
+        [out_fd](std::string_view bytes) { return write_all(out_fd, bytes.data(), bytes.size()); },
+        err, err_size);
+    return write_history(plan, stream, nullptr, err, err_size);
+  } catch (const std::bad_alloc &) {
+    write_message(err, err_size, "Out of memory writing the fast-import stream");
+    return -1;
+  }
+}

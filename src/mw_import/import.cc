@@ -1,0 +1,119 @@
+#include "mw_import/import.h"
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "mw_import/git_export.h"
+#include "mw_reader/dump_loading.h"
+#include "mw_reader/read_dump.h"
+#include "mw_repo/spool_place.h"
+#include "mw_store/store.h"
+#include "platform/platform.h"
+#include "platform/unique_fd.h"
+
+namespace {
+
+// The directories an import made for itself. A dump refused for what it
+// holds, or an interrupted import, leaves nothing behind; one that could not
+// be read leaves its empty work directory, as it always has.
+class made_directories {
+ public:
+  // error_number receives mkdir's reason when path could not be made (0
+  // when it was made or was there).
+  made_directories(const std::string &path, int *error_number) {
+    errno = 0;
+    *error_number = ov_mkdir_p_recorded(path.c_str(), &made_) == 0 || errno == EEXIST ? 0 : errno;
+  }
+  ~made_directories() {
+    if (!kept_) ov_remove_created(made_);
+  }
+  made_directories(const made_directories &) = delete;
+  made_directories &operator=(const made_directories &) = delete;
+  void keep() { kept_ = true; }
+
+ private:
+  std::vector<std::string> made_;
+  bool kept_ = false;
+};
+
+// The history's own figures come from its plan (the chosen namespaces);
+// the rest are the dump's.
+void summarise(mw_store_t *store, mw_import_summary *summary) {
+  summary->warnings = mw_dump_ending_warnings(*store);
+  summary->pages = summary->history.pages;
+  summary->revisions = summary->history.revisions;
+  summary->missing_texts = summary->history.missing_texts;
+  summary->undecoded_texts = store->undecoded_texts;
+  summary->unresolved_users = store->unresolved_users;
+  summary->unresolved_comments = store->unresolved_comments;
+}
+
+int import_dump(const char *sql_path, const char *wiki_root_dir, mw_progress_fn progress,
+                const mw_import_options *options, mw_failure *failure) {
+  unique_fd dump_fd(options != nullptr ? options->dump_fd : -1);
+  if (sql_path == nullptr || sql_path[0] == '\0') {
+    *failure = failure_of_message("sql_path cannot be NULL or empty");
+    return -1;
+  }
+  if (wiki_root_dir == nullptr || wiki_root_dir[0] == '\0') {
+    *failure = failure_of_message("wiki_root_dir cannot be NULL or empty");
+    return -1;
+  }
+  mw_export_settings writing = options != nullptr ? options->writing : mw_export_settings{};
+  std::string work_dir;
+  bool temporary = false;
+  import_spool_directory(wiki_root_dir, writing.branch, &work_dir, &temporary);
+  int error_number = 0;
+  made_directories made(work_dir, &error_number);
+  if (error_number != 0) {
+    *failure = failure_of_errno(mw_failure::kind::create_directory, work_dir, error_number);
+    return -1;
+  }
+  // Declared after the directories: the spool in them goes first.
+  unique_store store(mw_store_create(work_dir.c_str()));
+  if (!store) {
+    *failure = failure_of_message("Failed to initialize import store");
+    return -1;
+  }
+  dump_input input;
+  input.path = sql_path;
+  input.fd = dump_fd.release();
+  input.schema_path = options != nullptr ? options->schema_path : nullptr;
+  input.hooks = options != nullptr ? &options->reading : nullptr;
+  const load_outcome loaded = load_dump(input, store.get(), failure);
+  if (loaded != load_outcome::loaded) {
+    if (loaded == load_outcome::unreadable && !temporary) made.keep();
+    return -1;
+  }
+  if (options != nullptr && options->on_scanned != nullptr) {
+    writing.on_planned = options->on_scanned;
+    writing.context = options->context;
+  }
+
+  // A spool in the git directory goes with the store; the work directory
+  // in the root stays.
+  if (!temporary) made.keep();
+  mw_import_summary *summary = options != nullptr ? options->summary : nullptr;
+  char err[2048] = "";
+  if (mw_git_export(store.get(), wiki_root_dir, progress, err, sizeof err, writing,
+                    summary != nullptr ? &summary->history : nullptr) != 0) {
+    *failure = failure_of_message(err);
+    return -1;
+  }
+  if (summary != nullptr) summarise(store.get(), summary);
+  return 0;
+}
+
+}  // namespace
+
+int mw_import_dump(const char *sql_path, const char *wiki_root_dir, mw_progress_fn progress,
+                   char *err, size_t err_size, const mw_import_options *options) {
+  mw_failure failure;
+  const int rc = import_dump(sql_path, wiki_root_dir, progress, options, &failure);
+  if (rc != 0) {
+    write_message(err, err_size, "%s", failure.library_message().c_str());
+    if (options != nullptr && options->failure != nullptr) *options->failure = failure;
+  }
+  return rc;
+}

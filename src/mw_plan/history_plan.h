@@ -1,0 +1,243 @@
+// The history an import records, commit by commit, worked out once for
+// every writer: paths, identities, dates, messages and order. The writers
+// only write what the plan gives them, so two writers cannot disagree.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "mw_plan/branch_holdings.h"
+#include "mw_plan/git_names.h"
+
+struct mw_store_t;
+struct mw_page_t;
+struct mw_revision_t;
+
+// A file a commit changes besides its page's own: removed (blob "") or
+// written with a blob the repository already holds.
+struct file_change {
+  std::string path;
+  std::string blob;
+};
+
+struct planned_commit {
+  // The page file, relative to the root, '/' between its parts.
+  std::string path;
+  // The revision this commit records; null for an "Initialize" commit.
+  const mw_revision_t *revision = nullptr;
+  // Whose text the file holds afterwards (the revision itself, or an
+  // earlier one of its page when its own text is hidden); null: the file
+  // is empty. text_index is its position in the store's sorted revisions.
+  const mw_revision_t *text_from = nullptr;
+  size_t text_index = 0;
+  // False when the commit leaves the file as it is: a revision whose text
+  // is hidden and comes before any shown text of its page in this history
+  // (the file may hold what an earlier import wrote, or not exist).
+  bool writes_file = true;
+  // Made before the page's own file: the file of a page renamed on the
+  // wiki leaves its old path (and comes to the new one from the branch
+  // head when the commit writes no text), and the closing commits of a
+  // continued branch move or remove files.
+  std::vector<file_change> changes;
+  std::string author_name;
+  std::string author_email;
+  std::string committer_name;
+  std::string committer_email;
+  int64_t date = 0;     // seconds since the epoch, UTC; author and committer
+  std::string message;  // as recorded: cleaned, ending in '\n', never empty
+  uint32_t page_id = 0;
+  uint32_t rev_id = 0;  // 0 for an "Initialize" commit
+  // What the progress callback hears after this commit.
+  const char *title = "";  // the page's title as stored; valid with the store
+  int pages_done = 0;
+  int revisions_done = 0;
+};
+
+// The name and address a wiki user's revisions are recorded under instead
+// of the ones made from the user name.
+struct mapped_identity {
+  std::string name;
+  std::string email;
+};
+
+struct plan_settings {
+  // Leave out what revision deletion hid: a hidden text keeps the page's
+  // previous text, a hidden comment or user gives a fixed placeholder.
+  bool hide_deleted = false;
+  // The page files' extension, valid by valid_page_extension.
+  std::string extension = kDefaultExtension;
+  // User names exactly as the dump stores them -> author and committer of
+  // their revisions. A user hidden by revision deletion stays hidden.
+  std::unordered_map<std::string, mapped_identity> authors;
+  // Namespaces whose pages the history holds; empty: every namespace. A
+  // revision whose page the dump lacks counts as namespace 0, where its
+  // file goes.
+  std::unordered_set<int32_t> namespaces;
+  // How page files are spread over directories.
+  page_layout layout = page_layout::flat;
+  // What the branch holds already; null: the history is the whole dump.
+  // Otherwise the revisions it holds are left out, the file of a page
+  // renamed since moves with the page's first new commit (or with one
+  // closing commit when the page has none), the files of pages the dump no
+  // longer has in the chosen namespaces go in one more, and "Initialize"
+  // commits are made only for pages the branch has no file of.
+  std::shared_ptr<const branch_holdings> holdings;
+};
+
+// A page whose file a continued branch moves: its title changed on the
+// wiki, or another page took its file name.
+struct moved_page {
+  uint32_t page_id;
+  std::string from;
+  std::string to;
+};
+
+// A file a continued branch removes: its page is no longer in the dump (or
+// no longer in the chosen namespaces).
+struct removed_page {
+  uint32_t page_id;
+  std::string path;
+};
+
+// A page that shares its file name with a page of a lower id and so was
+// given a name of its own.
+struct renamed_page {
+  uint32_t page_id;
+  int32_t namespace_id;
+  std::string title;
+  std::string path;
+};
+
+// Walks the commits of a store's history: one per revision, in the order
+// of mw_store_sort_revisions (which the constructor applies to the store),
+// then one "Initialize" commit per page that no revision touched, in page
+// order; pages outside the chosen namespaces and their revisions have none.
+// The store must outlive the plan and not change while it is used.
+// Allocation failure throws std::bad_alloc.
+class history_plan {
+ public:
+  explicit history_plan(mw_store_t &store, plan_settings settings = {});
+  history_plan(const history_plan &) = delete;
+  history_plan &operator=(const history_plan &) = delete;
+
+  // Fills out with the next commit; false after the last.
+  bool next(planned_commit &out);
+
+  mw_store_t &store() const { return store_; }
+  const plan_settings &settings() const { return settings_; }
+  page_layout layout() const { return settings_.layout; }
+  // The revision commits come first: the revision of the i-th commit, for
+  // i below revision_commits().
+  size_t revision_commits() const;
+  const mw_revision_t &revision_of_commit(size_t i) const;
+
+  // Whether the history holds the page, and a revision of the page id.
+  bool includes(const mw_page_t &page) const;
+  bool includes_page_id(uint32_t page_id) const;
+
+  // Whether the text of a revision stays out of the history: a hidden text
+  // when hidden fields are left out, and always one the dump lacks.
+  bool hides_text(const mw_revision_t &rev) const;
+
+  // Whether the store's index-th sorted revision is part of this history
+  // (in the chosen namespaces, and not held by the branch already).
+  bool takes(size_t index) const;
+
+  // The path of every page file the history ends with (a continued branch:
+  // of its pages, old and new), each once, in no particular order.
+  std::unordered_set<std::string> page_paths() const;
+
+  // The date of the "Initialize" commits: the last revision commit's, or
+  // with no revisions the dump's completion time, else the fallback date.
+  int64_t closing_date() const { return closing_date_; }
+
+  // Pages renamed because their file name was taken, by page id.
+  const std::vector<renamed_page> &renamed_pages() const { return renamed_; }
+  // Page files whose paths differ from another's only in ASCII letter case:
+  // one file on a case-insensitive file system.
+  uint64_t case_collisions() const { return case_collisions_; }
+  // Revisions with a text, comment or user hidden by revision deletion.
+  uint64_t hidden_revisions() const { return hidden_revisions_; }
+  // Revisions the branch holds already whose text, comment or user the
+  // dump shows hidden now, when hidden fields are left out: the branch
+  // has them as they were. By id.
+  const std::vector<uint32_t> &hidden_since() const { return hidden_since_; }
+  // The files a continued branch moves and removes.
+  const std::vector<moved_page> &moved_pages() const { return moved_; }
+  const std::vector<removed_page> &removed_pages() const { return removed_; }
+  // Every commit next() gives.
+  size_t commits() const;
+  // The pages whose files its commits write: those of the revisions, then
+  // those of the "Initialize" commits (the last commit's pages_done).
+  size_t pages_committed() const { return touched_ids_.size() + untouched_commits_; }
+  // Revisions of the dump the branch holds already.
+  uint64_t revisions_held() const { return revisions_held_; }
+  // Revisions of the history whose text the dump lacks.
+  uint64_t missing_texts() const { return missing_texts_; }
+  // Page records and revisions outside the chosen namespaces.
+  uint64_t pages_left_out() const { return pages_left_out_; }
+  uint64_t revisions_left_out() const {
+    return store_revisions() - revision_commits() - revisions_held_;
+  }
+
+ private:
+  bool next_revision(planned_commit &out);
+  bool next_untouched(planned_commit &out);
+  bool next_closing(planned_commit &out);
+  bool gets_initialize(const mw_page_t &page) const;
+  void plan_continuation();
+  void closing_commit(planned_commit &out, std::vector<file_change> changes,
+                      const std::string &message);
+  void give_colliding_pages_names_of_their_own();
+  std::string path_of(const mw_page_t &page) const;
+  std::string unknown_page_path() const;
+  size_t store_revisions() const;
+  void choose_revisions();
+  // Position of a page id in touched_ids_, or npos when no revision has it.
+  size_t touched_position(uint32_t page_id) const;
+
+  mw_store_t &store_;
+  plan_settings settings_;
+  int64_t closing_date_;
+  // Positions of the history's revisions among the store's sorted ones;
+  // empty when every revision is in the history.
+  std::vector<uint32_t> kept_;
+  bool filtered_ = false;
+  size_t next_revision_ = 0;
+  size_t next_page_ = 0;
+  int revisions_done_ = 0;
+  int pages_done_ = 0;
+  // The page ids of the revisions, sorted, each once; and which of them a
+  // revision commit has written so far.
+  std::vector<uint32_t> touched_ids_;
+  std::vector<bool> written_;
+  // The latest revision of each page whose text the history shows.
+  std::unordered_map<uint32_t, size_t> shown_text_;
+  // Renamed pages, by their record (the first record of their id).
+  std::unordered_map<const mw_page_t *, std::string> own_paths_;
+  std::vector<renamed_page> renamed_;
+  uint64_t case_collisions_ = 0;
+  uint64_t hidden_revisions_ = 0;
+  uint64_t missing_texts_ = 0;
+  uint64_t pages_left_out_ = 0;
+
+  // Continuing a branch: the paths the history's pages end at, the pages
+  // whose first new commit moves their file (by id: the old path), the
+  // closing commits (moves of pages without a new revision, removals).
+  std::unordered_set<std::string> targets_;
+  std::unordered_map<uint32_t, std::string> moves_at_first_commit_;
+  std::vector<file_change> closing_moves_;
+  std::vector<file_change> closing_removals_;
+  int closing_done_ = 0;
+  int64_t closing_commit_date_ = 0;
+  size_t untouched_commits_ = 0;
+  uint64_t revisions_held_ = 0;
+  std::vector<uint32_t> hidden_since_;
+  std::vector<moved_page> moved_;
+  std::vector<removed_page> removed_;
+};

@@ -1,0 +1,117 @@
+#include "mw_plan/import_record.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "mw_plan/export_settings.h"
+
+namespace {
+
+constexpr char kWiki[] = "wiki";
+constexpr char kLayout[] = "layout";
+constexpr char kExtension[] = "extension";
+constexpr char kNamespaces[] = "namespaces";
+constexpr char kHidden[] = "hidden fields";
+constexpr char kAuthors[] = "authors";
+
+// The value of "key: value" in a record; "" when it has none.
+std::string value_of(const std::string &record, const std::string &key) {
+  const std::string prefix = key + ": ";
+  size_t at = 0;
+  while (at < record.size()) {
+    size_t end = record.find('\n', at);
+    if (end == std::string::npos) end = record.size();
+    if (record.compare(at, prefix.size(), prefix) == 0)
+      return record.substr(at + prefix.size(), end - at - prefix.size());
+    at = end + 1;
+  }
+  return "";
+}
+
+// A digest of the mapping, so that the record stays one line whatever the
+// authors file holds: the first 16 hex digits of the SHA-256 of its entries
+// in order of user name. "" when the crypto library refuses.
+std::string authors_digest(const mw_export_settings &settings) {
+  std::vector<const std::string *> users;
+  for (const auto &entry : settings.authors) users.push_back(&entry.first);
+  std::sort(users.begin(), users.end(), [](auto *a, auto *b) { return *a < *b; });
+  std::string text;
+  for (const std::string *user : users) {
+    const mapped_identity &who = settings.authors.at(*user);
+    text += *user + '\0' + who.name + '\0' + who.email + '\n';
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1) return "";
+  std::string hex;
+  for (unsigned int i = 0; i < size && i < 8; ++i) {
+    char two[3];
+    snprintf(two, sizeof two, "%02x", digest[i]);
+    hex += two;
+  }
+  return hex;
+}
+
+std::string namespaces_of(const mw_export_settings &settings) {
+  if (settings.namespaces.empty()) return "all";
+  std::vector<int32_t> sorted(settings.namespaces.begin(), settings.namespaces.end());
+  std::sort(sorted.begin(), sorted.end());
+  std::string list;
+  for (int32_t ns : sorted) {
+    if (!list.empty()) list += ',';
+    list += std::to_string(ns);
+  }
+  return list;
+}
+
+// How a recorded value reads on the command line.
+std::string as_option(const std::string &key, const std::string &value) {
+  if (key == kLayout) return "--layout=" + value;
+  if (key == kExtension) return "--extension=" + value;
+  if (key == kNamespaces) return value == "all" ? "every namespace" : "--namespaces=" + value;
+  if (key == kHidden) return value == "included" ? "--include-hidden" : "hidden fields left out";
+  if (key == kAuthors) return value == "none" ? "no authors file" : "an authors file of " + value;
+  return value;
+}
+
+}  // namespace
+
+std::string import_record_path(const std::string &branch_ref) { return "tessel/" + branch_ref; }
+
+std::string import_record_of(const std::string &wiki_name, const mw_export_settings &settings) {
+  std::string record;
+  record += std::string(kWiki) + ": " + wiki_name + "\n";
+  record += std::string(kLayout) + ": " +
+            (settings.layout == page_layout::sharded ? "sharded" : "flat") + "\n";
+  record += std::string(kExtension) + ": " + settings.extension + "\n";
+  record += std::string(kNamespaces) + ": " + namespaces_of(settings) + "\n";
+  record += std::string(kHidden) + ": " + (settings.hide_deleted ? "left out" : "included") + "\n";
+  record += std::string(kAuthors) + ": " +
+            (settings.authors.empty() ? std::string("none")
+                                      : std::to_string(settings.authors.size()) + " users, " +
+                                            authors_digest(settings)) +
+            "\n";
+  return record;
+}
+
+bool is_other_wiki(const std::string &recorded, const std::string &wanted) {
+  const std::string was = value_of(recorded, kWiki), now = value_of(wanted, kWiki);
+  return !was.empty() && !now.empty() && was != now;
+}
+
+std::string record_difference(const std::string &recorded, const std::string &wanted) {
+  if (is_other_wiki(recorded, wanted))
+    return "it holds the history of the wiki '" + value_of(recorded, kWiki) +
+           "', and this dump is of the wiki '" + value_of(wanted, kWiki) + "'";
+  for (const char *key : {kLayout, kExtension, kNamespaces, kHidden, kAuthors}) {
+    const std::string was = value_of(recorded, key), now = value_of(wanted, key);
+    // A key an older record lacks cannot be compared.
+    if (was.empty() || was == now) continue;
+    return "it was imported with " + as_option(key, was) + ", and this import asks for " +
+           as_option(key, now);
+  }
+  return "";
+}

@@ -1,0 +1,44 @@
+#include "mw_reader/dump_loading.h"
+
+#include <cerrno>
+#include <string>
+
+#include "mw_reader/read_dump.h"
+#include "mw_store/store.h"
+#include "platform/unique_fd.h"
+
+load_outcome load_dump(const dump_input &input, mw_store_t *store, mw_failure *failure) {
+  unique_fd fd(input.fd);
+  if (input.path == nullptr || store == nullptr) {
+    *failure = failure_of_message("Invalid arguments");
+    return load_outcome::failed;
+  }
+  if (input.schema_path != nullptr && mw_lexer_read_schema(input.schema_path, store, failure) != 0)
+    return load_outcome::schema_unreadable;
+  const int rc =
+      fd.valid() ? mw_read_dump_descriptor(fd.release(), input.path, store, 1, failure, input.hooks)
+                 : mw_read_dump(input.path, store, 1, failure, input.hooks);
+  // A file that could not be read, or one refused for what it holds (XML
+  // that is not well-formed) or an interrupted read.
+  if (rc != 0)
+    return failure->what != mw_failure::kind::message ? load_outcome::unreadable
+                                                      : load_outcome::refused;
+  // Random bytes, an empty file or another database's dump: nothing of it
+  // should become a repository.
+  if (store->rows_page == 0 && store->rows_revision == 0) {
+    *failure =
+        failure_of_message(std::string(input.path) + " holds no MediaWiki page or revision rows");
+    return load_outcome::refused;
+  }
+  // A cut dump lacks rows nobody can name; its history would be wrong.
+  std::string cut = mw_dump_cut_message(*store);
+  if (!cut.empty()) {
+    *failure = failure_of_message(std::move(cut));
+    return load_outcome::refused;
+  }
+  if (mw_store_flush_texts(store) != 0) {
+    *failure = failure_of_errno(mw_failure::kind::write_file, store->text_path, errno);
+    return load_outcome::failed;
+  }
+  return load_outcome::loaded;
+}

@@ -1,0 +1,63 @@
+#include "mw_repo/continuation.h"
+
+#include "mw_git/fast_import_stream.h"
+#include "mw_git/git_command.h"
+#include "mw_git/git_steps.h"
+#include "mw_plan/export_settings.h"
+#include "mw_plan/import_record.h"
+#include "mw_plan/kept_holdings.h"
+#include "mw_repo/holdings_reader.h"
+#include "mw_repo/kept_holdings_reader.h"
+#include "mw_store/store.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The record in the notes' tree, or "" when there is none (notes of an
+// import older than records, or of the command engine's).
+std::string read_record(const char *root, const std::string &path) {
+  git_invocation what;
+  std::string record;
+  what.args = git_args_in(root, {"cat-file", "blob", std::string(kNotesRef) + ":" + path});
+  what.output = &record;
+  char ignored[16];
+  if (run_git(what, ignored, sizeof ignored) != 0) record.clear();
+  return record;
+}
+
+}  // namespace
+
+int prepare_continuation(const char *root, const std::string &branch_ref, const mw_store_t &store,
+                         const mw_export_settings &settings, continuation *out, char *err,
+                         size_t err_size) {
+  out->record_path = import_record_path(branch_ref);
+  out->record = import_record_of(store.wiki_name, settings);
+  out->holdings_path = kept_holdings_path(branch_ref);
+  std::string head, notes;
+  if (git_resolve_ref(root, branch_ref, &head, err, err_size) != 0 ||
+      git_resolve_ref(root, kNotesRef, &notes, err, err_size) != 0)
+    return -1;
+  if (head.empty() || notes.empty()) {
+    out->holdings_base = std::make_shared<branch_holdings>();
+    return 0;
+  }
+  const std::string recorded = read_record(root, out->record_path);
+  const std::string difference = record_difference(recorded, out->record);
+  if (!difference.empty() && !settings.force) {
+    write_message(
+        err, err_size, "Cannot import into %s: %s; %s, or give --force", root, difference.c_str(),
+        is_other_wiki(recorded, out->record) ? "import it into another repository or branch"
+                                             : "use the options it was imported with");
+    return -1;
+  }
+  if (settings.append_everything) return 0;
+  auto holdings = std::make_shared<branch_holdings>();
+  // What the last import kept, when it still describes the branch; the
+  // whole history otherwise.
+  const int kept = read_kept_holdings(root, branch_ref, head, notes, holdings.get(), err, err_size);
+  if (kept < 0) return -1;
+  if (kept == 0 && read_branch_holdings(root, head, holdings.get(), err, err_size) != 0) return -1;
+  out->holdings_base = holdings;
+  if (!holdings->revisions.empty()) out->holdings = std::move(holdings);
+  return 0;
+}

@@ -1,0 +1,34 @@
+// How an import continues a branch that earlier imports wrote: the record
+// of the wiki and the options is checked against this import's, and what
+// the branch holds already is read so that the plan leaves it out.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "mw_plan/branch_holdings.h"
+
+struct mw_export_settings;
+struct mw_store_t;
+
+struct continuation {
+  // What the branch holds; null when the import appends everything (no
+  // notes on the branch, or told to).
+  std::shared_ptr<const branch_holdings> holdings;
+  std::string record_path;  // in the notes' tree
+  std::string record;       // this import's record
+  // Where the holdings are kept for the next import, and what the branch
+  // held before this one: empty for a branch without notes, null when not
+  // read (told to append everything).
+  std::string holdings_path;
+  std::shared_ptr<const branch_holdings> holdings_base;
+};
+
+// For the import of store into branch_ref of the repository at root
+// (opened). Refuses, unless settings.force, a branch whose record names
+// another wiki or other options: -1 with the reason in err, naming root.
+// 0, or -1 with git's message. Allocation failure throws std::bad_alloc.
+int prepare_continuation(const char *root, const std::string &branch_ref, const mw_store_t &store,
+                         const mw_export_settings &settings, continuation *out, char *err,
+                         size_t err_size);

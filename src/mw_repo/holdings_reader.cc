@@ -1,0 +1,153 @@
+#include "mw_repo/holdings_reader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "mw_git/fast_import_stream.h"
+#include "mw_git/git_command.h"
+#include "mw_git/git_steps.h"
+#include "mw_repo/repository_view.h"
+
+namespace {
+
+constexpr std::string_view kRevisionKey = "mediawiki-revision: ";
+constexpr std::string_view kPageKey = "mediawiki-page: ";
+
+// A noted commit: its id and page, newest first as git log lists them.
+struct noted_commit {
+  std::string id;
+  uint32_t page;
+};
+
+bool number_after(std::string_view note, std::string_view key, uint32_t *value) {
+  for (size_t at = note.find(key); at != std::string_view::npos; at = note.find(key, at + 1)) {
+    if (at != 0 && note[at - 1] != '\n') continue;
+    *value = static_cast<uint32_t>(
+        strtoul(std::string(note.substr(at + key.size(), 12)).c_str(), nullptr, 10));
+    return true;
+  }
+  return false;
+}
+
+// Every commit reachable from head with a note naming a revision.
+int read_noted_commits(const char *root, const std::string &head, branch_holdings *holdings,
+                       std::vector<noted_commit> *commits, char *err, size_t err_size) {
+  git_invocation what;
+  std::string out;
+  // \x01 opens each commit: a note never holds one.
+  what.args = git_args_in(
+      root, {"log", std::string("--notes=") + kNotesRef, "--format=%x01%H%n%N", head, "--"});
+  what.output = &out;
+  if (run_git(what, err, err_size) != 0) return -1;
+  size_t at = out.find('\x01');
+  while (at != std::string::npos) {
+    const size_t next = out.find('\x01', at + 1);
+    const std::string_view entry(out.data() + at + 1,
+                                 (next == std::string::npos ? out.size() : next) - at - 1);
+    at = next;
+    const size_t line_end = entry.find('\n');
+    if (line_end == std::string_view::npos) continue;
+    uint32_t rev = 0, page = 0;
+    const std::string_view note = entry.substr(line_end + 1);
+    if (!number_after(note, kRevisionKey, &rev)) continue;
+    holdings->revisions.push_back(rev);
+    if (number_after(note, kPageKey, &page))
+      commits->push_back({std::string(entry.substr(0, line_end)), page});
+  }
+  std::sort(holdings->revisions.begin(), holdings->revisions.end());
+  holdings->revisions.erase(std::unique(holdings->revisions.begin(), holdings->revisions.end()),
+                            holdings->revisions.end());
+  return 0;
+}
+
+// The file each commit wrote (added or modified, not removed), by commit
+// id; a commit that wrote none is absent.
+int written_files(const char *root, const std::vector<const std::string *> &ids,
+                  std::unordered_map<std::string, std::string> *written, char *err,
+                  size_t err_size) {
+  if (ids.empty()) return 0;
+  std::string request;
+  for (const std::string *id : ids) request += *id + "\n";
+  git_invocation what;
+  std::string out;
+  what.args = git_args_in(
+      root, {"diff-tree", "--stdin", "-r", "--root", "--no-renames", "--name-status", "-z"});
+  what.input = &request;
+  what.output = &out;
+  if (run_git(what, err, err_size) != 0) return -1;
+  // "<commit>\0" then "<status>\0<path>\0" for each file it changed.
+  std::string commit;
+  size_t at = 0;
+  while (at < out.size()) {
+    size_t end = out.find('\0', at);
+    if (end == std::string::npos) end = out.size();
+    std::string_view token(out.data() + at, end - at);
+    at = end + 1;
+    if (token.size() >= 40 &&
+        token.find_first_not_of("0123456789abcdef") == std::string_view::npos) {
+      commit = std::string(token);
+      continue;
+    }
+    size_t path_end = out.find('\0', at);
+    if (path_end == std::string::npos) path_end = out.size();
+    std::string path(out.data() + at, path_end - at);
+    at = path_end + 1;
+    if (!token.empty() && token[0] != 'D') (*written)[commit] = std::move(path);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int read_branch_holdings(const char *root, const std::string &head, branch_holdings *holdings,
+                         char *err, size_t err_size) {
+  std::vector<noted_commit> commits;
+  if (read_noted_commits(root, head, holdings, &commits, err, err_size) != 0) return -1;
+  std::unordered_map<std::string, tree_entry> tree;
+  if (list_tree(root, head, &tree, err, err_size) != 0) return -1;
+  holdings->files.reserve(tree.size());
+  for (auto &[path, entry] : tree) holdings->files.emplace(path, std::move(entry.id));
+
+  // Each page's commits, newest first; the newest that wrote a file names
+  // the page's file. Most pages are settled by their newest commit; one
+  // that is not (its text came back as it was, or was hidden) has twice as
+  // many of its older commits asked about in each next round.
+  std::unordered_map<uint32_t, std::vector<size_t>> by_page;
+  for (size_t i = 0; i < commits.size(); ++i) by_page[commits[i].page].push_back(i);
+  std::unordered_map<uint32_t, size_t> tried;  // page -> commits of it asked about
+  for (auto &entry : by_page) tried[entry.first] = 0;
+  for (size_t round_size = 1; !tried.empty(); round_size *= 2) {
+    std::vector<const std::string *> ids;
+    for (auto &[page, next] : tried) {
+      const std::vector<size_t> &its = by_page[page];
+      for (size_t i = next; i < its.size() && i < next + round_size; ++i)
+        ids.push_back(&commits[its[i]].id);
+    }
+    std::unordered_map<std::string, std::string> written;
+    if (written_files(root, ids, &written, err, err_size) != 0) return -1;
+    for (auto it = tried.begin(); it != tried.end();) {
+      const std::vector<size_t> &its = by_page[it->first];
+      const size_t end = std::min(its.size(), it->second + round_size);
+      bool settled = false;
+      for (size_t i = it->second; i < end && !settled; ++i) {
+        auto found = written.find(commits[its[i]].id);
+        if (found == written.end()) continue;
+        auto blob = holdings->files.find(found->second);
+        holdings->pages[it->first] = {found->second,
+                                      blob != holdings->files.end() ? blob->second : ""};
+        settled = true;
+      }
+      it->second = end;
+      // Settled, or no commit of it ever wrote a file.
+      if (settled || end == its.size()) {
+        it = tried.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,65 @@
+#include "mw_repo/resume_checkpoints.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "mw_git/git_command.h"
+#include "mw_git/git_steps.h"
+#include "mw_repo/resume_state.h"
+#include "mw_store/store.h"
+#include "platform/platform.h"
+
+// The checkpoints go to refs of their own, and their marks into the git
+// directory; when an earlier run of this very import left some, the stream
+// continues after them.
+int resume_checkpoints::prepare(const history_plan &plan, const stream_target &where,
+                                const std::string &pack_dir, stream_checkpoints *checkpoints,
+                                std::vector<std::string> *args, unique_fd *progress, char *err,
+                                size_t err_size) {
+  const char *root = root_;
+  std::string git_dir;
+  if (git_directory(root, &git_dir, err, err_size) != 0) return -1;
+  const resume_state state(git_dir, where.branch_ref);
+  const std::string fingerprint = import_fingerprint(plan, where);
+  checkpoints->work_ref = checkpoint_ref(where.branch_ref);
+  checkpoints->notes_work_ref = checkpoint_notes_ref(where.branch_ref);
+  checkpoints->every_commits = every_ != 0 ? every_ : 5000;
+  checkpoints->now_ms = [] { return ov_time_ms(); };
+  if (state.belongs_to(fingerprint)) {
+    remove_killed_writers_leftovers(git_dir, pack_dir, where.branch_ref);
+    state.read_marks(&checkpoints->marks_held);
+    const uint64_t first_commit_mark = plan.store().revisions.size() + 2;
+    checkpoints->commits_done = std::min({commits_held(checkpoints->marks_held, first_commit_mark),
+                                          state.confirmed_commits(), plan.commits()});
+    if (git_resolve_ref(root, checkpoints->notes_work_ref, &checkpoints->notes_work_parent, err,
+                        err_size) != 0)
+      return -1;
+    // Its fast-import may have written out a checkpoint it never confirmed:
+    // the stream goes on from the last confirmed one, which the ref need
+    // not contain.
+    if (run_git(git_args_in(root, {"update-ref", "-d", checkpoints->work_ref}), err, err_size) != 0)
+      return -1;
+  } else {
+    // Another import's leftovers: its refs would not take these commits.
+    if (discard_checkpoints(root, where.branch_ref, err, err_size) != 0) return -1;
+    resume_state fresh(git_dir, where.branch_ref);
+    if (const int rc = fresh.start(fingerprint); rc != 0) {
+      write_message(err, err_size, "Cannot write %s: %s", state.marks_path().c_str(), strerror(rc));
+      return -1;
+    }
+  }
+  if (commits_resumed_ != nullptr) *commits_resumed_ = checkpoints->commits_done;
+  progress->reset(open(state.progress_path().c_str(),
+                       O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (!progress->valid()) {
+    write_message(err, err_size, "Cannot write %s: %s", state.progress_path().c_str(),
+                  strerror(errno));
+    return -1;
+  }
+  if (!checkpoints->marks_held.empty()) args->push_back("--import-marks=" + state.marks_path());
+  args->push_back("--export-marks=" + state.marks_path());
+  return 0;
+}

@@ -1,0 +1,144 @@
+#include "mw_repo/verify.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <unordered_set>
+
+#include "mw_git/commit_writer.h"
+#include "mw_git/fast_import_stream.h"
+#include "mw_git/git_steps.h"
+#include "mw_repo/repository_view.h"
+#include "mw_store/store.h"
+#include "platform/platform.h"
+#include "platform/unique_fd.h"
+
+namespace {
+
+// What the history leaves in one page file.
+struct planned_file {
+  const mw_revision_t *text_from = nullptr;  // null: an empty file
+  std::string title;
+};
+
+// A writer that keeps, for every page file, its last commit's content.
+class final_files final : public commit_writer {
+ public:
+  int begin(history_plan &) override { return 0; }
+  int write(const planned_commit &commit) override {
+    // A commit that leaves the file as it was says nothing of its content.
+    if (!commit.writes_file) return 0;
+    planned_file &file = files[commit.path];
+    file.text_from = commit.text_from;
+    file.title = commit.title;
+    return 0;
+  }
+  int finish() override { return 0; }
+  std::map<std::string, planned_file> files;  // sorted: differences in path order
+};
+
+void note(verify_result *result, size_t kept, std::string difference) {
+  ++result->difference_count;
+  if (result->differences.size() < kept) result->differences.push_back(std::move(difference));
+}
+
+std::string what_it_should_hold(const planned_file &file) {
+  if (file.text_from == nullptr) return "it should be empty (page \"" + file.title + "\")";
+  return "it should hold revision " + std::to_string(file.text_from->rev_id) + " of \"" +
+         file.title + "\"";
+}
+
+bool regular_file(const tree_entry &entry) {
+  return entry.type == "blob" && (entry.mode == "100644" || entry.mode == "100755");
+}
+
+int check_files(mw_store_t &store, const char *root, const final_files &planned,
+                const verify_settings &settings, verify_result *result, char *err,
+                size_t err_size) {
+  std::unordered_map<std::string, tree_entry> tree;
+  if (!result->commit.empty() && list_tree(root, result->commit, &tree, err, err_size) != 0)
+    return -1;
+  std::vector<std::string> ids;
+  std::vector<const std::pair<const std::string, planned_file> *> present;
+  for (const auto &entry : planned.files) {
+    ++result->files;
+    auto found = tree.find(entry.first);
+    if (found == tree.end()) {
+      note(result, settings.differences_kept,
+           entry.first + ": missing; " + what_it_should_hold(entry.second));
+    } else if (!regular_file(found->second)) {
+      note(result, settings.differences_kept,
+           entry.first + ": not a regular file (" + found->second.type + " " + found->second.mode +
+               "); " + what_it_should_hold(entry.second));
+    } else {
+      ids.push_back(found->second.id);
+      present.push_back(&entry);
+    }
+  }
+  return read_objects(
+      root, ids,
+      [&](size_t i, bool found, std::string_view content) {
+        const planned_file &file = present[i]->second;
+        uint64_t len = 0;
+        text_buffer text;
+        if (file.text_from != nullptr)
+          text = mw_store_read_revision_text(&store, *file.text_from, &len);
+        const std::string_view expected(text ? text.get() : "", text ? len : 0);
+        if (found && content == expected) {
+          ++result->matching_files;
+          return;
+        }
+        note(result, settings.differences_kept,
+             present[i]->first + ": the text differs; " + what_it_should_hold(file));
+      },
+      err, err_size);
+}
+
+int check_revisions(const char *root, const history_plan &plan, const verify_settings &settings,
+                    verify_result *result, char *err, size_t err_size) {
+  std::string notes_commit;
+  if (git_resolve_ref(root, kNotesRef, &notes_commit, err, err_size) != 0) return -1;
+  result->notes = !notes_commit.empty();
+  if (!result->notes) return 0;
+  std::unordered_set<uint32_t> noted;
+  if (!result->commit.empty() &&
+      noted_revisions(root, kNotesRef, result->commit, &noted, err, err_size) != 0)
+    return -1;
+  mw_store_t &store = plan.store();
+  for (size_t i = 0; i < plan.revision_commits(); ++i) {
+    const mw_revision_t &rev = plan.revision_of_commit(i);
+    ++result->revisions;
+    if (noted.count(rev.rev_id) != 0) {
+      ++result->noted_revisions;
+      continue;
+    }
+    const mw_page_t *page = mw_store_get_page(&store, rev.page_id);
+    note(result, settings.differences_kept,
+         "revision " + std::to_string(rev.rev_id) + " of \"" +
+             (page != nullptr ? page->title : "?") + "\" has no commit noted on " + kNotesRef);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int verify_history(mw_store_t &store, const char *root, const verify_settings &settings,
+                   verify_result *result, char *err, size_t err_size) {
+  *result = verify_result();
+  // git would look further up for a repository and check that one.
+  unique_fd fd(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid() || git_repository_kind(root, fd.get()) == repository_kind::none) {
+    write_message(err, err_size, "%s is not a git repository", root);
+    return -1;
+  }
+  result->checked = settings.branch.empty() ? "HEAD" : "refs/heads/" + settings.branch;
+  if (resolve_commit(root, result->checked, &result->commit, err, err_size) != 0) return -1;
+
+  history_plan plan(store, settings.planning);
+  final_files planned;
+  if (write_history(plan, planned, nullptr, err, err_size) != 0) return -1;
+  if (check_files(store, root, planned, settings, result, err, err_size) != 0) return -1;
+  return check_revisions(root, plan, settings, result, err, err_size);
+}

@@ -1,0 +1,87 @@
+// The record an import leaves with the notes, and how a later import's
+// options are told apart from it.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "mw_plan/export_settings.h"
+#include "mw_plan/import_record.h"
+
+namespace {
+
+mw_export_settings defaults() {
+  mw_export_settings s;
+  s.hide_deleted = true;
+  return s;
+}
+
+TEST(ImportRecord, SameWikiAndOptionsAgree) {
+  mw_export_settings s = defaults();
+  s.namespaces = {4, 0};
+  s.authors["Ann"] = {"Ann Example", "ann@example.org"};
+  EXPECT_EQ(record_difference(import_record_of("wikidb", s), import_record_of("wikidb", s)), "");
+}
+
+TEST(ImportRecord, EachShapingOptionIsNamedWhenItDiffers) {
+  struct change {
+    const char *what;
+    void (*apply)(mw_export_settings &);
+    const char *named;
+  };
+  const change changes[] = {
+      {"layout", [](mw_export_settings &s) { s.layout = page_layout::sharded; },
+       "imported with --layout=flat, and this import asks for --layout=sharded"},
+      {"extension", [](mw_export_settings &s) { s.extension = ".mediawiki"; },
+       "--extension=.wiki, and this import asks for --extension=.mediawiki"},
+      {"namespaces",
+       [](mw_export_settings &s) {
+         s.namespaces = {0, 12};
+       },
+       "every namespace, and this import asks for --namespaces=0,12"},
+      {"hidden fields", [](mw_export_settings &s) { s.hide_deleted = false; },
+       "hidden fields left out, and this import asks for --include-hidden"},
+      {"authors",
+       [](mw_export_settings &s) {
+         s.authors["Bob"] = {"Bob", "bob@example.org"};
+       },
+       "no authors file, and this import asks for an authors file of 1 users"},
+  };
+  const std::string before = import_record_of("wikidb", defaults());
+  for (const change &c : changes) {
+    SCOPED_TRACE(c.what);
+    mw_export_settings s = defaults();
+    c.apply(s);
+    const std::string difference = record_difference(before, import_record_of("wikidb", s));
+    EXPECT_NE(difference.find(c.named), std::string::npos) << difference;
+    EXPECT_FALSE(is_other_wiki(before, import_record_of("wikidb", s)));
+  }
+}
+
+TEST(ImportRecord, AnotherMappingOfTheSameUsersDiffers) {
+  mw_export_settings a = defaults(), b = defaults();
+  a.authors["Ann"] = {"Ann Example", "ann@example.org"};
+  b.authors["Ann"] = {"Ann Example", "ann@example.com"};
+  EXPECT_NE(record_difference(import_record_of("w", a), import_record_of("w", b)), "");
+}
+
+TEST(ImportRecord, AnotherWikiIsToldApartAndAnUnnamedOneIsNot) {
+  const std::string ours = import_record_of("wikidb", defaults());
+  EXPECT_TRUE(is_other_wiki(ours, import_record_of("otherwiki", defaults())));
+  EXPECT_NE(record_difference(ours, import_record_of("otherwiki", defaults())).find("'otherwiki'"),
+            std::string::npos);
+  // A dump without a database name (a data-only dump, say) cannot be told
+  // apart, nor can a repository whose record lacks it.
+  EXPECT_EQ(record_difference(ours, import_record_of("", defaults())), "");
+  EXPECT_EQ(record_difference(import_record_of("", defaults()), ours), "");
+}
+
+TEST(ImportRecord, KeysAnOlderRecordLacksAreNotCompared) {
+  EXPECT_EQ(record_difference("wiki: wikidb\n", import_record_of("wikidb", defaults())), "");
+  EXPECT_EQ(record_difference("", import_record_of("wikidb", defaults())), "");
+}
+
+TEST(ImportRecord, LivesPerBranchInTheNotesTree) {
+  EXPECT_EQ(import_record_path("refs/heads/main"), "tessel/refs/heads/main");
+}
+
+}  // namespace
