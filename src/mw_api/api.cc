@@ -41,7 +41,16 @@ TESSEL_EXPORT int tessel_import_file(const char *sql_path, const char *wiki_root
                                      mw_progress_fn progress) {
   s_last_error[0] = '\0';
   try {
-    return mw_import_dump(sql_path, wiki_root_dir, progress, s_last_error, sizeof s_last_error);
+    // The tool's engine and its notes, so that the next import of a newer
+    // dump adds only what is new; hidden fields are kept, as the library
+    // always has, and each revision's identity is left in the host's
+    // environment.
+    mw_import_options options;
+    options.writing.engine = mw_engine::fast;
+    options.writing.continues_branch = true;
+    options.writing.publishes_identity = true;
+    return mw_import_dump(sql_path, wiki_root_dir, progress, s_last_error, sizeof s_last_error,
+                          &options);
   } catch (const std::bad_alloc &) {
     write_message(s_last_error, sizeof s_last_error, "Out of memory");
   } catch (...) {

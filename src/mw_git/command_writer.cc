@@ -6,7 +6,6 @@
 #include <string>
 
 #include "mw_git/git_steps.h"
-#include "mw_plan/git_identity.h"
 #include "mw_plan/git_names.h"
 #include "mw_store/store.h"
 #include "platform/nofollow_files.h"
@@ -20,29 +19,6 @@ constexpr char kMessageFileName[] = "commit_msg.txt";
 const std::string &message_path() {
   static const std::string path = std::string(kWorkDirName) + kPathSep + kMessageFileName;
   return path;
-}
-
-// A host of the library learns the last revision's identity from its own
-// environment after an import; git itself is told each commit's identity
-// directly.
-int publish_identity(const mw_store_t &store, const planned_commit &commit, char *err,
-                     size_t err_size) {
-  char date[kGitDateSize];
-  format_git_date(mw_store_timestamp(&store, *commit.revision).text, date, sizeof date);
-  const char *settings[][2] = {
-      {"GIT_AUTHOR_NAME", commit.author_name.c_str()},
-      {"GIT_AUTHOR_EMAIL", commit.author_email.c_str()},
-      {"GIT_AUTHOR_DATE", date},
-      {"GIT_COMMITTER_NAME", commit.committer_name.c_str()},
-      {"GIT_COMMITTER_DATE", date},
-  };
-  for (const auto &setting : settings) {
-    if (ov_setenv(setting[0], setting[1]) != 0) {
-      write_message(err, err_size, "Cannot set %s in the environment", setting[0]);
-      return -1;
-    }
-  }
-  return 0;
 }
 
 }  // namespace
@@ -77,8 +53,6 @@ int command_writer::write(const planned_commit &commit) {
                   message_path().c_str(), strerror(rc));
     return -1;
   }
-  if (commit.revision != nullptr && publish_identity(*store_, commit, err_, err_size_) != 0)
-    return -1;
   return git_commit_planned(root, commit, message_path().c_str(), err_, err_size_);
 }
 

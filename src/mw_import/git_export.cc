@@ -9,6 +9,7 @@
 #include "mw_git/commit_writer.h"
 #include "mw_git/fast_import_stream.h"
 #include "mw_git/fast_writer.h"
+#include "mw_git/identity_publisher.h"
 #include "mw_plan/directory_census.h"
 #include "mw_plan/history_plan.h"
 #include "mw_plan/title_shard.h"
@@ -76,7 +77,8 @@ int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
     settings.on_planned(settings.context, plan.revision_commits(), plan.pages_committed());
   if (settings.engine == mw_engine::commands) {
     command_writer writer(target, err, err_size);
-    return write_history(plan, writer, progress, err, err_size);
+    identity_publisher published(writer, err, err_size);
+    return write_history(plan, published, progress, err, err_size);
   }
   fast_writer_options options;
   resume_checkpoints checkpoints(root, settings.checkpoint_every,
@@ -89,7 +91,10 @@ int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
     options.checkpoints = &checkpoints;
   }
   fast_writer writer(target, err, err_size, std::move(options));
-  if (write_history(plan, writer, progress, err, err_size) != 0) return -1;
+  identity_publisher published(writer, err, err_size);
+  commit_writer &recorder =
+      settings.publishes_identity ? static_cast<commit_writer &>(published) : writer;
+  if (write_history(plan, recorder, progress, err, err_size) != 0) return -1;
   if (settings.continues_branch && discard_checkpoints(root, target.branch_ref, err, err_size) != 0)
     return -1;
   if (!target.checked_out) return 0;

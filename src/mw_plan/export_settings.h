@@ -46,6 +46,10 @@ struct mw_export_settings {
   bool append_everything = false;
   bool force = false;
   size_t checkpoint_every = 5000;
+  // Each revision's identity is left in this process's environment as its
+  // commit is taken (identity_publisher), for the library's hosts; the
+  // command engine always does so.
+  bool publishes_identity = false;
   // Called once before the repository is touched, when the history has
   // page files, with the directory that will hold the most of them
   // directly ("" for the root) and their number.

@@ -16,6 +16,7 @@ extern "C" int c_header_exercise(const char *missing_dump, const char *dump);
 
 namespace {
 
+using testing_support::git_out;
 using testing_support::path_exists;
 using testing_support::TempDir;
 
@@ -133,6 +134,32 @@ TEST(LibraryInterface, ImportOfAMissingDumpLeavesAnEmptyWorkDirectoryAndNoReposi
   size_t entries = 0;
   for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(root)) ++entries;
   EXPECT_EQ(entries, 1u);
+}
+
+// The library keeps a repository the way the tool does: notes on each
+// revision's commit, so that the import of a later dump adds only what is
+// new and the same dump again adds nothing.
+TEST(LibraryInterface, ImportsKeepTheirNotesAndAddOnlyWhatIsNew) {
+  TempDir dir;
+  const std::string root = dir / "wiki";
+  const std::string fixtures = std::string(TESSEL_TEST_FIXTURES) + "/update/";
+  auto commits = [&] { return git_out(root, {"rev-list", "--count", "HEAD"}); };
+
+  ASSERT_EQ(tessel_import_file((fixtures + "early.sql").c_str(), root.c_str(), nullptr), 0)
+      << tessel_last_error();
+  const std::string early = commits();
+  EXPECT_NE(git_out(root, {"log", "--notes=tessel", "--format=%N"}).find("mediawiki-revision: "),
+            std::string::npos);
+
+  ASSERT_EQ(tessel_import_file((fixtures + "later.sql").c_str(), root.c_str(), nullptr), 0)
+      << tessel_last_error();
+  const std::string later = commits();
+  EXPECT_GT(std::stoul(later), std::stoul(early));
+
+  ASSERT_EQ(tessel_import_file((fixtures + "later.sql").c_str(), root.c_str(), nullptr), 0)
+      << tessel_last_error();
+  EXPECT_EQ(commits(), later);
+  EXPECT_EQ(git_out(root, {"status", "--porcelain"}), "");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "support/test_dumps.h"
 
 #include <cstdio>
-#include <initializer_list>
 #include <string>
 
 namespace test_dumps {
@@ -41,31 +40,18 @@ constexpr char kTables[] =
 constexpr char kTrailer[] = "\n-- Dump completed on 2024-03-01 12:00:00\n";
 constexpr size_t kRowsPerInsert = 100;
 
-// Appended piece by piece: GCC 12 at -O3 takes "(" + std::to_string(...)
-// for an overlapping copy (-Wrestrict) and fails a build with -Werror.
-void append_fields(std::string &out, std::initializer_list<std::string> fields) {
-  out += '(';
-  const char *separator = "";
-  for (const std::string &field : fields) {
-    out += separator;
-    out += field;
-    separator = ",";
-  }
-  out += ')';
-}
-
 void append_page(std::string &out, const page_row &p) {
-  append_fields(out,
-                {std::to_string(p.id), std::to_string(p.namespace_id), sql_quote(p.title), "0"});
+  out += "(" + std::to_string(p.id) + "," + std::to_string(p.namespace_id) + "," +
+         sql_quote(p.title) + ",0)";
 }
 
 void append_revision(std::string &out, const revision_row &r) {
-  append_fields(out, {std::to_string(r.id), std::to_string(r.page), std::to_string(r.id),
-                      sql_quote(r.comment), sql_quote(r.user), sql_quote(r.timestamp)});
+  out += "(" + std::to_string(r.id) + "," + std::to_string(r.page) + "," + std::to_string(r.id) +
+         "," + sql_quote(r.comment) + "," + sql_quote(r.user) + "," + sql_quote(r.timestamp) + ")";
 }
 
 void append_text(std::string &out, const revision_row &r) {
-  append_fields(out, {std::to_string(r.id), sql_quote(r.text), "'utf-8'"});
+  out += "(" + std::to_string(r.id) + "," + sql_quote(r.text) + ",'utf-8')";
 }
 
 template <typename Row>
