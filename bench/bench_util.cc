@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -101,4 +102,12 @@ void warm_page_cache(const std::string &path) {
 uint64_t file_size_of(const std::string &path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+int import_for_bench(const std::string &dump, const std::string &repo,
+                     const mw_import_options &options, char *message, size_t message_size) {
+  mw_failure failure;
+  if (mw_import_dump(dump.c_str(), repo.c_str(), options, &failure) == 0) return 0;
+  snprintf(message, message_size, "%s", failure.user_message().c_str());
+  return -1;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "mw_import/import.h"
+
 double now_seconds();
 
 // Peak resident memory of this process so far, in MiB.
@@ -26,3 +28,8 @@ std::optional<std::string> command_output(const std::vector<std::string> &argv);
 void warm_page_cache(const std::string &path);
 
 uint64_t file_size_of(const std::string &path);
+
+// Imports dump into repo with options; on failure, -1 with the failure in a
+// user's words in message.
+int import_for_bench(const std::string &dump, const std::string &repo,
+                     const mw_import_options &options, char *message, size_t message_size);

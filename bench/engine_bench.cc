@@ -38,12 +38,11 @@ constexpr double kPackTarget = 1.2;    // pack / aggressive gc's pack, at most
 ChildReport time_import(const std::string &dump, const std::string &root, mw_engine engine) {
   fs::remove_all(root);
   return run_in_child([&](ChildReport &report) {
-    mw_import_summary summary;
+    mw_export_report summary;
     mw_import_options options;
     options.writing.engine = engine;
-    options.summary = &summary;
-    int rc = mw_import_dump(dump.c_str(), root.c_str(), nullptr, report.message,
-                            sizeof report.message, &options);
+    options.report = &summary;
+    int rc = import_for_bench(dump, root, options, report.message, sizeof report.message);
     report.revisions = summary.revisions;
     report.pages = summary.pages;
     return rc;

@@ -15,7 +15,6 @@
 #include "mw_import/import.h"
 
 namespace {
-
 // Mean seconds of one add+commit pair over `pairs` pairs in a new
 // repository. The pairs cycle over `files` files, so that git's index and
 // trees grow as the import's do, and each commits the dump's mean bytes per
@@ -61,12 +60,12 @@ int main(int argc, char **argv) {
   std::filesystem::remove_all(repo);
   std::filesystem::create_directories(work);
 
-  mw_import_summary summary;
+  mw_export_report summary;
   mw_import_options options;
-  options.summary = &summary;
+  options.report = &summary;
   char err[2048] = "";
   double start = now_seconds();
-  if (mw_import_dump(dump.c_str(), repo.c_str(), nullptr, err, sizeof err, &options) != 0) {
+  if (import_for_bench(dump, repo, options, err, sizeof err) != 0) {
     fprintf(stderr, "import failed: %s\n", err);
     return 1;
   }

@@ -60,13 +60,13 @@ int measure(bool read_only, page_layout layout, const std::string &dump, const s
     out->pages = store->pages.size();
     out->reading_peak_mib = peak_rss_mib();
   } else {
-    mw_import_summary summary;
+    mw_export_report summary;
     mw_import_options options;
-    options.summary = &summary;
+    options.report = &summary;
     options.writing.engine = mw_engine::fast;
-    options.writing.layout = layout;
-    options.on_scanned = note_reading_peak;
-    if (mw_import_dump(dump.c_str(), repo.c_str(), nullptr, err, sizeof err, &options) != 0) {
+    options.writing.planning.layout = layout;
+    options.watch.on_planned = note_reading_peak;
+    if (import_for_bench(dump, repo, options, err, sizeof err) != 0) {
       fprintf(stderr, "import of %s failed: %s\n", dump.c_str(), err);
       return 1;
     }

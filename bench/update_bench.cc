@@ -27,20 +27,18 @@ namespace {
 
 ChildReport import_apart(const std::string &dump, const std::string &repo) {
   return run_in_child([&](ChildReport &report) {
-    mw_import_summary summary;
+    mw_export_report summary;
     mw_import_options options;
-    options.summary = &summary;
+    options.report = &summary;
     options.writing.engine = mw_engine::fast;
-    options.writing.layout = page_layout::sharded;
-    options.writing.hide_deleted = true;
+    options.writing.planning.layout = page_layout::sharded;
+    options.writing.planning.hide_deleted = true;
     options.writing.continues_branch = true;
     const double start = now_seconds();
-    if (mw_import_dump(dump.c_str(), repo.c_str(), nullptr, report.message, sizeof report.message,
-                       &options) != 0)
-      return 1;
+    if (import_for_bench(dump, repo, options, report.message, sizeof report.message) != 0) return 1;
     report.seconds = now_seconds() - start;
     report.revisions = summary.revisions;
-    report.pages = summary.history.revisions_held;  // what the branch held
+    report.pages = summary.revisions_held;  // what the branch held
     return 0;
   });
 }

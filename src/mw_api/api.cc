@@ -49,8 +49,11 @@ TESSEL_EXPORT int tessel_import_file(const char *sql_path, const char *wiki_root
     options.writing.engine = mw_engine::fast;
     options.writing.continues_branch = true;
     options.writing.publishes_identity = true;
-    return mw_import_dump(sql_path, wiki_root_dir, progress, s_last_error, sizeof s_last_error,
-                          &options);
+    options.watch = progress_observer(&progress);
+    mw_failure failure;
+    if (mw_import_dump(sql_path, wiki_root_dir, options, &failure) == 0) return 0;
+    write_message(s_last_error, sizeof s_last_error, "%s", failure.library_message().c_str());
+    return -1;
   } catch (const std::bad_alloc &) {
     write_message(s_last_error, sizeof s_last_error, "Out of memory");
   } catch (...) {

@@ -3,8 +3,8 @@
 // tests a writer that keeps the commits in memory.
 #pragma once
 
+#include "mw_plan/export_settings.h"
 #include "mw_plan/history_plan.h"
-#include "tessel.h"
 
 class commit_writer {
  public:
@@ -19,10 +19,10 @@ class commit_writer {
   virtual int finish() = 0;
 };
 
-// Hands every commit of plan to writer, in order, and calls progress (when
+// Hands every commit of plan to writer, in order, and tells watch (when
 // non-null) after each one it took. Stops at the first -1 and returns it;
 // the writer has the message. A request to cancel (platform/cancel.h) stops
 // it before the next commit, with kInterruptedMessage in err. Allocation
 // failure throws std::bad_alloc.
-int write_history(history_plan &plan, commit_writer &writer, mw_progress_fn progress, char *err,
-                  size_t err_size);
+int write_history(history_plan &plan, commit_writer &writer, const import_observer *watch,
+                  char *err, size_t err_size);

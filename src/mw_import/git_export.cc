@@ -39,17 +39,19 @@ int refuse_commands_on_notes(const char *root, char *err, size_t err_size) {
   return -1;
 }
 
-int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
-                   const mw_export_settings &settings, mw_export_report *report, char *err,
+}  // namespace
+
+int export_history(mw_store_t &store, const char *root, const mw_export_settings &settings,
+                   const import_observer &watch, mw_export_report *report, char *err,
                    size_t err_size) {
-  if (refuse_unavailable_layout(settings.layout, err, err_size) != 0) return -1;
+  if (refuse_unavailable_layout(settings.planning.layout, err, err_size) != 0) return -1;
   import_target target;
   target_request request;
   request.branch = settings.branch;
   request.needs_work_tree = settings.engine == mw_engine::commands;
   if (open_import_target(root, request, &target, err, err_size) != 0) return -1;
   continuation continued;
-  plan_settings planning = planning_of(settings);
+  plan_settings planning = settings.planning;
   if (settings.continues_branch) {
     if (prepare_continuation(root, target.branch_ref, store, settings, &continued, err, err_size) !=
         0)
@@ -63,9 +65,9 @@ int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
     report_plan(plan, report);
   }
   const std::unordered_set<std::string> paths = plan.page_paths();
-  if (settings.on_fullest_directory != nullptr && !paths.empty()) {
+  if (watch.on_fullest_directory != nullptr && !paths.empty()) {
     const fullest_directory fullest = find_fullest_directory(paths);
-    settings.on_fullest_directory(settings.context, fullest.directory.c_str(), fullest.files);
+    watch.on_fullest_directory(watch.context, fullest.directory.c_str(), fullest.files);
   }
   if (continued.holdings != nullptr && plan.commits() == 0) {
     if (report != nullptr) report->up_to_date = true;
@@ -73,12 +75,12 @@ int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
     return discard_checkpoints(root, target.branch_ref, err, err_size);
   }
   if (check_import_target(paths, &target, err, err_size) != 0) return -1;
-  if (settings.on_planned != nullptr)
-    settings.on_planned(settings.context, plan.revision_commits(), plan.pages_committed());
+  if (watch.on_planned != nullptr)
+    watch.on_planned(watch.context, plan.revision_commits(), plan.pages_committed());
   if (settings.engine == mw_engine::commands) {
     command_writer writer(target, err, err_size);
     identity_publisher published(writer, err, err_size);
-    return write_history(plan, published, progress, err, err_size);
+    return write_history(plan, published, &watch, err, err_size);
   }
   fast_writer_options options;
   resume_checkpoints checkpoints(root, settings.checkpoint_every,
@@ -94,14 +96,12 @@ int export_history(mw_store_t &store, const char *root, mw_progress_fn progress,
   identity_publisher published(writer, err, err_size);
   commit_writer &recorder =
       settings.publishes_identity ? static_cast<commit_writer &>(published) : writer;
-  if (write_history(plan, recorder, progress, err, err_size) != 0) return -1;
+  if (write_history(plan, recorder, &watch, err, err_size) != 0) return -1;
   if (settings.continues_branch && discard_checkpoints(root, target.branch_ref, err, err_size) != 0)
     return -1;
   if (!target.checked_out) return 0;
   return check_out_page_files(target, &store, writer.final_files(), err, err_size);
 }
-
-}  // namespace
 
 int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress, char *err,
                   size_t err_size, const mw_export_settings &settings, mw_export_report *report) {
@@ -112,7 +112,8 @@ int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn p
   // An empty root is the current directory, for the files as for git.
   const char *root = wiki_root_dir[0] != '\0' ? wiki_root_dir : ".";
   try {
-    return export_history(*store, root, progress, settings, report, err, err_size);
+    return export_history(*store, root, settings, progress_observer(&progress), report, err,
+                          err_size);
   } catch (const std::bad_alloc &) {
     write_message(err, err_size, "Out of memory during the git export");
     return -1;

@@ -47,6 +47,12 @@ struct mw_store_t;
 // memory exhausted) with the message in err (see write_message). Never
 // throws.
 // report, when non-null, is filled once the history is planned.
+// mw_git_export for the import: watch is told what happens as it runs.
+// Never throws but std::bad_alloc.
+int export_history(mw_store_t &store, const char *root, const mw_export_settings &settings,
+                   const import_observer &watch, mw_export_report *report, char *err,
+                   size_t err_size);
+
 int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress, char *err,
                   size_t err_size, const mw_export_settings &settings = {},
                   mw_export_report *report = nullptr);

@@ -1,10 +1,12 @@
 #include "mw_import/import.h"
 
 #include <cerrno>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "mw_import/git_export.h"
+#include "mw_import/scratch_dump.h"
 #include "mw_reader/dump_loading.h"
 #include "mw_reader/read_dump.h"
 #include "mw_repo/spool_place.h"
@@ -37,21 +39,11 @@ class made_directories {
   bool kept_ = false;
 };
 
-// The history's own figures come from its plan (the chosen namespaces);
-// the rest are the dump's.
-void summarise(mw_store_t *store, mw_import_summary *summary) {
-  summary->warnings = mw_dump_ending_warnings(*store);
-  summary->pages = summary->history.pages;
-  summary->revisions = summary->history.revisions;
-  summary->missing_texts = summary->history.missing_texts;
-  summary->undecoded_texts = store->undecoded_texts;
-  summary->unresolved_users = store->unresolved_users;
-  summary->unresolved_comments = store->unresolved_comments;
-}
+}  // namespace
 
-int import_dump(const char *sql_path, const char *wiki_root_dir, mw_progress_fn progress,
-                const mw_import_options *options, mw_failure *failure) {
-  unique_fd dump_fd(options != nullptr ? options->dump_fd : -1);
+int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
+                   const mw_import_options &options, mw_failure *failure) {
+  unique_fd dump_fd(options.dump_fd);
   if (sql_path == nullptr || sql_path[0] == '\0') {
     *failure = failure_of_message("sql_path cannot be NULL or empty");
     return -1;
@@ -60,7 +52,7 @@ int import_dump(const char *sql_path, const char *wiki_root_dir, mw_progress_fn 
     *failure = failure_of_message("wiki_root_dir cannot be NULL or empty");
     return -1;
   }
-  mw_export_settings writing = options != nullptr ? options->writing : mw_export_settings{};
+  const mw_export_settings &writing = options.writing;
   std::string work_dir;
   bool temporary = false;
   import_spool_directory(wiki_root_dir, writing.branch, &work_dir, &temporary);
@@ -79,41 +71,30 @@ int import_dump(const char *sql_path, const char *wiki_root_dir, mw_progress_fn 
   dump_input input;
   input.path = sql_path;
   input.fd = dump_fd.release();
-  input.schema_path = options != nullptr ? options->schema_path : nullptr;
-  input.hooks = options != nullptr ? &options->reading : nullptr;
+  input.schema_path = options.schema_path;
+  mw_lexer_hooks reading;
+  reading.on_block = options.watch.on_block;
+  reading.context = options.watch.context;
+  input.hooks = &reading;
   const load_outcome loaded = load_dump(input, store.get(), failure);
   if (loaded != load_outcome::loaded) {
     if (loaded == load_outcome::unreadable && !temporary) made.keep();
     return -1;
   }
-  if (options != nullptr && options->on_scanned != nullptr) {
-    writing.on_planned = options->on_scanned;
-    writing.context = options->context;
-  }
-
   // A spool in the git directory goes with the store; the work directory
   // in the root stays.
   if (!temporary) made.keep();
-  mw_import_summary *summary = options != nullptr ? options->summary : nullptr;
   char err[2048] = "";
-  if (mw_git_export(store.get(), wiki_root_dir, progress, err, sizeof err, writing,
-                    summary != nullptr ? &summary->history : nullptr) != 0) {
-    *failure = failure_of_message(err);
+  try {
+    if (export_history(*store, wiki_root_dir, writing, options.watch, options.report, err,
+                       sizeof err) != 0) {
+      *failure = failure_of_message(err);
+      return -1;
+    }
+  } catch (const std::bad_alloc &) {
+    *failure = failure_of_message("Out of memory during the git export");
     return -1;
   }
-  if (summary != nullptr) summarise(store.get(), summary);
+  if (options.report != nullptr) report_reading(*store, options.report);
   return 0;
-}
-
-}  // namespace
-
-int mw_import_dump(const char *sql_path, const char *wiki_root_dir, mw_progress_fn progress,
-                   char *err, size_t err_size, const mw_import_options *options) {
-  mw_failure failure;
-  const int rc = import_dump(sql_path, wiki_root_dir, progress, options, &failure);
-  if (rc != 0) {
-    write_message(err, err_size, "%s", failure.library_message().c_str());
-    if (options != nullptr && options->failure != nullptr) *options->failure = failure;
-  }
-  return rc;
 }

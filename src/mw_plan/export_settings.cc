@@ -2,14 +2,20 @@
 
 #include "mw_store/store.h"
 
-plan_settings planning_of(const mw_export_settings &settings) {
-  plan_settings planning;
-  planning.hide_deleted = settings.hide_deleted;
-  planning.extension = settings.extension;
-  planning.authors = settings.authors;
-  planning.namespaces = settings.namespaces;
-  planning.layout = settings.layout;
-  return planning;
+namespace {
+
+void call_progress(void *context, int pages_done, int revisions_done, const char *title) {
+  (*static_cast<const mw_progress_fn *>(context))(pages_done, revisions_done, title);
+}
+
+}  // namespace
+
+import_observer progress_observer(const mw_progress_fn *progress) {
+  import_observer watch;
+  if (*progress == nullptr) return watch;
+  watch.context = const_cast<mw_progress_fn *>(progress);
+  watch.on_commit = call_progress;
+  return watch;
 }
 
 void report_plan(const history_plan &plan, mw_export_report *report) {

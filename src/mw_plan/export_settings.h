@@ -11,25 +11,19 @@
 #include <vector>
 
 #include "mw_plan/history_plan.h"
+#include "tessel.h"
 
 // How the commits reach git: git add and git commit per revision, or one
 // git fast-import stream. Both record the same commits.
 enum class mw_engine { commands, fast };
 
+// One value from the caller (the tool's options, the library's defaults)
+// down to the plan and the writers; nothing below copies it field by field.
 struct mw_export_settings {
   mw_engine engine = mw_engine::commands;
-  // Leave out what revision deletion hid: a hidden text leaves the page's
-  // file as it was, a hidden comment becomes "(edit summary removed)", a
-  // hidden user "(username removed)".
-  bool hide_deleted = false;
-  // The page files' extension (valid by valid_page_extension).
-  std::string extension = kDefaultExtension;
-  // Wiki user names, as the dump stores them, and the identity their
-  // revisions are recorded under (author and committer).
-  std::unordered_map<std::string, mapped_identity> authors;
-  // Namespaces whose pages are written; empty: all.
-  std::unordered_set<int32_t> namespaces;
-  page_layout layout = page_layout::flat;
+  // What the history holds and where its files go. Its holdings are left
+  // null: the import fills them from the branch it continues.
+  plan_settings planning;
   // The branch the commits go to, created when missing; "" for the branch
   // checked out. The work tree and index of the root follow the branch only
   // when it is the checked-out one; a bare repository has none. The command
@@ -50,25 +44,45 @@ struct mw_export_settings {
   // commit is taken (identity_publisher), for the library's hosts; the
   // command engine always does so.
   bool publishes_identity = false;
-  // Called once before the repository is touched, when the history has
-  // page files, with the directory that will hold the most of them
-  // directly ("" for the root) and their number.
-  void (*on_fullest_directory)(void *context, const char *directory, uint64_t page_files) = nullptr;
-  // Called once the history is planned and the repository checked, before
-  // the first commit, with the revisions it commits and the pages it
-  // commits files of (on a continued branch, only those).
-  void (*on_planned)(void *context, uint64_t revisions, uint64_t pages) = nullptr;
-  void *context = nullptr;
 };
 
-// What an export had to do that its caller should hear of.
+// What a caller watches of an import as it runs. Every callback may be
+// null; each is given context.
+struct import_observer {
+  void *context = nullptr;
+  // Bytes of the dump file read so far, after every block.
+  void (*on_block)(void *context, uint64_t bytes_read) = nullptr;
+  // Once before the repository is touched, when the history has page
+  // files: the directory that will hold the most of them directly ("" for
+  // the root) and their number.
+  void (*on_fullest_directory)(void *context, const char *directory, uint64_t page_files) = nullptr;
+  // Once the history is planned and the repository checked, before the
+  // first commit: the revisions it commits and the pages it commits files
+  // of (on a continued branch, only those).
+  void (*on_planned)(void *context, uint64_t revisions, uint64_t pages) = nullptr;
+  // After every commit the writer took.
+  void (*on_commit)(void *context, int pages_done, int revisions_done, const char *title) = nullptr;
+};
+
+// An observer that calls the library's progress callback, which carries
+// no context, after every commit; *progress outlives it. A null callback
+// observes nothing.
+import_observer progress_observer(const mw_progress_fn *progress);
+
+// What an import did and found, from the reading and the plan up to the
+// caller in one value.
 struct mw_export_report {
+  uint64_t pages = 0;                 // page records the history holds
+  uint64_t revisions = 0;             // revisions the history holds
+  uint64_t commits = 0;               // commits of the plan
+  uint64_t missing_texts = 0;         // revisions whose text the dump lacks
+  uint64_t undecoded_texts = 0;       // texts stored as they came
+  uint64_t unresolved_users = 0;      // users named by a missing actor row
+  uint64_t unresolved_comments = 0;   // comments named by a missing comment row
+  std::vector<std::string> warnings;  // about how the dump ends
   std::vector<renamed_page> renamed;  // pages whose file name was taken
   uint64_t case_collisions = 0;       // paths that differ only in case
   uint64_t hidden_revisions = 0;      // revisions with hidden fields
-  uint64_t missing_texts = 0;         // revisions whose text the dump lacks
-  uint64_t pages = 0;                 // page records the history holds
-  uint64_t revisions = 0;             // revisions the history holds
   uint64_t pages_left_out = 0;        // outside the chosen namespaces
   uint64_t revisions_left_out = 0;
   // A continued branch: revisions it held already, those of them hidden on
@@ -81,11 +95,7 @@ struct mw_export_report {
   bool up_to_date = false;
   // Commits an interrupted import had made, which this one continued.
   uint64_t commits_resumed = 0;
-  uint64_t commits = 0;  // commits of the plan
 };
-
-// The plan's settings for export settings.
-plan_settings planning_of(const mw_export_settings &settings);
 
 // Fills report from a plan: what it writes, and what it leaves to the
 // branch it continues.

@@ -167,3 +167,9 @@ bool valid_page_extension(std::string_view extension) {
   // A page of an empty title is named by its extension alone.
   return !only_dots_and_spaces(extension) && !unsafe_component(extension);
 }
+
+const char *layout_name(page_layout layout) {
+  for (const page_layout_name &known : kPageLayouts)
+    if (known.layout == layout) return known.name;
+  return "";
+}

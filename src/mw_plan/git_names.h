@@ -42,6 +42,19 @@ std::string namespace_directory(int32_t namespace_id);
 // the title (see title_shard.h), so that no directory grows with the wiki.
 enum class page_layout { flat, sharded };
 
+// The layouts by the names the command line, the dry run and the record of
+// an import use for them.
+struct page_layout_name {
+  page_layout layout;
+  const char *name;
+};
+inline constexpr page_layout_name kPageLayouts[] = {
+    {page_layout::flat, "flat"},
+    {page_layout::sharded, "sharded"},
+};
+// "flat" or "sharded".
+const char *layout_name(page_layout layout);
+
 // The path of a page's file relative to the repository root, '/' between
 // its parts: the namespace directory, in the sharded layout the title's two
 // shard directories, then the file name of the title, whose slashes lead

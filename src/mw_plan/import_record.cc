@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "mw_plan/export_settings.h"
+#include "mw_plan/git_names.h"
+#include "mw_plan/history_plan.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::string value_of(const std::string &record, const std::string &key) {
 // A digest of the mapping, so that the record stays one line whatever the
 // authors file holds: the first 16 hex digits of the SHA-256 of its entries
 // in order of user name. "" when the crypto library refuses.
-std::string authors_digest(const mw_export_settings &settings) {
+std::string authors_digest(const plan_settings &settings) {
   std::vector<const std::string *> users;
   for (const auto &entry : settings.authors) users.push_back(&entry.first);
   std::sort(users.begin(), users.end(), [](auto *a, auto *b) { return *a < *b; });
@@ -55,7 +56,7 @@ std::string authors_digest(const mw_export_settings &settings) {
   return hex;
 }
 
-std::string namespaces_of(const mw_export_settings &settings) {
+std::string namespaces_of(const plan_settings &settings) {
   if (settings.namespaces.empty()) return "all";
   std::vector<int32_t> sorted(settings.namespaces.begin(), settings.namespaces.end());
   std::sort(sorted.begin(), sorted.end());
@@ -81,11 +82,10 @@ std::string as_option(const std::string &key, const std::string &value) {
 
 std::string import_record_path(const std::string &branch_ref) { return "tessel/" + branch_ref; }
 
-std::string import_record_of(const std::string &wiki_name, const mw_export_settings &settings) {
+std::string import_record_of(const std::string &wiki_name, const plan_settings &settings) {
   std::string record;
   record += std::string(kWiki) + ": " + wiki_name + "\n";
-  record += std::string(kLayout) + ": " +
-            (settings.layout == page_layout::sharded ? "sharded" : "flat") + "\n";
+  record += std::string(kLayout) + ": " + layout_name(settings.layout) + "\n";
   record += std::string(kExtension) + ": " + settings.extension + "\n";
   record += std::string(kNamespaces) + ": " + namespaces_of(settings) + "\n";
   record += std::string(kHidden) + ": " + (settings.hide_deleted ? "left out" : "included") + "\n";

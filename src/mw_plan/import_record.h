@@ -6,7 +6,7 @@
 
 #include <string>
 
-struct mw_export_settings;
+struct plan_settings;
 
 // Where the record of the import into branch_ref lives in the notes' tree:
 // "tessel/refs/heads/main".
@@ -14,7 +14,7 @@ std::string import_record_path(const std::string &branch_ref);
 
 // The record of an import of the wiki wiki_name ("" when the dump does not
 // name it) with settings: "key: value" lines.
-std::string import_record_of(const std::string &wiki_name, const mw_export_settings &settings);
+std::string import_record_of(const std::string &wiki_name, const plan_settings &settings);
 
 // Compares the record found in the repository with the one this import
 // would write. "" when they agree; otherwise what differs, in the words of

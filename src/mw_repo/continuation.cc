@@ -1,5 +1,7 @@
 #include "mw_repo/continuation.h"
 
+#include <fcntl.h>
+
 #include "mw_git/fast_import_stream.h"
 #include "mw_git/git_command.h"
 #include "mw_git/git_steps.h"
@@ -10,6 +12,7 @@
 #include "mw_repo/kept_holdings_reader.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
                          const mw_export_settings &settings, continuation *out, char *err,
                          size_t err_size) {
   out->record_path = import_record_path(branch_ref);
-  out->record = import_record_of(store.wiki_name, settings);
+  out->record = import_record_of(store.wiki_name, settings.planning);
   out->holdings_path = kept_holdings_path(branch_ref);
   std::string head, notes;
   if (git_resolve_ref(root, branch_ref, &head, err, err_size) != 0 ||
@@ -60,4 +63,18 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
   out->holdings_base = holdings;
   if (!holdings->revisions.empty()) out->holdings = std::move(holdings);
   return 0;
+}
+
+int look_up_continuation(const char *root, const mw_store_t &store,
+                         const mw_export_settings &settings, continuation *out, char *err,
+                         size_t err_size) {
+  if (!settings.continues_branch || settings.append_everything) return 0;
+  unique_fd fd(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid() || git_repository_kind(root, fd.get()) == repository_kind::none) return 0;
+  std::string current;
+  char ignored[256];
+  if (git_current_branch(root, &current, ignored, sizeof ignored) != 0) current.clear();
+  const std::string branch = settings.branch.empty() ? current : "refs/heads/" + settings.branch;
+  if (branch.empty()) return 0;
+  return prepare_continuation(root, branch, store, settings, out, err, err_size);
 }

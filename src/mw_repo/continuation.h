@@ -32,3 +32,13 @@ struct continuation {
 int prepare_continuation(const char *root, const std::string &branch_ref, const mw_store_t &store,
                          const mw_export_settings &settings, continuation *out, char *err,
                          size_t err_size);
+
+// What an import with settings into settings.branch of the repository at
+// root would continue, asking git only to look: 0 with nothing when root
+// is no repository yet, the import does not continue branches, or it
+// appends everything; -1 with the message in err when the import would be
+// refused (another wiki, other options). Allocation failure throws
+// std::bad_alloc.
+int look_up_continuation(const char *root, const mw_store_t &store,
+                         const mw_export_settings &settings, continuation *out, char *err,
+                         size_t err_size);

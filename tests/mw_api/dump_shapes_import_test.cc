@@ -8,6 +8,7 @@
 
 #include "mw_import/import.h"
 #include "support/dump_shapes.h"
+#include "support/import_call.h"
 #include "support/test_support.h"
 
 namespace {
@@ -52,7 +53,7 @@ void expect_every_shape_imports_as_the_plain_dump(const std::string &dump,
                                                   bool data_only_without_schema) {
   TempDir dir;
   char err[2048] = "";
-  ASSERT_EQ(mw_import_dump(dump.c_str(), (dir / "plain").c_str(), nullptr, err, sizeof err), 0)
+  ASSERT_EQ(import_with_message(dump.c_str(), (dir / "plain").c_str(), nullptr, err, sizeof err), 0)
       << err;
   const std::string expected = history_of(dir / "plain");
   ASSERT_NE(expected, "");
@@ -68,7 +69,8 @@ void expect_every_shape_imports_as_the_plain_dump(const std::string &dump,
     testing_support::write_file(path, s.sql);
     mw_import_options options;
     if (s.with_schema) options.schema_path = schema.c_str();
-    ASSERT_EQ(mw_import_dump(path.c_str(), wiki.c_str(), nullptr, err, sizeof err, &options), 0)
+    ASSERT_EQ(import_with_message(path.c_str(), wiki.c_str(), nullptr, err, sizeof err, &options),
+              0)
         << err;
     EXPECT_EQ(history_of(wiki), expected);
   }
@@ -88,7 +90,8 @@ TEST(DumpShapes, DataOnlyDumpOfNoKnownLayoutIsRefusedBeforeAnyCommit) {
   const std::string data = dir / "data.sql";
   testing_support::write_file(data, dump_shapes::data_only(testing_support::read_file(kFixture)));
   char err[2048] = "";
-  EXPECT_EQ(mw_import_dump(data.c_str(), (dir / "wiki").c_str(), nullptr, err, sizeof err), -1);
+  EXPECT_EQ(import_with_message(data.c_str(), (dir / "wiki").c_str(), nullptr, err, sizeof err),
+            -1);
   EXPECT_EQ(std::string(err),
             data +
                 " has no CREATE TABLE for `page`, and its rows (4 values) match no known "
@@ -103,9 +106,9 @@ TEST(DumpShapes, MissingSchemaFileFailsBeforeTheDumpIsRead) {
   const std::string schema = dir / "no-such-schema.sql";
   options.schema_path = schema.c_str();
   char err[2048] = "";
-  EXPECT_EQ(
-      mw_import_dump(kSample.c_str(), (dir / "wiki").c_str(), nullptr, err, sizeof err, &options),
-      -1);
+  EXPECT_EQ(import_with_message(kSample.c_str(), (dir / "wiki").c_str(), nullptr, err, sizeof err,
+                                &options),
+            -1);
   EXPECT_EQ(std::string(err), "Failed to open schema file: " + schema);
   EXPECT_FALSE(testing_support::path_exists(dir / "wiki/.git"));
 }

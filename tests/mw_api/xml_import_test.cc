@@ -13,6 +13,7 @@
 
 #include "mw_import/import.h"
 #include "mw_inspect/inspect.h"
+#include "support/import_call.h"
 #include "support/test_support.h"
 
 namespace {
@@ -30,12 +31,13 @@ std::string commit_ids(const std::string &wiki) {
 }
 
 int import(const std::string &dump, const std::string &wiki, mw_engine engine,
-           std::string *err_out = nullptr, mw_import_summary *summary = nullptr) {
+           std::string *err_out = nullptr, mw_export_report *summary = nullptr) {
   mw_import_options options;
   options.writing.engine = engine;
-  options.summary = summary;
+  options.report = summary;
   char err[2048] = "";
-  const int rc = mw_import_dump(dump.c_str(), wiki.c_str(), nullptr, err, sizeof err, &options);
+  const int rc =
+      import_with_message(dump.c_str(), wiki.c_str(), nullptr, err, sizeof err, &options);
   if (err_out != nullptr) *err_out = err;
   return rc;
 }
@@ -73,14 +75,14 @@ TEST(XmlImport, ACompressedExportImportsAsThePlainOne) {
 TEST(XmlImport, PagesLandInTheirNamespacesFilesWithTheirTexts) {
   TempDir tmp;
   const std::string wiki = tmp / "wiki";
-  mw_import_summary summary;
+  mw_export_report summary;
   std::string err;
   ASSERT_EQ(import(kFeatures, wiki, mw_engine::commands, &err, &summary), 0) << err;
   EXPECT_EQ(summary.pages, 3u);
   EXPECT_EQ(summary.revisions, 7u);
   // The hidden text and the two stubs.
   EXPECT_EQ(summary.missing_texts, 3u);
-  EXPECT_EQ(summary.history.hidden_revisions, 1u);
+  EXPECT_EQ(summary.hidden_revisions, 1u);
   EXPECT_EQ(git_out(wiki, {"-c", "core.quotepath=off", "ls-tree", "-r", "--name-only", "HEAD"}),
             "Main_Page.wiki\nNamespace_100/Accueil_général.wiki\nTalk/Main_Page.wiki\n");
   EXPECT_EQ(testing_support::read_file(wiki + "/Main_Page.wiki"), "plain");

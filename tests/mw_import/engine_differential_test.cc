@@ -16,6 +16,7 @@
 #include "mw_import/import.h"
 #include "platform/platform.h"
 #include "support/git_stripspace.h"
+#include "support/import_call.h"
 
 namespace {
 
@@ -99,16 +100,17 @@ outcome import_with(const differential_case &c, mw_engine engine, const std::str
     if (!s.dump.empty()) {
       mw_import_options options;
       options.writing.engine = engine;
-      options.writing.hide_deleted = s.hide_deleted;
+      options.writing.planning.hide_deleted = s.hide_deleted;
       if (s.migration) s.migration(options.writing);
-      rc = mw_import_dump(s.dump.c_str(), root.c_str(), record_progress, err, sizeof err, &options);
+      rc = import_with_message(s.dump.c_str(), root.c_str(), record_progress, err, sizeof err,
+                               &options);
     } else {
       unique_store store(mw_store_create((root + "/.tessel_tmp").c_str()));
       filler f{store.get()};
       s.fill(f);
       mw_export_settings settings;
       settings.engine = engine;
-      settings.hide_deleted = s.hide_deleted;
+      settings.planning.hide_deleted = s.hide_deleted;
       if (s.migration) s.migration(settings);
       rc = mw_git_export(store.get(), root.c_str(), record_progress, err, sizeof err, settings);
     }
@@ -304,13 +306,13 @@ std::vector<differential_case> cases() {
          {},
          false,
          [](mw_export_settings &s) {
-           s.namespaces = {0, 12};
-           s.authors["Admin"] = {"Site Admin", "admin@example.org"};
-           s.extension = ".mediawiki";
+           s.planning.namespaces = {0, 12};
+           s.planning.authors["Admin"] = {"Site Admin", "admin@example.org"};
+           s.planning.extension = ".mediawiki";
          }},
         {"", titles, false,
          [](mw_export_settings &s) {
-           s.namespaces = {1, 2, 100};
+           s.planning.namespaces = {1, 2, 100};
          }}}},
       {"no revisions, odd completion time", {{"", no_revisions}}},
       {"no revisions, completion time", {{"", completed_dump_without_revisions}}},

@@ -203,7 +203,7 @@ TEST_P(ExistingRepository, AHiddenTextKeepsWhatAnEarlierImportWrote) {
   store_->revisions.back().deleted = kDeletedText;
   mw_export_settings settings;
   settings.engine = GetParam();
-  settings.hide_deleted = true;
+  settings.planning.hide_deleted = true;
   ASSERT_EQ(mw_git_export(store_.get(), root_.c_str(), nullptr, err_, sizeof err_, settings), 0)
       << err_;
   EXPECT_EQ(git({"log", "--format=%s"}), "hidden\nfirst\n");

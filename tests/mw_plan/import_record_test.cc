@@ -4,19 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include "mw_plan/export_settings.h"
+#include "mw_plan/history_plan.h"
 #include "mw_plan/import_record.h"
 
 namespace {
 
-mw_export_settings defaults() {
-  mw_export_settings s;
+plan_settings defaults() {
+  plan_settings s;
   s.hide_deleted = true;
   return s;
 }
 
 TEST(ImportRecord, SameWikiAndOptionsAgree) {
-  mw_export_settings s = defaults();
+  plan_settings s = defaults();
   s.namespaces = {4, 0};
   s.authors["Ann"] = {"Ann Example", "ann@example.org"};
   EXPECT_EQ(record_difference(import_record_of("wikidb", s), import_record_of("wikidb", s)), "");
@@ -25,23 +25,23 @@ TEST(ImportRecord, SameWikiAndOptionsAgree) {
 TEST(ImportRecord, EachShapingOptionIsNamedWhenItDiffers) {
   struct change {
     const char *what;
-    void (*apply)(mw_export_settings &);
+    void (*apply)(plan_settings &);
     const char *named;
   };
   const change changes[] = {
-      {"layout", [](mw_export_settings &s) { s.layout = page_layout::sharded; },
+      {"layout", [](plan_settings &s) { s.layout = page_layout::sharded; },
        "imported with --layout=flat, and this import asks for --layout=sharded"},
-      {"extension", [](mw_export_settings &s) { s.extension = ".mediawiki"; },
+      {"extension", [](plan_settings &s) { s.extension = ".mediawiki"; },
        "--extension=.wiki, and this import asks for --extension=.mediawiki"},
       {"namespaces",
-       [](mw_export_settings &s) {
+       [](plan_settings &s) {
          s.namespaces = {0, 12};
        },
        "every namespace, and this import asks for --namespaces=0,12"},
-      {"hidden fields", [](mw_export_settings &s) { s.hide_deleted = false; },
+      {"hidden fields", [](plan_settings &s) { s.hide_deleted = false; },
        "hidden fields left out, and this import asks for --include-hidden"},
       {"authors",
-       [](mw_export_settings &s) {
+       [](plan_settings &s) {
          s.authors["Bob"] = {"Bob", "bob@example.org"};
        },
        "no authors file, and this import asks for an authors file of 1 users"},
@@ -49,7 +49,7 @@ TEST(ImportRecord, EachShapingOptionIsNamedWhenItDiffers) {
   const std::string before = import_record_of("wikidb", defaults());
   for (const change &c : changes) {
     SCOPED_TRACE(c.what);
-    mw_export_settings s = defaults();
+    plan_settings s = defaults();
     c.apply(s);
     const std::string difference = record_difference(before, import_record_of("wikidb", s));
     EXPECT_NE(difference.find(c.named), std::string::npos) << difference;
@@ -58,7 +58,7 @@ TEST(ImportRecord, EachShapingOptionIsNamedWhenItDiffers) {
 }
 
 TEST(ImportRecord, AnotherMappingOfTheSameUsersDiffers) {
-  mw_export_settings a = defaults(), b = defaults();
+  plan_settings a = defaults(), b = defaults();
   a.authors["Ann"] = {"Ann Example", "ann@example.org"};
   b.authors["Ann"] = {"Ann Example", "ann@example.com"};
   EXPECT_NE(record_difference(import_record_of("w", a), import_record_of("w", b)), "");

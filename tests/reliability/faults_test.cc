@@ -16,6 +16,7 @@
 
 #include "mw_import/import.h"
 #include "mw_store/growable_array.h"
+#include "support/import_call.h"
 #include "support/test_dumps.h"
 #include "support/test_support.h"
 #include "tessel.h"
@@ -213,7 +214,7 @@ TEST_P(GitDies, ImportEndsWithTheSignalAndNoPartialFile) {
   int rc;
   {
     ScopedPath path(dying_git(bin));
-    rc = mw_import_dump(dump.c_str(), root.c_str(), nullptr, err, sizeof err, &options);
+    rc = import_with_message(dump.c_str(), root.c_str(), nullptr, err, sizeof err, &options);
   }
   EXPECT_EQ(rc, -1);
   EXPECT_NE(std::string(err).find("git"), std::string::npos) << err;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mw_import/import.h"
+#include "support/import_call.h"
 #include "support/test_dumps.h"
 #include "support/test_support.h"
 
@@ -107,7 +108,7 @@ TEST_P(HostileText, ImportRunsNothingAndStaysInItsRoot) {
   mw_import_options options;
   options.writing.engine = GetParam();
   char err[2048] = "";
-  ASSERT_EQ(mw_import_dump(dump.c_str(), root.c_str(), nullptr, err, sizeof err, &options), 0)
+  ASSERT_EQ(import_with_message(dump.c_str(), root.c_str(), nullptr, err, sizeof err, &options), 0)
       << err;
 
   EXPECT_FALSE(testing_support::path_exists(canary));

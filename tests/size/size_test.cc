@@ -12,6 +12,7 @@
 #include <string>
 
 #include "mw_import/import.h"
+#include "support/import_call.h"
 #include "support/test_dumps.h"
 #include "support/test_support.h"
 #include "tessel.h"
@@ -83,7 +84,7 @@ TEST_P(LargeText, TextOfMoreThanSixteenMebibytesImportsWhole) {
   options.writing.engine = GetParam();
   char err[2048] = "";
   const std::string root = tmp / "wiki";
-  ASSERT_EQ(mw_import_dump(dump.c_str(), root.c_str(), nullptr, err, sizeof err, &options), 0)
+  ASSERT_EQ(import_with_message(dump.c_str(), root.c_str(), nullptr, err, sizeof err, &options), 0)
       << err;
   const std::string stored = testing_support::git_out(root, {"cat-file", "blob", "HEAD:Big.wiki"});
   EXPECT_EQ(stored.size(), text.size());

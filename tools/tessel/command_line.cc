@@ -185,10 +185,12 @@ constexpr const char *kSchemaHelp =
     "Table definitions to read first, for a DUMP made with\n"
     "--no-create-info: FILE is a mysqldump --no-data dump";
 
-const std::map<std::string, bool> kLayoutChoices = {
-    {"flat", false},
-    {"sharded", true},
-};
+// The layouts by name, from the one table of them.
+std::map<std::string, page_layout> layout_choices() {
+  std::map<std::string, page_layout> choices;
+  for (const page_layout_name &known : kPageLayouts) choices[known.name] = known.layout;
+  return choices;
+}
 
 const std::map<std::string, progress_choice> kProgressChoices = {
     {"auto", progress_choice::automatic},
@@ -228,7 +230,7 @@ parsed_command_line usage_error(const std::string &problem, const std::string &h
 void add_history_options(CLI::App *command, invocation *what, std::string *namespaces,
                          std::string *layout, const char *branch_help, const char *hidden_help) {
   command->add_option("--layout", *layout, "flat or sharded: where page files go (see below)")
-      ->check(CLI::IsMember(kLayoutChoices))
+      ->check(CLI::IsMember(layout_choices()))
       ->capture_default_str()
       ->type_name("LAYOUT");
   command->add_option("--namespaces", *namespaces, kNamespacesHelp)->type_name("LIST");
@@ -301,7 +303,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
       ->capture_default_str()
       ->type_name("ENGINE");
   std::string import_namespaces;
-  std::string import_layout = "flat";
+  std::string import_layout = layout_name(page_layout::flat);
   add_history_options(import, &result.what, &import_namespaces, &import_layout, kBranchHelp,
                       kHiddenHelp);
   import
@@ -337,7 +339,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
   verify->add_option("DUMP", result.what.dump, kDumpHelp)->required();
   verify->add_option("WIKI_DIR", result.what.wiki_dir, "The repository to check")->required();
   std::string verify_namespaces;
-  std::string verify_layout = "flat";
+  std::string verify_layout = layout_name(page_layout::flat);
   add_history_options(verify, &result.what, &verify_namespaces, &verify_layout,
                       "The branch to check (default: the one HEAD names)",
                       "Expect what revision deletion hid, as an import with it writes");
@@ -378,8 +380,8 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
                                                       : tool_command::inspect;
   result.what.progress = kProgressChoices.at(progress);
   result.what.command_engine = kEngineChoices.at(engine);
-  result.what.sharded_layout =
-      kLayoutChoices.at(app.got_subcommand(verify) ? verify_layout : import_layout);
+  result.what.layout =
+      layout_choices().at(app.got_subcommand(verify) ? verify_layout : import_layout);
   result.run = true;
   return result;
 }

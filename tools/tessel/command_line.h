@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "mw_plan/git_names.h"
+
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;  // the command failed, or verify found a difference
 inline constexpr int kExitUsage = 2;    // the command line was wrong
@@ -27,14 +29,14 @@ struct invocation {
   std::string wiki_dir;  // import and verify
   std::string schema;    // table definitions read before the dump; "" for none
   progress_choice progress = progress_choice::automatic;
-  bool quiet = false;               // no progress and no summary: errors only
-  bool command_engine = false;      // import with git add and git commit per revision
-  bool sharded_layout = false;      // page files under two hashed directory levels
-  bool include_hidden = false;      // import what revision deletion hid, too
-  bool dry_run = false;             // import: tell what would be done, write nothing
-  std::string authors_file;         // "" for none
-  std::string branch;               // "" for the checked-out one
-  std::vector<int32_t> namespaces;  // empty: all
+  bool quiet = false;                      // no progress and no summary: errors only
+  bool command_engine = false;             // import with git add and git commit per revision
+  page_layout layout = page_layout::flat;  // where page files go
+  bool include_hidden = false;             // import what revision deletion hid, too
+  bool dry_run = false;                    // import: tell what would be done, write nothing
+  std::string authors_file;                // "" for none
+  std::string branch;                      // "" for the checked-out one
+  std::vector<int32_t> namespaces;         // empty: all
   std::string extension = ".wiki";
   // import: append every revision even when the branch holds some already
   bool no_skip = false;

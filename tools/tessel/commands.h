@@ -2,7 +2,7 @@
 // its result, or its failure as "tessel: <message>" on standard error.
 #pragma once
 
-#include "mw_import/git_export.h"
+#include "mw_plan/export_settings.h"
 #include "tessel/command_line.h"
 
 int run_inspect(const invocation &what);

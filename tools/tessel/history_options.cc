@@ -4,10 +4,8 @@
 #include <unistd.h>
 
 #include "mw_git/git_steps.h"
-#include "mw_reader/dump_loading.h"
 #include "platform/cancel.h"
 #include "tessel/authors_file.h"
-#include "tessel/interruption.h"
 
 std::string dump_name(const invocation &what) {
   return what.dump == kStandardInput ? std::string("standard input") : what.dump;
@@ -20,11 +18,12 @@ int dump_descriptor(const invocation &what) {
 bool history_settings_of(const invocation &what, mw_export_settings *settings,
                          std::string *problem) {
   settings->engine = what.command_engine ? mw_engine::commands : mw_engine::fast;
-  settings->hide_deleted = !what.include_hidden;
-  settings->extension = what.extension;
-  settings->layout = what.sharded_layout ? page_layout::sharded : page_layout::flat;
+  plan_settings &planning = settings->planning;
+  planning.hide_deleted = !what.include_hidden;
+  planning.extension = what.extension;
+  planning.layout = what.layout;
+  planning.namespaces.insert(what.namespaces.begin(), what.namespaces.end());
   settings->branch = what.branch;
-  settings->namespaces.insert(what.namespaces.begin(), what.namespaces.end());
   settings->continues_branch = true;
   settings->append_everything = what.no_skip;
   settings->force = what.force;
@@ -35,40 +34,19 @@ bool history_settings_of(const invocation &what, mw_export_settings *settings,
     return false;
   }
   return what.authors_file.empty() ||
-         read_authors_file(what.authors_file, &settings->authors, problem);
+         read_authors_file(what.authors_file, &planning.authors, problem);
 }
 
-bool read_dump_to_scratch(const invocation &what, const mw_lexer_hooks *hooks, scratch_dump *out,
-                          std::string *problem) {
-  if (out->dir.path().empty()) {
-    *problem = "cannot make a scratch directory: " + out->dir.why();
-    return false;
-  }
-  out->store.reset(mw_store_create(out->dir.path().c_str()));
-  if (!out->store) {
-    *problem = "out of memory";
-    return false;
-  }
-  const std::string name = dump_name(what);
-  dump_input input;
-  input.path = name.c_str();
-  input.fd = dump_descriptor(what);
-  if (what.dump == kStandardInput && input.fd < 0) {
+bool dump_source_of(const invocation &what, mw_import_options *options, std::string *problem) {
+  options->schema_path = what.schema.empty() ? nullptr : what.schema.c_str();
+  options->dump_fd = dump_descriptor(what);
+  if (what.dump == kStandardInput && options->dump_fd < 0) {
     *problem = "cannot read standard input";
     return false;
   }
-  input.schema_path = what.schema.empty() ? nullptr : what.schema.c_str();
-  input.hooks = hooks;
-  mw_failure failure;
-  load_outcome loaded;
-  {
-    // Ctrl-C stops the reading, so that the scratch directory goes too.
-    interruption_handlers handlers;
-    loaded = load_dump(input, out->store.get(), &failure);
-  }
-  if (loaded != load_outcome::loaded) {
-    *problem = ov_cancel_signal() != 0 ? std::string("interrupted") : failure.user_message();
-    return false;
-  }
   return true;
+}
+
+std::string failure_words(const mw_failure &failure) {
+  return ov_cancel_signal() != 0 ? std::string("interrupted") : failure.user_message();
 }

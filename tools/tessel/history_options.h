@@ -4,11 +4,9 @@
 
 #include <string>
 
-#include "mw_import/git_export.h"
-#include "mw_lexer/lexer.h"
-#include "mw_store/store.h"
+#include "mw_import/import.h"
+#include "platform/failure.h"
 #include "tessel/command_line.h"
-#include "tessel/scratch_directory.h"
 
 // The name a dump goes by in messages and the summary: its path, or
 // "standard input".
@@ -23,14 +21,10 @@ int dump_descriptor(const invocation &what);
 bool history_settings_of(const invocation &what, mw_export_settings *settings,
                          std::string *problem);
 
-// A dump read into a store whose text spool lives in a scratch directory,
-// for the commands that write no repository.
-struct scratch_dump {
-  scratch_directory dir;  // declared first: it goes after the store
-  unique_store store;
-};
+// The dump's source in options: --schema, and standard input for "-".
+// False with *problem set when standard input cannot be read.
+bool dump_source_of(const invocation &what, mw_import_options *options, std::string *problem);
 
-// Reads the invocation's dump (and --schema) into *out. hooks may be null.
-// False with *problem set when it cannot be read.
-bool read_dump_to_scratch(const invocation &what, const mw_lexer_hooks *hooks, scratch_dump *out,
-                          std::string *problem);
+// What the tool says of a failed job: "interrupted" after Ctrl-C, else
+// the failure in a user's words.
+std::string failure_words(const mw_failure &failure);

@@ -29,26 +29,13 @@ struct import_context {
   bool quiet;
 };
 
-// mw_progress_fn carries no context pointer, so the commit callback finds
-// the display here; set only while an import runs.
-progress_display *s_display = nullptr;
-
-class display_in_use {
- public:
-  explicit display_in_use(progress_display &d) { s_display = &d; }
-  ~display_in_use() { s_display = nullptr; }
-  display_in_use(const display_in_use &) = delete;
-  display_in_use &operator=(const display_in_use &) = delete;
-};
-
-void on_commit(int pages_done, int revisions_done, const char *title) {
-  if (s_display != nullptr)
-    s_display->committed(static_cast<uint64_t>(pages_done), static_cast<uint64_t>(revisions_done),
-                         title);
+void on_commit(void *context, int pages_done, int revisions_done, const char *title) {
+  static_cast<import_context *>(context)->display->committed(
+      static_cast<uint64_t>(pages_done), static_cast<uint64_t>(revisions_done), title);
 }
 
 void on_block(void *context, uint64_t bytes_read) {
-  static_cast<progress_display *>(context)->read(bytes_read);
+  static_cast<import_context *>(context)->display->read(bytes_read);
 }
 
 void on_scanned(void *context, uint64_t revisions, uint64_t pages) {
@@ -110,23 +97,6 @@ void report_interruption(const invocation &what, const progress_display &display
 
 }  // namespace
 
-void fill_notes(const mw_export_report &history, const invocation &what, import_totals *totals) {
-  for (const renamed_page &r : history.renamed)
-    totals->renamed.push_back({r.page_id, r.title, r.path});
-  totals->case_collisions = history.case_collisions;
-  totals->hidden_revisions = history.hidden_revisions;
-  totals->hidden_included = what.include_hidden;
-  totals->missing_texts = history.missing_texts;
-  totals->pages_left_out = history.pages_left_out;
-  totals->revisions_left_out = history.revisions_left_out;
-  totals->up_to_date = history.up_to_date;
-  totals->revisions_held = history.revisions_held;
-  totals->hidden_since = history.hidden_since;
-  for (const moved_page &m : history.moved) totals->moved.push_back({m.page_id, m.from, m.to});
-  for (const removed_page &r : history.removed) totals->removed.push_back({r.page_id, r.path});
-  totals->commits_resumed = history.commits_resumed;
-}
-
 progress_display make_progress_display(const invocation &what) {
   progress_output out;
   out.write = [](std::string_view bytes) { write_all(STDERR_FILENO, bytes.data(), bytes.size()); };
@@ -145,19 +115,15 @@ int run_import(const invocation &what) {
   }
   if (what.dry_run) return run_dry_run(what, options.writing);
   progress_display display = make_progress_display(what);
-  display_in_use in_use(display);
 
-  mw_import_summary summary;
-  options.reading.on_block = on_block;
-  options.reading.context = &display;
-  import_context context{&display, what.sharded_layout, what.quiet};
-  options.on_scanned = on_scanned;
-  options.context = &context;
-  options.summary = &summary;
-  mw_failure failure;
-  options.failure = &failure;
-  options.writing.on_fullest_directory = on_fullest_directory;
-  options.writing.context = &context;
+  mw_export_report report;
+  import_context context{&display, what.layout == page_layout::sharded, what.quiet};
+  options.watch.context = &context;
+  options.watch.on_block = on_block;
+  options.watch.on_planned = on_scanned;
+  options.watch.on_fullest_directory = on_fullest_directory;
+  options.watch.on_commit = on_commit;
+  options.report = &report;
   if (!what.schema.empty()) options.schema_path = what.schema.c_str();
   options.dump_fd = dump_descriptor(what);
   if (what.dump == kStandardInput && options.dump_fd < 0) {
@@ -165,11 +131,11 @@ int run_import(const invocation &what) {
     return kExitFailure;
   }
   const std::string name = dump_name(what);
-  char err[2048] = "";
+  mw_failure failure;
   int rc;
   {
     interruption_handlers handlers;
-    rc = mw_import_dump(name.c_str(), what.wiki_dir.c_str(), on_commit, err, sizeof err, &options);
+    rc = mw_import_dump(name.c_str(), what.wiki_dir.c_str(), options, &failure);
   }
   display.finish();
   if (rc != 0 && ov_cancel_signal() != 0) {
@@ -177,21 +143,17 @@ int run_import(const invocation &what) {
     return interrupted_exit_status(ov_cancel_signal());
   }
   if (rc != 0) {
-    print_failure(failure.failed() ? failure.user_message() : std::string(err));
+    print_failure(failure.user_message());
     return kExitFailure;
   }
   if (!what.quiet)
-    for (const std::string &w : summary.warnings) print_warning(w);
+    for (const std::string &w : report.warnings) print_warning(w);
   if (!what.quiet) {
     import_totals totals;
-    totals.pages = summary.pages;
-    totals.revisions = summary.revisions;
+    totals.report = std::move(report);
     totals.commits = display.commits();
     totals.elapsed_ms = ov_time_ms() - started;
-    totals.unresolved_users = summary.unresolved_users;
-    totals.unresolved_comments = summary.unresolved_comments;
-    totals.undecoded_texts = summary.undecoded_texts;
-    fill_notes(summary.history, what, &totals);
+    totals.hidden_included = what.include_hidden;
     std::cout << import_summary(name, what.wiki_dir, totals) << std::flush;
   }
   return kExitSuccess;

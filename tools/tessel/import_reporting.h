@@ -1,7 +1,6 @@
 // What the import and its dry run share in what they show.
 #pragma once
 
-#include "mw_import/git_export.h"
 #include "tessel/command_line.h"
 #include "tessel/progress_display.h"
 #include "tessel/summary.h"
@@ -9,6 +8,3 @@
 // The reading and writing progress on standard error, as the command line
 // asks for it.
 progress_display make_progress_display(const invocation &what);
-
-// Copies what the history planning tells into the summary's notes.
-void fill_notes(const mw_export_report &history, const invocation &what, import_totals *totals);

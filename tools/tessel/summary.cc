@@ -27,29 +27,32 @@ namespace {
 
 std::string continuation_notes(const import_totals &t) {
   std::string s;
-  if (t.commits_resumed > 0)
-    s += "  continued an interrupted import after its first " + format_count(t.commits_resumed) +
-         " commits\n";
-  if (t.revisions_held > 0 && !t.up_to_date)
-    s += "  already in the repository: " + format_count(t.revisions_held) +
+  if (t.report.commits_resumed > 0)
+    s += "  continued an interrupted import after its first " +
+         format_count(t.report.commits_resumed) + " commits\n";
+  if (t.report.revisions_held > 0 && !t.report.up_to_date)
+    s += "  already in the repository: " + format_count(t.report.revisions_held) +
          " revisions (left out)\n";
-  if (!t.moved.empty()) {
-    s += "  files moved for pages renamed on the wiki: " + format_count(t.moved.size()) + "\n";
-    for (size_t i = 0; i < t.moved.size() && i < kFilesNamed; ++i)
-      s += "    " + printable_text(t.moved[i].from) + " -> " + printable_text(t.moved[i].to) + "\n";
-    if (t.moved.size() > kFilesNamed) s += "    ...\n";
+  if (!t.report.moved.empty()) {
+    s += "  files moved for pages renamed on the wiki: " + format_count(t.report.moved.size()) +
+         "\n";
+    for (size_t i = 0; i < t.report.moved.size() && i < kFilesNamed; ++i)
+      s += "    " + printable_text(t.report.moved[i].from) + " -> " +
+           printable_text(t.report.moved[i].to) + "\n";
+    if (t.report.moved.size() > kFilesNamed) s += "    ...\n";
   }
-  if (!t.removed.empty()) {
-    s +=
-        "  files removed for pages deleted from the wiki: " + format_count(t.removed.size()) + "\n";
-    for (size_t i = 0; i < t.removed.size() && i < kFilesNamed; ++i)
-      s += "    " + printable_text(t.removed[i].path) + " (page " +
-           std::to_string(t.removed[i].page_id) + ")\n";
-    if (t.removed.size() > kFilesNamed) s += "    ...\n";
+  if (!t.report.removed.empty()) {
+    s += "  files removed for pages deleted from the wiki: " +
+         format_count(t.report.removed.size()) + "\n";
+    for (size_t i = 0; i < t.report.removed.size() && i < kFilesNamed; ++i)
+      s += "    " + printable_text(t.report.removed[i].path) + " (page " +
+           std::to_string(t.report.removed[i].page_id) + ")\n";
+    if (t.report.removed.size() > kFilesNamed) s += "    ...\n";
   }
-  if (!t.hidden_since.empty())
+  if (!t.report.hidden_since.empty())
     s += "  warning: revisions hidden on the wiki since they were imported: " +
-         format_count(t.hidden_since.size()) + " (revision " + revision_list(t.hidden_since) +
+         format_count(t.report.hidden_since.size()) + " (revision " +
+         revision_list(t.report.hidden_since) +
          "); their hidden fields are in the history already, and only rewriting the history "
          "removes them\n";
   return s;
@@ -59,13 +62,13 @@ std::string continuation_notes(const import_totals &t) {
 
 std::string import_summary(const std::string &dump, const std::string &wiki_dir,
                            const import_totals &t) {
-  if (t.up_to_date)
+  if (t.report.up_to_date)
     return printable_text(wiki_dir) + " is up to date with " + printable_text(dump) + ": its " +
-           format_count(t.revisions_held) + " revisions are in the history already\n" +
+           format_count(t.report.revisions_held) + " revisions are in the history already\n" +
            summary_notes(t);
   std::string s = "Imported " + printable_text(dump) + " into " + printable_text(wiki_dir) + "\n";
-  s += "  pages:       " + format_count(t.pages) + "\n";
-  s += "  revisions:   " + format_count(t.revisions) + "\n";
+  s += "  pages:       " + format_count(t.report.pages) + "\n";
+  s += "  revisions:   " + format_count(t.report.revisions) + "\n";
   s += "  commits:     " + format_count(t.commits) + "\n";
   s += "  time taken:  " + format_time_taken(t.elapsed_ms) + "\n";
   s += "  rate:        " + commits_per_second(t.commits, t.elapsed_ms) + "\n";
@@ -74,33 +77,33 @@ std::string import_summary(const std::string &dump, const std::string &wiki_dir,
 
 std::string summary_notes(const import_totals &t) {
   std::string s;
-  if (t.pages_left_out > 0 || t.revisions_left_out > 0)
-    s += "  left out by --namespaces: " + format_count(t.pages_left_out) + " pages, " +
-         format_count(t.revisions_left_out) + " revisions\n";
-  if (t.missing_texts > 0)
-    s += "  texts not in the dump: " + format_count(t.missing_texts) +
+  if (t.report.pages_left_out > 0 || t.report.revisions_left_out > 0)
+    s += "  left out by --namespaces: " + format_count(t.report.pages_left_out) + " pages, " +
+         format_count(t.report.revisions_left_out) + " revisions\n";
+  if (t.report.missing_texts > 0)
+    s += "  texts not in the dump: " + format_count(t.report.missing_texts) +
          " (those revisions are committed as empty files)\n";
-  if (t.unresolved_users > 0)
-    s += "  users not in the dump: " + format_count(t.unresolved_users) +
+  if (t.report.unresolved_users > 0)
+    s += "  users not in the dump: " + format_count(t.report.unresolved_users) +
          " revisions name an actor row the dump lacks (dump the actor and comment tables too)\n";
-  if (t.unresolved_comments > 0)
-    s += "  comments not in the dump: " + format_count(t.unresolved_comments) +
+  if (t.report.unresolved_comments > 0)
+    s += "  comments not in the dump: " + format_count(t.report.unresolved_comments) +
          " revisions name a comment row the dump lacks (dump the actor and comment tables too)\n";
-  if (t.undecoded_texts > 0)
-    s += "  texts that could not be decoded: " + format_count(t.undecoded_texts) +
+  if (t.report.undecoded_texts > 0)
+    s += "  texts that could not be decoded: " + format_count(t.report.undecoded_texts) +
          " (committed as the bytes stored in the dump)\n";
-  if (!t.renamed.empty()) {
+  if (!t.report.renamed.empty()) {
     s += "  pages renamed because another page has their file name: " +
-         format_count(t.renamed.size()) + "\n";
-    for (const renamed_file &r : t.renamed)
+         format_count(t.report.renamed.size()) + "\n";
+    for (const renamed_page &r : t.report.renamed)
       s += "    " + printable_text(r.title) + " (page " + std::to_string(r.page_id) + ") -> " +
            printable_text(r.path) + "\n";
   }
-  if (t.case_collisions > 0)
+  if (t.report.case_collisions > 0)
     s += "  page files that differ from another only in letter case: " +
-         format_count(t.case_collisions) + " (they clash on macOS and Windows)\n";
-  if (t.hidden_revisions > 0)
-    s += "  revisions with hidden fields: " + format_count(t.hidden_revisions) +
+         format_count(t.report.case_collisions) + " (they clash on macOS and Windows)\n";
+  if (t.report.hidden_revisions > 0)
+    s += "  revisions with hidden fields: " + format_count(t.report.hidden_revisions) +
          (t.hidden_included ? " (imported, as --include-hidden asks)\n"
                             : " (left out; --include-hidden imports them)\n");
   return s + continuation_notes(t);

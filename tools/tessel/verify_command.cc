@@ -2,10 +2,11 @@
 // the history an import with the same options would have written.
 #include <iostream>
 
-#include "mw_repo/verify.h"
+#include "mw_import/verification.h"
 #include "tessel/commands.h"
 #include "tessel/display_text.h"
 #include "tessel/history_options.h"
+#include "tessel/interruption.h"
 #include "tessel/progress_text.h"
 
 namespace {
@@ -34,24 +35,24 @@ std::string report(const invocation &what, const verify_result &r) {
 }  // namespace
 
 int run_verify(const invocation &what) {
-  mw_export_settings settings;
+  mw_import_options options;
   std::string problem;
-  if (!history_settings_of(what, &settings, &problem)) {
+  if (!history_settings_of(what, &options.writing, &problem) ||
+      !dump_source_of(what, &options, &problem)) {
     print_failure(problem);
     return kExitFailure;
   }
-  scratch_dump dump;
-  if (!read_dump_to_scratch(what, nullptr, &dump, &problem)) {
-    print_failure(problem);
-    return kExitFailure;
-  }
-  verify_settings checking;
-  checking.planning = planning_of(settings);
-  checking.branch = what.branch;
   verify_result result;
-  char err[2048] = "";
-  if (verify_history(*dump.store, what.wiki_dir.c_str(), checking, &result, err, sizeof err) != 0) {
-    print_failure(err);
+  mw_failure failure;
+  int rc;
+  {
+    // Ctrl-C stops the reading, so that the scratch directory goes too.
+    interruption_handlers handlers;
+    rc = mw_import_verify(dump_name(what).c_str(), what.wiki_dir.c_str(), options, &result,
+                          &failure);
+  }
+  if (rc != 0) {
+    print_failure(failure_words(failure));
     return kExitFailure;
   }
   std::cout << report(what, result) << std::flush;

@@ -1,4 +1,4 @@
-#include "tessel/scratch_directory.h"
+#include "mw_import/scratch_directory.h"
 
 #include <unistd.h>
 

@@ -1,0 +1,65 @@
+#include "mw_import/dry_run.h"
+
+#include <unordered_set>
+
+#include "mw_git/commit_writer.h"
+#include "mw_import/scratch_dump.h"
+#include "mw_repo/continuation.h"
+#include "mw_store/store.h"
+
+namespace {
+
+// Counts the commits and the bytes of the texts they would store, each
+// text once.
+class commit_counter final : public commit_writer {
+ public:
+  int begin(history_plan &plan) override {
+    store_ = &plan.store();
+    return 0;
+  }
+  int write(const planned_commit &commit) override {
+    ++commits;
+    if (commit.text_from != nullptr && counted_.insert(commit.text_index).second) {
+      uint64_t len = 0;
+      mw_store_read_revision_text(store_, *commit.text_from, &len);
+      text_bytes += len;
+    }
+    return 0;
+  }
+  int finish() override { return 0; }
+
+  uint64_t commits = 0;
+  uint64_t text_bytes = 0;
+
+ private:
+  mw_store_t *store_ = nullptr;
+  std::unordered_set<size_t> counted_;
+};
+
+}  // namespace
+
+int mw_import_dry_run(const char *sql_path, const char *wiki_root_dir,
+                      const mw_import_options &options, dry_run_result *out, mw_failure *failure) {
+  scratch_dump dump;
+  if (read_to_scratch(sql_path, options, &dump, failure) != 0) return -1;
+  continuation continued;
+  char err[2048] = "";
+  if (look_up_continuation(wiki_root_dir, *dump.store, options.writing, &continued, err,
+                           sizeof err) != 0) {
+    *failure = failure_of_message(err);
+    return -1;
+  }
+  plan_settings planning = options.writing.planning;
+  planning.holdings = continued.holdings;
+  history_plan plan(*dump.store, std::move(planning));
+  report_plan(plan, &out->report);
+  report_reading(*dump.store, &out->report);
+  commit_counter counter;
+  if (write_history(plan, counter, nullptr, err, sizeof err) != 0) {
+    *failure = failure_of_message(err);
+    return -1;
+  }
+  out->commits = counter.commits;
+  out->text_bytes = counter.text_bytes;
+  return 0;
+}

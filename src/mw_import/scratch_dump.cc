@@ -1,0 +1,35 @@
+#include "mw_import/scratch_dump.h"
+
+#include "mw_reader/dump_loading.h"
+#include "mw_reader/read_dump.h"
+#include "platform/unique_fd.h"
+
+int read_to_scratch(const char *sql_path, const mw_import_options &options, scratch_dump *out,
+                    mw_failure *failure) {
+  unique_fd dump_fd(options.dump_fd);
+  if (out->dir.path().empty()) {
+    *failure = failure_of_message("cannot make a scratch directory: " + out->dir.why());
+    return -1;
+  }
+  out->store.reset(mw_store_create(out->dir.path().c_str()));
+  if (!out->store) {
+    *failure = failure_of_message("out of memory");
+    return -1;
+  }
+  dump_input input;
+  input.path = sql_path;
+  input.fd = dump_fd.release();
+  input.schema_path = options.schema_path;
+  mw_lexer_hooks reading;
+  reading.on_block = options.watch.on_block;
+  reading.context = options.watch.context;
+  input.hooks = &reading;
+  return load_dump(input, out->store.get(), failure) == load_outcome::loaded ? 0 : -1;
+}
+
+void report_reading(const mw_store_t &store, mw_export_report *report) {
+  report->warnings = mw_dump_ending_warnings(store);
+  report->undecoded_texts = store.undecoded_texts;
+  report->unresolved_users = store.unresolved_users;
+  report->unresolved_comments = store.unresolved_comments;
+}

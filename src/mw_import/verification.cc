@@ -1,0 +1,18 @@
+#include "mw_import/verification.h"
+
+#include "mw_import/scratch_dump.h"
+
+int mw_import_verify(const char *sql_path, const char *wiki_root_dir,
+                     const mw_import_options &options, verify_result *out, mw_failure *failure) {
+  scratch_dump dump;
+  if (read_to_scratch(sql_path, options, &dump, failure) != 0) return -1;
+  verify_settings checking;
+  checking.planning = options.writing.planning;
+  checking.branch = options.writing.branch;
+  char err[2048] = "";
+  if (verify_history(*dump.store, wiki_root_dir, checking, out, err, sizeof err) != 0) {
+    *failure = failure_of_message(err);
+    return -1;
+  }
+  return 0;
+}
