@@ -16,8 +16,11 @@ fi
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
+# The compile commands are GCC's; a GCC-only warning option among them is
+# no finding of clang's.
 find src tools -name '*.cc' -print0 | sort -z |
-  xargs -0 -n 4 -P "$jobs" clang-tidy -p "$build" --quiet >"$log" 2>&1 || status=$?
+  xargs -0 -n 4 -P "$jobs" clang-tidy -p "$build" --quiet \
+    --extra-arg=-Wno-unknown-warning-option >"$log" 2>&1 || status=$?
 if [[ $status -ne 0 ]] || grep -q 'warning:\|error:' "$log"; then
   grep -E -A3 'warning:|error:' "$log" >&2 || cat "$log" >&2
   echo "clang-tidy: findings above" >&2
