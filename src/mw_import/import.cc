@@ -39,14 +39,14 @@ class made_directories {
 
 // The history's own figures come from its plan (the chosen namespaces);
 // the rest are the dump's.
-void summarise(mw_store_t *store, mw_import_summary *summary) {
-  summary->warnings = mw_dump_ending_warnings(*store);
+void summarise(const mw_store_t &store, const dump_reading &reading, mw_import_summary *summary) {
+  summary->warnings = mw_dump_ending_warnings(reading, store);
   summary->pages = summary->history.pages;
   summary->revisions = summary->history.revisions;
   summary->missing_texts = summary->history.missing_texts;
-  summary->undecoded_texts = store->undecoded_texts;
-  summary->unresolved_users = store->unresolved_users;
-  summary->unresolved_comments = store->unresolved_comments;
+  summary->undecoded_texts = store.undecoded_texts;
+  summary->unresolved_users = store.unresolved_users;
+  summary->unresolved_comments = store.unresolved_comments;
 }
 
 int import_dump(const char *sql_path, const char *wiki_root_dir, mw_progress_fn progress,
@@ -81,7 +81,8 @@ int import_dump(const char *sql_path, const char *wiki_root_dir, mw_progress_fn 
   input.fd = dump_fd.release();
   input.schema_path = options != nullptr ? options->schema_path : nullptr;
   input.hooks = options != nullptr ? &options->reading : nullptr;
-  const load_outcome loaded = load_dump(input, store.get(), failure);
+  dump_reading reading;
+  const load_outcome loaded = load_dump(input, store.get(), failure, &reading);
   if (loaded != load_outcome::loaded) {
     if (loaded == load_outcome::unreadable && !temporary) made.keep();
     return -1;
@@ -101,7 +102,7 @@ int import_dump(const char *sql_path, const char *wiki_root_dir, mw_progress_fn 
     *failure = failure_of_message(err);
     return -1;
   }
-  if (summary != nullptr) summarise(store.get(), summary);
+  if (summary != nullptr) summarise(*store, reading, summary);
   return 0;
 }
 

@@ -40,7 +40,7 @@ class commit_counter final : public commit_writer {
   uint64_t text_bytes = 0;
 
  private:
-  mw_store_t *store_ = nullptr;
+  const mw_store_t *store_ = nullptr;
   std::unordered_set<size_t> counted_;
 };
 
