@@ -24,10 +24,10 @@ void check_identity(const std::string &name, const std::string &email) {
               "an address git would refuse", email);
 }
 
-void check_history(mw_store_t &store) {
+void check_history(const mw_store_t &store) {
   history_plan plan(store);
   for (size_t i = 1; i < store.revisions.size(); ++i)
-    fuzz::check(rev_compare(&store, store.revisions[i - 1], store.revisions[i]) <= 0,
+    fuzz::check(rev_compare(&store, plan.ordered_revision(i - 1), plan.ordered_revision(i)) <= 0,
                 "the revisions are out of order");
   planned_commit commit;
   size_t revision_commits = 0;

@@ -7,16 +7,18 @@
 
 #include "fuzz_support.h"
 #include "mw_source/byte_stream.h"
+#include "mw_source/dump_reading.h"
 #include "mw_source/dump_source.h"
 #include "mw_store/store.h"
 #include "mw_xml/xml_reader.h"
 
 namespace {
 
-unique_store read_export(std::string_view bytes, int import_mode, const std::string &work_dir) {
+unique_store read_export(std::string_view bytes, int import_mode, const std::string &work_dir,
+                         dump_reading *reading) {
   unique_store store(mw_store_create(work_dir.c_str()));
   std::unique_ptr<byte_stream_t> stream = stream_open(memory_source(std::string(bytes)));
-  mw_xml_read(stream.get(), store.get(), import_mode);
+  mw_xml_read(stream.get(), store.get(), import_mode, reading);
   fuzz::check(!stream->failed && !stream->interrupted, "reading memory failed");
   return store;
 }
@@ -25,13 +27,14 @@ unique_store read_export(std::string_view bytes, int import_mode, const std::str
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char *>(data), size);
-  const unique_store counted = read_export(bytes, 0, "");
-  const unique_store store = read_export(bytes, 1, fuzz::scratch_dir() + "/work");
-  fuzz::check(counted->failure.failed() == store->failure.failed(),
+  dump_reading counting, importing;
+  const unique_store counted = read_export(bytes, 0, "", &counting);
+  const unique_store store = read_export(bytes, 1, fuzz::scratch_dir() + "/work", &importing);
+  fuzz::check(counting.failure.failed() == importing.failure.failed(),
               "counting and importing disagree about the document");
-  fuzz::check(counted->end == store->end && counted->end_offset == store->end_offset,
+  fuzz::check(counting.end == importing.end && counting.end_offset == importing.end_offset,
               "counting and importing end in different places");
-  if (store->failure.failed()) return 0;
+  if (importing.failure.failed()) return 0;
   fuzz::check(
       store->rows_page == counted->rows_page && store->rows_revision == counted->rows_revision,
       "importing counts other rows than counting");

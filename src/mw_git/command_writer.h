@@ -22,5 +22,5 @@ class command_writer final : public commit_writer {
   const import_target &target_;
   char *err_;
   size_t err_size_;
-  mw_store_t *store_ = nullptr;
+  const mw_store_t *store_ = nullptr;
 };

@@ -171,26 +171,26 @@ void fast_import_stream::ident(const char *role, const std::string &name, const 
   buffer_ += " +0000\n";
 }
 
-// Marks 1 to N are the texts of the store's N revisions (by position, so
-// a revision the history leaves out keeps its number unused), N + 1 the
-// empty file, and the commits follow.
+// Marks 1 to N are the texts of the store's N revisions (by position in
+// the plan's order, so a revision the history leaves out keeps its number
+// unused), N + 1 the empty file, and the commits follow.
 uint64_t fast_import_stream::commit_mark(size_t commit_index) const {
   return plan_->store().revisions.size() + 2 + commit_index;
 }
 
 int fast_import_stream::begin(history_plan &plan) {
   plan_ = &plan;
-  const auto &revisions = plan.store().revisions;
-  by_page_.resize(revisions.size());
-  for (size_t i = 0; i < revisions.size(); ++i) by_page_[i] = static_cast<uint32_t>(i);
+  const size_t revisions = plan.store().revisions.size();
+  by_page_.resize(revisions);
+  for (size_t i = 0; i < revisions; ++i) by_page_[i] = static_cast<uint32_t>(i);
   std::sort(by_page_.begin(), by_page_.end(), [&](uint32_t a, uint32_t b) {
-    return revisions[a].page_id != revisions[b].page_id
-               ? revisions[a].page_id < revisions[b].page_id
-               : a < b;
+    const uint32_t page_a = plan.ordered_revision(a).page_id;
+    const uint32_t page_b = plan.ordered_revision(b).page_id;
+    return page_a != page_b ? page_a < page_b : a < b;
   });
-  text_sent_.assign(revisions.size(), false);
-  for (size_t i = 0; i < revisions.size(); ++i) text_sent_[i] = holds_mark(i + 1);
-  empty_blob_sent_ = holds_mark(revisions.size() + 1);
+  text_sent_.assign(revisions, false);
+  for (size_t i = 0; i < revisions; ++i) text_sent_[i] = holds_mark(i + 1);
+  empty_blob_sent_ = holds_mark(revisions + 1);
   commits_noted_ = std::min(checkpoints_.commits_done, plan.revision_commits());
   checkpointed_at_ = checkpoints_.commits_done;
   if (checkpoints_.now_ms) last_checkpoint_ms_ = checkpoints_.now_ms();
@@ -220,16 +220,16 @@ int fast_import_stream::send_blob(uint64_t mark, const char *bytes, uint64_t len
 // sent: fast-import would keep it in the pack even unreferenced.
 int fast_import_stream::send_page_texts(const planned_commit &commit) {
   if (text_sent_[commit.text_index]) return 0;
-  mw_store_t &store = plan_->store();
-  const auto &revisions = store.revisions;
+  const history_plan &plan = *plan_;
   const uint32_t page = commit.text_from->page_id;
-  auto it =
-      std::lower_bound(by_page_.begin(), by_page_.end(), page,
-                       [&](uint32_t index, uint32_t id) { return revisions[index].page_id < id; });
-  for (; it != by_page_.end() && revisions[*it].page_id == page; ++it) {
-    if (text_sent_[*it] || !plan_->takes(*it) || plan_->hides_text(revisions[*it])) continue;
+  auto it = std::lower_bound(
+      by_page_.begin(), by_page_.end(), page,
+      [&](uint32_t index, uint32_t id) { return plan.ordered_revision(index).page_id < id; });
+  for (; it != by_page_.end() && plan.ordered_revision(*it).page_id == page; ++it) {
+    const mw_revision_t &rev = plan.ordered_revision(*it);
+    if (text_sent_[*it] || !plan.takes(*it) || plan.hides_text(rev)) continue;
     uint64_t len = 0;
-    text_buffer text = mw_store_read_revision_text(&store, revisions[*it], &len);
+    text_buffer text = mw_store_read_revision_text(&plan.store(), rev, &len);
     if (send_blob(*it + 1, text.get(), text ? len : 0) != 0) return -1;
     text_sent_[*it] = true;
   }

@@ -105,7 +105,7 @@ class fast_import_stream final : public commit_writer {
   std::string buffer_;
   // The revisions in commit order, regrouped page by page.
   std::vector<uint32_t> by_page_;
-  std::vector<bool> text_sent_;  // by position among the sorted revisions
+  std::vector<bool> text_sent_;  // by position in the plan's order
   bool empty_blob_sent_ = false;
   size_t commits_written_ = 0;
   stream_checkpoints checkpoints_;

@@ -32,7 +32,7 @@ class commit_counter final : public commit_writer {
   uint64_t text_bytes = 0;
 
  private:
-  mw_store_t *store_ = nullptr;
+  const mw_store_t *store_ = nullptr;
   std::unordered_set<size_t> counted_;
 };
 
@@ -53,7 +53,7 @@ int mw_import_dry_run(const char *sql_path, const char *wiki_root_dir,
   planning.holdings = continued.holdings;
   history_plan plan(*dump.store, std::move(planning));
   report_plan(plan, &out->report);
-  report_reading(*dump.store, &out->report);
+  report_reading(*dump.store, dump.reading, &out->report);
   commit_counter counter;
   if (write_history(plan, counter, nullptr, err, sizeof err) != 0) {
     *failure = failure_of_message(err);

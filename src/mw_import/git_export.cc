@@ -41,7 +41,7 @@ int refuse_commands_on_notes(const char *root, char *err, size_t err_size) {
 
 }  // namespace
 
-int export_history(mw_store_t &store, const char *root, const mw_export_settings &settings,
+int export_history(const mw_store_t &store, const char *root, const mw_export_settings &settings,
                    const import_observer &watch, mw_export_report *report, char *err,
                    size_t err_size) {
   if (refuse_unavailable_layout(settings.planning.layout, err, err_size) != 0) return -1;
@@ -103,8 +103,9 @@ int export_history(mw_store_t &store, const char *root, const mw_export_settings
   return check_out_page_files(target, &store, writer.final_files(), err, err_size);
 }
 
-int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress, char *err,
-                  size_t err_size, const mw_export_settings &settings, mw_export_report *report) {
+int mw_git_export(const mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress,
+                  char *err, size_t err_size, const mw_export_settings &settings,
+                  mw_export_report *report) {
   if (store == nullptr || wiki_root_dir == nullptr) {
     write_message(err, err_size, "Invalid parameters to mw_git_export");
     return -1;
@@ -120,7 +121,7 @@ int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn p
   }
 }
 
-int mw_git_write_stream(mw_store_t *store, const char *branch_ref, int out_fd, char *err,
+int mw_git_write_stream(const mw_store_t *store, const char *branch_ref, int out_fd, char *err,
                         size_t err_size, page_layout layout) {
   if (store == nullptr || branch_ref == nullptr) {
     write_message(err, err_size, "Invalid parameters to mw_git_write_stream");

@@ -16,14 +16,14 @@ struct mw_store_t;
 
 // Makes wiki_root_dir (with its parents) a git repository unless it is one
 // (a bare one included) and records in it, on its current branch or on
-// settings.branch, one commit per revision in the
-// order of mw_store_sort_revisions (which sorts the store's revisions in
-// place): the revision's text becomes the whole content of its page's file,
-// its user the author and committer name, its timestamp (UTC) both dates,
-// its comment the message; a page whose file name another page of a lower
-// id already has gets "~ID" before ".wiki". Then every page that no revision touched gets an
-// empty file and a commit "Initialize <title>" by the importer, dated like
-// the last revision. progress, when non-null, is called after every commit.
+// settings.branch, one commit per revision in the order of rev_compare
+// (timestamp, then id; the store is only read): the revision's text
+// becomes the whole content of its page's file, its user the author and
+// committer name, its timestamp (UTC) both dates, its comment the message;
+// a page whose file name another page of a lower id already has gets "~ID"
+// before ".wiki". Then every page that no revision touched gets an empty
+// file and a commit "Initialize <title>" by the importer, dated like the
+// last revision. progress, when non-null, is called after every commit.
 //
 // Nothing the owner has staged goes into these commits, and a page file
 // with uncommitted changes, or an untracked file at a page file's path,
@@ -49,17 +49,17 @@ struct mw_store_t;
 // report, when non-null, is filled once the history is planned.
 // mw_git_export for the import: watch is told what happens as it runs.
 // Never throws but std::bad_alloc.
-int export_history(mw_store_t &store, const char *root, const mw_export_settings &settings,
+int export_history(const mw_store_t &store, const char *root, const mw_export_settings &settings,
                    const import_observer &watch, mw_export_report *report, char *err,
                    size_t err_size);
 
-int mw_git_export(mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress, char *err,
-                  size_t err_size, const mw_export_settings &settings = {},
+int mw_git_export(const mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress,
+                  char *err, size_t err_size, const mw_export_settings &settings = {},
                   mw_export_report *report = nullptr);
 
 // Writes the fast-import stream of the store's whole history, as the fast
 // engine would for a repository whose branch branch_ref has no commit yet,
 // to out_fd (texts, commits, notes, "done"). The store is filled and its
 // links resolved. 0, or -1 with a message in err. Never throws.
-int mw_git_write_stream(mw_store_t *store, const char *branch_ref, int out_fd, char *err,
+int mw_git_write_stream(const mw_store_t *store, const char *branch_ref, int out_fd, char *err,
                         size_t err_size, page_layout layout = page_layout::flat);

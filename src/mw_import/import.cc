@@ -72,11 +72,12 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
   input.path = sql_path;
   input.fd = dump_fd.release();
   input.schema_path = options.schema_path;
-  mw_lexer_hooks reading;
-  reading.on_block = options.watch.on_block;
-  reading.context = options.watch.context;
-  input.hooks = &reading;
-  const load_outcome loaded = load_dump(input, store.get(), failure);
+  mw_lexer_hooks hooks;
+  hooks.on_block = options.watch.on_block;
+  hooks.context = options.watch.context;
+  input.hooks = &hooks;
+  dump_reading reading;
+  const load_outcome loaded = load_dump(input, store.get(), failure, &reading);
   if (loaded != load_outcome::loaded) {
     if (loaded == load_outcome::unreadable && !temporary) made.keep();
     return -1;
@@ -95,6 +96,6 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
     *failure = failure_of_message("Out of memory during the git export");
     return -1;
   }
-  if (options.report != nullptr) report_reading(*store, options.report);
+  if (options.report != nullptr) report_reading(*store, reading, options.report);
   return 0;
 }

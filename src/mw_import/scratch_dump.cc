@@ -20,15 +20,17 @@ int read_to_scratch(const char *sql_path, const mw_import_options &options, scra
   input.path = sql_path;
   input.fd = dump_fd.release();
   input.schema_path = options.schema_path;
-  mw_lexer_hooks reading;
-  reading.on_block = options.watch.on_block;
-  reading.context = options.watch.context;
-  input.hooks = &reading;
-  return load_dump(input, out->store.get(), failure) == load_outcome::loaded ? 0 : -1;
+  mw_lexer_hooks hooks;
+  hooks.on_block = options.watch.on_block;
+  hooks.context = options.watch.context;
+  input.hooks = &hooks;
+  return load_dump(input, out->store.get(), failure, &out->reading) == load_outcome::loaded ? 0
+                                                                                            : -1;
 }
 
-void report_reading(const mw_store_t &store, mw_export_report *report) {
-  report->warnings = mw_dump_ending_warnings(store);
+void report_reading(const mw_store_t &store, const dump_reading &reading,
+                    mw_export_report *report) {
+  report->warnings = mw_dump_ending_warnings(reading, store);
   report->undecoded_texts = store.undecoded_texts;
   report->unresolved_users = store.unresolved_users;
   report->unresolved_comments = store.unresolved_comments;

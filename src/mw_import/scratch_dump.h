@@ -6,12 +6,14 @@
 
 #include "mw_import/import.h"
 #include "mw_import/scratch_directory.h"
+#include "mw_source/dump_reading.h"
 #include "mw_store/store.h"
 #include "platform/failure.h"
 
 struct scratch_dump {
   scratch_directory dir;  // declared first: it goes after the store
   unique_store store;
+  dump_reading reading;  // how the dump ended
 };
 
 // Reads the dump at sql_path (or options.dump_fd, which it closes) with
@@ -22,4 +24,4 @@ int read_to_scratch(const char *sql_path, const mw_import_options &options, scra
 
 // The reading's figures of report: the dump's ending, undecoded texts,
 // unresolved users and comments.
-void report_reading(const mw_store_t &store, mw_export_report *report);
+void report_reading(const mw_store_t &store, const dump_reading &reading, mw_export_report *report);

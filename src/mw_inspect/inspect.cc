@@ -10,6 +10,7 @@
 #include <string>
 
 #include "mw_lexer/lexer.h"
+#include "mw_lexer/sql_schema.h"
 #include "mw_reader/read_dump.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
@@ -48,14 +49,16 @@ const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
     write_message(err, err_size, "Failed to allocate store");
     return "{}";
   }
-  mw_failure reading;
-  if ((schema_path != nullptr && mw_lexer_read_schema(schema_path, store.get(), &reading) != 0) ||
-      mw_read_dump(sql_path, store.get(), 0, &reading) != 0) {
-    write_message(err, err_size, "%s", reading.library_message().c_str());
-    if (failure != nullptr) *failure = reading;
+  mw_failure failed;
+  sql_schema schema;
+  dump_reading reading;
+  if ((schema_path != nullptr && mw_lexer_read_schema(schema_path, &schema, &failed) != 0) ||
+      mw_read_dump(sql_path, store.get(), 0, &failed, nullptr, &reading, &schema) != 0) {
+    write_message(err, err_size, "%s", failed.library_message().c_str());
+    if (failure != nullptr) *failure = failed;
     return "{}";
   }
-  if (warnings != nullptr) *warnings = mw_dump_ending_warnings(*store);
+  if (warnings != nullptr) *warnings = mw_dump_ending_warnings(reading, *store);
 
   std::unique_ptr<yyjson_mut_doc, DocFree> doc(yyjson_mut_doc_new(nullptr));
   yyjson_mut_doc *d = doc.get();

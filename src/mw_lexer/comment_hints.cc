@@ -20,11 +20,11 @@ void trim_trailing(char *text, const char *bytes) {
 
 }  // namespace
 
-void check_comment_hints(mw_store_t *store, const char *text) {
-  if (store == nullptr || text == nullptr) return;
+bool check_comment_hints(mw_store_t *store, const char *text) {
+  if (store == nullptr || text == nullptr) return false;
   const char *words = skip_blanks(text);
-  if (strncmp(words, "MySQL dump", 10) == 0 || strncmp(words, "MariaDB dump", 12) == 0)
-    store->mysqldump_header = true;
+  const bool header =
+      strncmp(words, "MySQL dump", 10) == 0 || strncmp(words, "MariaDB dump", 12) == 0;
   if (const char *at = strstr(text, "Dump completed on")) {
     copy_cut(store->dump_timestamp, sizeof store->dump_timestamp,
              skip_blanks(at + strlen("Dump completed on")));
@@ -47,4 +47,5 @@ void check_comment_hints(mw_store_t *store, const char *text) {
     copy_cut(store->mediawiki_version, sizeof store->mediawiki_version, at);
     trim_trailing(store->mediawiki_version, "\r\n ");
   }
+  return header;
 }

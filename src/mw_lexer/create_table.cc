@@ -1,10 +1,10 @@
-// CREATE TABLE: only the column names, in order, for the schema registry.
-// Types, keys and options are passed over.
+// CREATE TABLE: only the column names, in order, for the schema. Types,
+// keys and options are passed over.
 #include <cstdio>
 
 #include "mw_lexer/reader.h"
+#include "mw_lexer/sql_schema.h"
 #include "mw_lexer/tables.h"
-#include "mw_store/store.h"
 #include "platform/platform.h"
 
 namespace {
@@ -41,7 +41,7 @@ void skip_definition(byte_stream_t *s, int &depth) {
 
 }  // namespace
 
-void parse_create_table(byte_stream_t *s, mw_store_t *store) {
+void parse_create_table(byte_stream_t *s, sql_schema *schema) {
   char name[kNameBuffer];
   if (read_ident(s, name, sizeof name) != 0) return;
   if (ascii::iequals(name, "IF")) {
@@ -66,7 +66,7 @@ void parse_create_table(byte_stream_t *s, mw_store_t *store) {
     if (c == '`' || c == '"' || ascii::is_alpha(c)) {
       char column[kNameBuffer];
       if (read_ident(s, column, sizeof column) == 0 && !opens_non_column(column) && depth == 1)
-        mw_store_add_schema_col(store, table, column);
+        sql_schema_add_column(schema, table, column);
       skip_definition(s, depth);
       continue;
     }
@@ -80,6 +80,6 @@ void parse_create_table(byte_stream_t *s, mw_store_t *store) {
     }
   }
   skip_to_semicolon(s);
-  learn_table_prefix(store, table);
-  if (classify_table(store, table) == mw_table::content) store->has_content_table = true;
+  learn_table_prefix(schema, table);
+  if (classify_table(*schema, table) == mw_table::content) schema->has_content_table = true;
 }

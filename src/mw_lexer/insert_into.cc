@@ -6,8 +6,9 @@
 #include <string>
 
 #include "mw_lexer/reader.h"
+#include "mw_lexer/sql_schema.h"
 #include "mw_lexer/tables.h"
-#include "mw_store/store.h"
+#include "mw_source/dump_reading.h"
 
 namespace {
 
@@ -15,12 +16,12 @@ constexpr size_t kTableNameSize = 64;
 constexpr size_t kColumnNameSize = 128;
 constexpr size_t kKeywordSize = 32;
 
-void read_column_list(byte_stream_t *s, mw_store_t *store, const char *table, bool registers) {
+void read_column_list(byte_stream_t *s, sql_schema *schema, const char *table, bool registers) {
   char column[kColumnNameSize];
   for (;;) {
     const uint64_t before = stream_offset(s);
     if (read_ident(s, column, sizeof column) == 0 && registers)
-      mw_store_add_schema_col(store, table, column);
+      sql_schema_add_column(schema, table, column);
     const bool moved = stream_offset(s) != before;
     stream_skip_ws(s);
     int c = stream_peek_char(s);
@@ -71,10 +72,9 @@ int read_tuple(byte_stream_t *s, tuple_buffers *t) {
   return count;
 }
 
-void read_tuples(byte_stream_t *s, mw_store_t *store, sql_links *links, int import_mode,
-                 const char *table, mw_table kind) {
+void read_tuples(byte_stream_t *s, sql_scan &scan, const char *table, mw_table kind) {
   std::unique_ptr<tuple_buffers> buffers;
-  if (import_mode != 0) buffers = std::make_unique<tuple_buffers>();
+  if (scan.import_mode != 0) buffers = std::make_unique<tuple_buffers>();
   column_positions positions;
   for (;;) {
     stream_skip_ws(s);
@@ -82,9 +82,8 @@ void read_tuples(byte_stream_t *s, mw_store_t *store, sql_links *links, int impo
     if (c < 0 || c == ';') return;
     if (c != '(') continue;
     int n = read_tuple(s, buffers.get());
-    dispatch_row(store, links, kind, import_mode, table, buffers ? buffers->values.data() : nullptr,
-                 n, positions);
-    if (!!store->failure.failed()) return;
+    dispatch_row(scan, kind, table, buffers ? buffers->values.data() : nullptr, n, positions);
+    if (scan.reading->failure.failed()) return;
     stream_skip_ws(s);
     c = stream_peek_char(s);
     if (c == ',' || c == ';') {
@@ -96,18 +95,17 @@ void read_tuples(byte_stream_t *s, mw_store_t *store, sql_links *links, int impo
 
 }  // namespace
 
-void parse_insert_into(byte_stream_t *s, mw_store_t *store, sql_links *links, int import_mode,
-                       std::string *table_name) {
+void parse_insert_into(byte_stream_t *s, sql_scan &scan, std::string *table_name) {
   char table[kTableNameSize];
   if (read_ident(s, table, sizeof table) != 0) return;
   if (table_name != nullptr) *table_name = table;
-  const mw_table kind = classify_table(store, table);
+  const mw_table kind = classify_table(*scan.schema, table);
   const bool target = kind != mw_table::none;
 
   stream_skip_ws(s);
   if (stream_peek_char(s) == '(') {
     ++s->pos;
-    read_column_list(s, store, table, target);
+    read_column_list(s, scan.schema, table, target);
   }
   if (!target) {
     skip_to_semicolon(s);
@@ -120,9 +118,9 @@ void parse_insert_into(byte_stream_t *s, mw_store_t *store, sql_links *links, in
     return;
   }
   // Rows of tables that are neither counted nor mapped need no reading.
-  if (!is_counted(kind) && import_mode == 0) {
+  if (!is_counted(kind) && scan.import_mode == 0) {
     skip_to_semicolon(s);
     return;
   }
-  read_tuples(s, store, links, import_mode, table, kind);
+  read_tuples(s, scan, table, kind);
 }

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "mw_lexer/reader.h"
+#include "mw_lexer/sql_schema.h"
 #include "mw_lexer/text_decoding.h"
-#include "mw_store/store.h"
+#include "mw_source/dump_reading.h"
 
 namespace {
 
@@ -34,7 +35,6 @@ struct table_layouts {
   // stand map a row the same way.
   std::span<const char *const> read;
   std::span<const layout> layouts;
-  bool needed;  // the history cannot be built without this table's rows
 };
 
 constexpr column I(const char *name) { return {name, shape::integer, false}; }
@@ -144,6 +144,8 @@ constexpr layout kPageLayouts[] = {
     {"1.25-1.37", kPage125}, {"1.25-1.37, installed before 1.22", kPage125Upgraded},
     {"1.38 on", kPage138},   {"1.38 on, installed before 1.22", kPage138Upgraded},
 };
+// page_latest is not read, but layouts that would place it apart do not
+// agree on the row: its layout is not certain.
 constexpr const char *kPageRead[] = {"page_id", "page_namespace", "page_title", "page_latest"};
 
 // revision. 1.35 adds rev_comment_id and rev_actor after rev_page and drops
@@ -211,33 +213,16 @@ constexpr column kRevisionCommentTemp[] = {I("revcomment_rev"), I("revcomment_co
 constexpr layout kRevisionCommentTempLayouts[] = {{"1.30-1.40", kRevisionCommentTemp}};
 constexpr const char *kRevisionCommentTempRead[] = {"revcomment_rev", "revcomment_comment_id"};
 
-// categorylinks: a wiki older than 1.17 got cl_sortkey_prefix, cl_collation
-// and cl_type appended. cl_timestamp is a MySQL timestamp, dumped as text.
-constexpr column kCategorylinks[] = {
-    I("cl_from"),      T("cl_to"),        T("cl_sortkey"), T("cl_sortkey_prefix"),
-    T("cl_timestamp"), T("cl_collation"), T("cl_type")};
-constexpr column kCategorylinksUpgraded[] = {
-    I("cl_from"),           T("cl_to"),        T("cl_sortkey"), T("cl_timestamp"),
-    T("cl_sortkey_prefix"), T("cl_collation"), T("cl_type")};
-constexpr layout kCategorylinksLayouts[] = {
-    {"1.19 on", kCategorylinks},
-    {"1.19 on, installed before 1.17", kCategorylinksUpgraded},
-};
-constexpr const char *kCategorylinksRead[] = {"cl_from", "cl_to"};
-
 constexpr table_layouts kCatalogue[] = {
-    {mw_table::page, kPageRead, kPageLayouts, true},
-    {mw_table::revision, kRevisionRead, kRevisionLayouts, true},
-    {mw_table::text, kTextRead, kTextLayouts, true},
-    {mw_table::slots, kSlotsRead, kSlotsLayouts, true},
-    {mw_table::content, kContentRead, kContentLayouts, true},
-    {mw_table::actor, kActorRead, kActorLayouts, true},
-    {mw_table::comment, kCommentRead, kCommentLayouts, true},
-    {mw_table::revision_actor_temp, kRevisionActorTempRead, kRevisionActorTempLayouts, true},
-    {mw_table::revision_comment_temp, kRevisionCommentTempRead, kRevisionCommentTempLayouts, true},
-    // Category links play no part in the history: rows of an unknown
-    // layout are counted and left unmapped rather than stopping the import.
-    {mw_table::categorylinks, kCategorylinksRead, kCategorylinksLayouts, false},
+    {mw_table::page, kPageRead, kPageLayouts},
+    {mw_table::revision, kRevisionRead, kRevisionLayouts},
+    {mw_table::text, kTextRead, kTextLayouts},
+    {mw_table::slots, kSlotsRead, kSlotsLayouts},
+    {mw_table::content, kContentRead, kContentLayouts},
+    {mw_table::actor, kActorRead, kActorLayouts},
+    {mw_table::comment, kCommentRead, kCommentLayouts},
+    {mw_table::revision_actor_temp, kRevisionActorTempRead, kRevisionActorTempLayouts},
+    {mw_table::revision_comment_temp, kRevisionCommentTempRead, kRevisionCommentTempLayouts},
 };
 
 bool all_digits(const char *p, size_t len) {
@@ -320,20 +305,19 @@ const layout *pick(const table_layouts &t, const sql_value_t *values, int n) {
 
 }  // namespace
 
-bool adopt_known_layout(mw_store_t *store, mw_table kind, const char *table_name,
-                        const sql_value_t *values, int n) {
+bool adopt_known_layout(sql_schema *schema, dump_reading *reading, mw_table kind,
+                        const char *table_name, const sql_value_t *values, int n) {
   for (const table_layouts &t : kCatalogue) {
     if (t.kind != kind) continue;
     if (const layout *l = pick(t, values, n)) {
-      for (const column &c : l->columns) mw_store_add_schema_col(store, table_name, c.name);
+      for (const column &c : l->columns) sql_schema_add_column(schema, table_name, c.name);
       return true;
     }
-    if (t.needed)
-      store->failure =
-          failure_of_message(store->dump_path + " has no CREATE TABLE for `" + table_name +
-                             "`, and its rows (" + std::to_string(n) +
-                             " values) match no known MediaWiki layout: give the table "
-                             "definitions with --schema FILE (a mysqldump --no-data dump)");
+    reading->failure =
+        failure_of_message(reading->path + " has no CREATE TABLE for `" + table_name +
+                           "`, and its rows (" + std::to_string(n) +
+                           " values) match no known MediaWiki layout: give the table "
+                           "definitions with --schema FILE (a mysqldump --no-data dump)");
     return false;
   }
   return false;

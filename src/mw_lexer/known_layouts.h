@@ -6,14 +6,16 @@
 
 #include "mw_lexer/tables.h"
 
-struct mw_store_t;
+struct dump_reading;
+struct sql_schema;
 struct sql_value_t;
 
 // For a table whose columns the dump never named: picks its layout from the
-// row of n values and registers that layout's columns under table_name, so
-// that this row and every later one map by name. False when no layout is
-// certain (none fits, or the fitting ones place the columns the reader
-// reads differently); for a table the history needs, store->failure then
-// names the dump, the table and the row's width, and the scan stops.
-bool adopt_known_layout(mw_store_t *store, mw_table kind, const char *table_name,
-                        const sql_value_t *values, int n);
+// row of n values and registers that layout's columns in schema under
+// table_name, so that this row and every later one map by name. False when
+// no layout is certain (none fits, or the fitting ones place the columns
+// the reader reads differently); reading->failure then names the dump, the
+// table and the row's width, and the scan stops. (Every table with a
+// layout here is one the history needs.)
+bool adopt_known_layout(sql_schema *schema, dump_reading *reading, mw_table kind,
+                        const char *table_name, const sql_value_t *values, int n);

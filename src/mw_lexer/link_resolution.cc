@@ -31,11 +31,11 @@ void sql_links::link_revision(mw_store_t &store, const revision_links &links) {
 // A text reached through the revision's slot: without a content table the
 // slot's content id is the text id; with one, the content row's address
 // says which text it is.
-void sql_links::resolve_text(mw_store_t &store, mw_revision_t &rev) {
+void sql_links::resolve_text(mw_store_t &store, mw_revision_t &rev, bool content_table) {
   rev.text = text_link::none;
   const uint32_t *content = slot_contents_.find(rev.rev_id);
   if (content == nullptr) return;
-  if (!has_content_rows_ && !store.has_content_table) {
+  if (!has_content_rows_ && !content_table) {
     rev.text = text_link::text_id;
     rev.text_id = *content;
     return;
@@ -50,7 +50,7 @@ void sql_links::resolve_text(mw_store_t &store, mw_revision_t &rev) {
   if (address != nullptr && address->kind == content_kind::external) ++store.undecoded_texts;
 }
 
-void sql_links::finish(mw_store_t &store) {
+void sql_links::finish(mw_store_t &store, bool content_table) {
   for (const pending_link &p : pending_users_) {
     uint32_t actor = p.id;
     if (actor == 0) {
@@ -72,7 +72,7 @@ void sql_links::finish(mw_store_t &store) {
   for (size_t i = first_revision_; i < store.revisions.size(); ++i) {
     mw_revision_t &rev = store.revisions[i];
     if (rev.text == text_link::slot) {
-      resolve_text(store, rev);
+      resolve_text(store, rev, content_table);
     } else if (rev.text == text_link::text_id && !slot_contents_.empty() &&
                !mw_store_has_text(&store, rev.text_id)) {
       // A text id the text table lacks may be a revision id whose slot

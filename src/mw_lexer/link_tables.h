@@ -65,8 +65,9 @@ class sql_links {
   // At the end of the scan: follows the links that are left, and the text
   // links, for every revision added since this object was made; counts the
   // links that lead to no row (unresolved_users, unresolved_comments) and
-  // the texts kept outside the dump (undecoded_texts).
-  void finish(mw_store_t &store);
+  // the texts kept outside the dump (undecoded_texts). content_table: the
+  // dump declares a content table, so content ids are not text ids.
+  void finish(mw_store_t &store, bool content_table);
 
  private:
   struct pending_link {
@@ -76,7 +77,7 @@ class sql_links {
 
   bool resolve_user(mw_store_t &store, uint32_t position, uint32_t actor_id);
   bool resolve_comment(mw_store_t &store, uint32_t position, uint32_t comment_id);
-  void resolve_text(mw_store_t &store, mw_revision_t &rev);
+  void resolve_text(mw_store_t &store, mw_revision_t &rev, bool content_table);
 
   size_t first_revision_;
   bool has_content_rows_ = false;

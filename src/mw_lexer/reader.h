@@ -7,8 +7,22 @@
 
 #include "mw_source/byte_stream.h"
 
+struct dump_reading;
 struct mw_store_t;
+struct sql_schema;
 class sql_links;
+
+// What the reader's pieces share while they read one dump: the store its
+// rows go to, the tables declared so far, the link tables and the account
+// of the reading (the dump's name, how it ends, what stopped it). Rows are
+// mapped only with links and import_mode 1; otherwise only counted.
+struct sql_scan {
+  mw_store_t *store;
+  sql_schema *schema;
+  dump_reading *reading;
+  sql_links *links = nullptr;
+  int import_mode = 0;
+};
 
 // One decoded value of a tuple. data is followed by a NUL; len counts NUL
 // bytes inside the value. A NULL value has is_null set, len 0 and data "".
@@ -43,21 +57,12 @@ int parse_value(byte_stream_t *s, std::string &out, sql_value_t *v);
 int skip_value(byte_stream_t *s);
 
 // Handlers for the statements the scanner recognises; each is called with
-// the stream just behind the statement's leading words.
-void parse_create_table(byte_stream_t *s, mw_store_t *store);
-// parse_insert_into names the statement's table in *table when given. Rows
-// are mapped only with links (the scan's link tables) and import_mode 1.
-void parse_insert_into(byte_stream_t *s, mw_store_t *store, sql_links *links, int import_mode,
-                       std::string *table = nullptr);
+// the stream just behind the statement's leading words. A table
+// definition only teaches the schema its columns.
+void parse_create_table(byte_stream_t *s, sql_schema *schema);
+// parse_insert_into names the statement's table in *table when given.
+void parse_insert_into(byte_stream_t *s, sql_scan &scan, std::string *table = nullptr);
 
-// Counts one tuple of table_name and, in import mode, maps it into the store.
-void dispatch_tuple(mw_store_t *store, sql_links *links, int import_mode, const char *table_name,
-                    const sql_value_t *values, int n);
-
-// Fills dump metadata from the text of one "--" comment line.
-void check_comment_hints(mw_store_t *store, const char *text);
-
-// Scans a whole stream into the store (the body of mw_lexer_parse). In
-// import mode the revisions' links to users, comments and texts are
-// followed before it returns.
-void scan_stream(byte_stream_t *s, mw_store_t *store, int import_mode);
+// Fills dump metadata from the text of one "--" comment line. True when
+// the line is mysqldump's header, which promises a completion line.
+bool check_comment_hints(mw_store_t *store, const char *text);

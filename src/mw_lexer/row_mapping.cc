@@ -1,5 +1,5 @@
 // Rows of the MediaWiki tables into store records. Each column is found by
-// name in the schema registry. A table the dump never declared (no CREATE
+// name in the schema. A table the dump never declared (no CREATE
 // TABLE and no column list) first gets the columns of the known MediaWiki
 // layout its first row fits; no column is ever read by a guessed position.
 #include <cerrno>
@@ -10,8 +10,10 @@
 #include "mw_lexer/known_layouts.h"
 #include "mw_lexer/link_tables.h"
 #include "mw_lexer/reader.h"
+#include "mw_lexer/sql_schema.h"
 #include "mw_lexer/tables.h"
 #include "mw_lexer/text_decoding.h"
+#include "mw_source/dump_reading.h"
 #include "mw_store/store.h"
 
 namespace {
@@ -58,12 +60,12 @@ int32_t to_signed(const char *p) {
 // One tuple with the means to find its columns.
 class row_view {
  public:
-  row_view(const mw_store_t *store, const char *table, const sql_value_t *values, int n,
+  row_view(const sql_schema &schema, const char *table, const sql_value_t *values, int n,
            column_positions &positions)
-      : store_(store), table_(table), values_(values), n_(n), positions_(positions) {}
+      : schema_(schema), table_(table), values_(values), n_(n), positions_(positions) {}
 
   // The column's index, or -1 when the table has no such column.
-  int index(const char *column) const { return positions_.find(store_, table_, column); }
+  int index(const char *column) const { return positions_.find(schema_, table_, column); }
 
   const sql_value_t *usable(int i) const {
     if (i < 0 || i >= n_ || values_[i].is_null) return nullptr;
@@ -98,7 +100,7 @@ class row_view {
   }
 
  private:
-  const mw_store_t *store_;
+  const sql_schema &schema_;
   const char *table_;
   const sql_value_t *values_;
   int n_;
@@ -109,8 +111,7 @@ void map_page(mw_store_t *store, const row_view &row) {
   std::string title;
   const char *t = row.text_at(row.index("page_title"), title);
   mw_store_add_page(store, row.unsigned_at(row.index("page_id"), 0),
-                    row.signed_at(row.index("page_namespace")), t ? t : "",
-                    row.unsigned_at(row.index("page_latest"), 0));
+                    row.signed_at(row.index("page_namespace")), t ? t : "");
 }
 
 void map_revision(mw_store_t *store, sql_links &links, const row_view &row) {
@@ -146,7 +147,7 @@ void map_revision(mw_store_t *store, sql_links &links, const row_view &row) {
   links.link_revision(*store, found);
 }
 
-void map_text(mw_store_t *store, const row_view &row) {
+void map_text(mw_store_t *store, dump_reading *reading, const row_view &row) {
   const uint32_t id = row.unsigned_at(row.index("old_id"), 0);
   std::string raw_scratch, flags_scratch, inflated;
   const char *data = "";
@@ -166,21 +167,15 @@ void map_text(mw_store_t *store, const row_view &row) {
   errno = 0;
   if (mw_store_add_text(store, id, data, len) != 0) {
     const int error_number = errno != 0 ? errno : EIO;
-    store->failure = failure_of_errno(mw_failure::kind::write_file,
-                                      store->text_path.empty() ? store->work_dir : store->text_path,
-                                      error_number);
+    reading->failure = failure_of_errno(
+        mw_failure::kind::write_file, store->text_path.empty() ? store->work_dir : store->text_path,
+        error_number);
   }
 }
 
 void map_slot(sql_links &links, const row_view &row) {
   links.add_slot(row.unsigned_at(row.index("slot_revision_id"), 0),
                  row.unsigned_at(row.index("slot_content_id"), 0));
-}
-
-void map_categorylink(mw_store_t *store, const row_view &row) {
-  std::string scratch;
-  const char *name = row.text_at(row.index("cl_to"), scratch);
-  mw_store_add_categorylink(store, row.unsigned_at(row.index("cl_from"), 0), name ? name : "");
 }
 
 // A text column as text, "" when not usable.
@@ -191,10 +186,10 @@ const char *text_or_empty(const row_view &row, const char *column, std::string &
 
 }  // namespace
 
-int column_positions::find(const mw_store_t *store, const char *table, const char *column) {
+int column_positions::find(const sql_schema &schema, const char *table, const char *column) {
   for (int i = 0; i < used_; ++i)
     if (names_[i] == column) return positions_[i];
-  const int position = mw_store_find_col_idx(store, table, column);
+  const int position = sql_schema_find_column(&schema, table, column);
   if (used_ < kSlots) {
     names_[used_] = column;
     positions_[used_++] = position;
@@ -202,17 +197,10 @@ int column_positions::find(const mw_store_t *store, const char *table, const cha
   return position;
 }
 
-void dispatch_tuple(mw_store_t *store, sql_links *links, int import_mode, const char *table_name,
-                    const sql_value_t *values, int n) {
-  if (store == nullptr || table_name == nullptr) return;
-  column_positions positions;
-  dispatch_row(store, links, classify_table(store, table_name), import_mode, table_name, values, n,
-               positions);
-}
-
-void dispatch_row(mw_store_t *store, sql_links *links, mw_table kind, int import_mode,
-                  const char *table_name, const sql_value_t *values, int n,
-                  column_positions &positions) {
+void dispatch_row(sql_scan &scan, mw_table kind, const char *table_name, const sql_value_t *values,
+                  int n, column_positions &positions) {
+  mw_store_t *store = scan.store;
+  sql_links *links = scan.links;
   switch (kind) {
     case mw_table::page: ++store->rows_page; break;
     case mw_table::revision: ++store->rows_revision; break;
@@ -221,23 +209,26 @@ void dispatch_row(mw_store_t *store, sql_links *links, mw_table kind, int import
     case mw_table::categorylinks: ++store->rows_categorylinks; break;
     default: break;
   }
-  if (import_mode == 0 || values == nullptr || links == nullptr || kind == mw_table::none) return;
+  // Category links play no part in the history: they are counted only.
+  if (scan.import_mode == 0 || values == nullptr || links == nullptr || kind == mw_table::none ||
+      kind == mw_table::categorylinks)
+    return;
   // Decided once, at the table's first row: afterwards its columns are known.
   if (!positions.columns_known) {
-    if (mw_store_column_count(store, table_name) == 0 &&
-        !adopt_known_layout(store, kind, table_name, values, n))
+    if (sql_schema_column_count(scan.schema, table_name) == 0 &&
+        !adopt_known_layout(scan.schema, scan.reading, kind, table_name, values, n))
       return;
     positions.columns_known = true;
   }
-  const row_view row(store, table_name, values, n, positions);
+  const row_view row(*scan.schema, table_name, values, n, positions);
   std::string scratch;
   switch (kind) {
-    case mw_table::none: break;
+    case mw_table::none:
+    case mw_table::categorylinks: break;
     case mw_table::page: map_page(store, row); break;
     case mw_table::revision: map_revision(store, *links, row); break;
-    case mw_table::text: map_text(store, row); break;
+    case mw_table::text: map_text(store, scan.reading, row); break;
     case mw_table::slots: map_slot(*links, row); break;
-    case mw_table::categorylinks: map_categorylink(store, row); break;
     // The first row of an id wins in each of these.
     case mw_table::actor:
       links->add_actor(*store, row.unsigned_at(row.index("actor_id"), 0),

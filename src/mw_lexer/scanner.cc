@@ -9,6 +9,8 @@
 #include "mw_lexer/lexer.h"
 #include "mw_lexer/link_tables.h"
 #include "mw_lexer/reader.h"
+#include "mw_lexer/sql_schema.h"
+#include "mw_source/dump_reading.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
 
@@ -17,7 +19,7 @@ namespace {
 constexpr size_t kCommentSize = 512;
 constexpr size_t kWordSize = 64;
 
-void read_line_comment(byte_stream_t *s, mw_store_t *store) {
+void read_line_comment(byte_stream_t *s, mw_store_t *store, dump_reading *reading) {
   char text[kCommentSize];
   size_t stored = 0;
   for (;;) {
@@ -26,7 +28,7 @@ void read_line_comment(byte_stream_t *s, mw_store_t *store) {
     if (stored + 1 < kCommentSize) text[stored++] = static_cast<char>(c);
   }
   text[stored] = '\0';
-  check_comment_hints(store, text);
+  if (check_comment_hints(store, text)) reading->mysqldump_header = true;
 }
 
 void skip_line(byte_stream_t *s) {
@@ -67,14 +69,15 @@ bool read_insert_modifiers(byte_stream_t *s, char *word, size_t word_size) {
   return true;
 }
 
-void infer_generation(mw_store_t *store) {
+void infer_generation(mw_store_t *store, const sql_schema &schema) {
   if (store->mediawiki_version[0] != '\0') return;
   const char *guess = "unknown";
   // A wiki with a table prefix declares its revision table under that prefix.
-  const std::string revision = store->table_prefix + "revision";
-  if (store->rows_slots != 0 || mw_store_find_col_idx(store, "revision", "rev_comment_id") >= 0 ||
-      (!store->table_prefix.empty() &&
-       mw_store_find_col_idx(store, revision.c_str(), "rev_comment_id") >= 0)) {
+  const std::string revision = schema.table_prefix + "revision";
+  if (store->rows_slots != 0 ||
+      sql_schema_find_column(&schema, "revision", "rev_comment_id") >= 0 ||
+      (!schema.table_prefix.empty() &&
+       sql_schema_find_column(&schema, revision.c_str(), "rev_comment_id") >= 0)) {
     guess = "MediaWiki 1.31+";
   } else if (store->rows_revision != 0) {
     guess = "MediaWiki 1.19-1.30";
@@ -84,20 +87,20 @@ void infer_generation(mw_store_t *store) {
 
 // A file that ends inside a statement was cut short, by a full disk or a
 // transfer that stopped: what it lacks cannot be told from what it holds.
-void note_cut(const byte_stream_t *s, mw_store_t *store, mw_store_t::ending inside,
+void note_cut(const byte_stream_t *s, dump_reading *reading, dump_reading::ending inside,
               const std::string &table = "") {
-  if (s->failed || s->interrupted || store->end != mw_store_t::ending::clean) return;
-  store->end = inside;
-  store->end_offset = stream_offset(s);
-  store->end_table = table;
+  if (s->failed || s->interrupted || reading->end != dump_reading::ending::clean) return;
+  reading->end = inside;
+  reading->end_offset = stream_offset(s);
+  reading->end_table = table;
 }
 
 // The scan proper. A schema file gives table definitions only: its comments
 // describe another file than the dump, and rows in it are not the dump's.
-void scan_statements(byte_stream_t *s, mw_store_t *store, sql_links *links, int import_mode,
-                     bool definitions_only) {
+void scan_statements(byte_stream_t *s, sql_scan &scan, bool definitions_only) {
+  dump_reading *reading = scan.reading;
   char word[kWordSize];
-  while (!s->eof && !store->failure.failed()) {
+  while (!s->eof && !reading->failure.failed()) {
     stream_skip_ws(s);
     int c = stream_peek_char(s);
     if (c < 0) break;
@@ -108,7 +111,7 @@ void scan_statements(byte_stream_t *s, mw_store_t *store, sql_links *links, int 
         if (definitions_only) {
           skip_line(s);
         } else {
-          read_line_comment(s, store);
+          read_line_comment(s, scan.store, reading);
         }
       }
       continue;
@@ -122,7 +125,7 @@ void scan_statements(byte_stream_t *s, mw_store_t *store, sql_links *links, int 
       if (stream_peek_char(s) == '*') {
         ++s->pos;
         skip_block_comment(s);
-        if (s->eof) note_cut(s, store, mw_store_t::ending::in_comment);
+        if (s->eof) note_cut(s, reading, dump_reading::ending::in_comment);
         continue;
       }
     }
@@ -131,25 +134,25 @@ void scan_statements(byte_stream_t *s, mw_store_t *store, sql_links *links, int 
       continue;
     }
     std::string table;
-    mw_store_t::ending inside = mw_store_t::ending::in_statement;
+    dump_reading::ending inside = dump_reading::ending::in_statement;
     if (ascii::iequals(word, "CREATE")) {
       if (read_ident(s, word, sizeof word) != 0) {
-        if (s->eof) note_cut(s, store, inside);
+        if (s->eof) note_cut(s, reading, inside);
         continue;
       }
       if (ascii::iequals(word, "TABLE")) {
-        parse_create_table(s, store);
+        parse_create_table(s, scan.schema);
       } else {
         skip_to_semicolon(s);
       }
     } else if (ascii::iequals(word, "INSERT") || ascii::iequals(word, "REPLACE")) {
       if (!read_insert_modifiers(s, word, sizeof word)) {
-        if (s->eof) note_cut(s, store, inside);
+        if (s->eof) note_cut(s, reading, inside);
         continue;
       }
       if (ascii::iequals(word, "INTO") && !definitions_only) {
-        parse_insert_into(s, store, links, import_mode, &table);
-        inside = mw_store_t::ending::in_insert;
+        parse_insert_into(s, scan, &table);
+        inside = dump_reading::ending::in_insert;
       } else {
         skip_to_semicolon(s);
       }
@@ -158,16 +161,16 @@ void scan_statements(byte_stream_t *s, mw_store_t *store, sql_links *links, int 
     }
     // Every statement ends with its semicolon, which its reader consumes
     // before the end of the file is even looked for.
-    if (s->eof) note_cut(s, store, inside, table);
+    if (s->eof) note_cut(s, reading, inside, table);
   }
 }
 
 // A read error must not pass for the end of the file: the rest of it would
 // be silently missing.
-int finish(const byte_stream_t &stream, const mw_store_t &store, const char *what, const char *path,
-           mw_failure *failure) {
-  if (!stream_failure(stream, what, path, failure) && store.failure.failed())
-    *failure = store.failure;
+int finish(const byte_stream_t &stream, const dump_reading &reading, const char *what,
+           const char *path, mw_failure *failure) {
+  if (!stream_failure(stream, what, path, failure) && reading.failure.failed())
+    *failure = reading.failure;
   return failure->failed() ? -1 : 0;
 }
 
@@ -179,60 +182,65 @@ int worded(int rc, const mw_failure &failure, char *err, size_t err_size) {
 
 }  // namespace
 
-void scan_stream(byte_stream_t *s, mw_store_t *store, int import_mode) {
+void mw_lexer_scan(byte_stream_t *s, mw_store_t *store, int import_mode, sql_schema *schema,
+                   dump_reading *reading) {
+  sql_schema none;
+  sql_scan scan{store, schema != nullptr ? schema : &none, reading};
   if (import_mode == 0) {
-    scan_statements(s, store, nullptr, import_mode, false);
+    scan_statements(s, scan, false);
   } else {
     sql_links links(*store);
-    scan_statements(s, store, &links, import_mode, false);
-    links.finish(*store);
+    scan.links = &links;
+    scan.import_mode = import_mode;
+    scan_statements(s, scan, false);
+    links.finish(*store, scan.schema->has_content_table);
   }
-  infer_generation(store);
-}
-
-void mw_lexer_scan(byte_stream_t *s, mw_store_t *store, int import_mode) {
-  scan_stream(s, store, import_mode);
+  infer_generation(store, *scan.schema);
 }
 
 int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode, mw_failure *failure,
-                   const mw_lexer_hooks *hooks) {
+                   const mw_lexer_hooks *hooks, sql_schema *schema) {
   if (sql_path == nullptr || store == nullptr) {
     *failure = failure_of_message("Invalid arguments");
     return -1;
   }
   auto stream = open_byte_stream(sql_path, "SQL file", &store->file_size, failure);
   if (!stream) return -1;
-  store->dump_path = sql_path;
   if (hooks != nullptr) {
     stream->on_block = hooks->on_block;
     stream->on_block_context = hooks->context;
   }
-  scan_stream(stream.get(), store, import_mode);
-  return finish(*stream, *store, "SQL file", sql_path, failure);
+  dump_reading reading;
+  reading.path = sql_path;
+  mw_lexer_scan(stream.get(), store, import_mode, schema, &reading);
+  return finish(*stream, reading, "SQL file", sql_path, failure);
 }
 
 int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode, char *err,
-                   size_t err_size, const mw_lexer_hooks *hooks) {
+                   size_t err_size, const mw_lexer_hooks *hooks, sql_schema *schema) {
   mw_failure failure;
-  return worded(mw_lexer_parse(sql_path, store, import_mode, &failure, hooks), failure, err,
+  return worded(mw_lexer_parse(sql_path, store, import_mode, &failure, hooks, schema), failure, err,
                 err_size);
 }
 
-int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, mw_failure *failure) {
-  if (schema_path == nullptr || store == nullptr) {
+int mw_lexer_read_schema(const char *schema_path, sql_schema *schema, mw_failure *failure) {
+  if (schema_path == nullptr || schema == nullptr) {
     *failure = failure_of_message("Invalid arguments");
     return -1;
   }
   uint64_t size = 0;
   auto stream = open_byte_stream(schema_path, "schema file", &size, failure);
   if (!stream) return -1;
-  scan_statements(stream.get(), store, nullptr, 0, true);
-  // How the schema file ended says nothing of the dump read after it.
-  store->end = mw_store_t::ending::clean;
-  return finish(*stream, *store, "schema file", schema_path, failure);
+  // Definitions only: how the file ends says nothing of the dump read
+  // after it, and nothing of it goes to a store.
+  dump_reading reading;
+  reading.path = schema_path;
+  sql_scan scan{nullptr, schema, &reading};
+  scan_statements(stream.get(), scan, true);
+  return finish(*stream, reading, "schema file", schema_path, failure);
 }
 
-int mw_lexer_read_schema(const char *schema_path, mw_store_t *store, char *err, size_t err_size) {
+int mw_lexer_read_schema(const char *schema_path, sql_schema *schema, char *err, size_t err_size) {
   mw_failure failure;
-  return worded(mw_lexer_read_schema(schema_path, store, &failure), failure, err, err_size);
+  return worded(mw_lexer_read_schema(schema_path, schema, &failure), failure, err, err_size);
 }

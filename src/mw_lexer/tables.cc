@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "mw_store/store.h"
+#include "mw_lexer/sql_schema.h"
 #include "platform/ascii.h"
 
 namespace {
@@ -34,22 +34,22 @@ mw_table lookup(const char *name) {
 
 }  // namespace
 
-mw_table classify_table(const mw_store_t *store, const char *name) {
+mw_table classify_table(const sql_schema &schema, const char *name) {
   mw_table kind = lookup(name);
-  if (kind != mw_table::none || store->table_prefix.empty()) return kind;
-  const std::string &prefix = store->table_prefix;
+  if (kind != mw_table::none || schema.table_prefix.empty()) return kind;
+  const std::string &prefix = schema.table_prefix;
   if (strlen(name) <= prefix.size() || !ascii::istarts_with(name, prefix)) return mw_table::none;
   return lookup(name + prefix.size());
 }
 
-void learn_table_prefix(mw_store_t *store, const char *created_table) {
-  if (!store->table_prefix.empty()) return;
+void learn_table_prefix(sql_schema *schema, const char *created_table) {
+  if (!schema->table_prefix.empty()) return;
   size_t len = strlen(created_table);
   for (const auto &t : kKnownTables) {
     size_t tlen = strlen(t.name);
     if (len <= tlen || !ascii::iequals(created_table + len - tlen, t.name)) continue;
-    if (mw_store_find_col_idx(store, created_table, t.key_column) < 0) continue;
-    store->table_prefix.assign(created_table, len - tlen);
+    if (sql_schema_find_column(schema, created_table, t.key_column) < 0) continue;
+    schema->table_prefix.assign(created_table, len - tlen);
     return;
   }
 }

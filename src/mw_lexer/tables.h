@@ -1,8 +1,8 @@
 // The MediaWiki tables whose rows the reader counts or maps.
 #pragma once
 
-struct mw_store_t;
-class sql_links;
+struct sql_scan;
+struct sql_schema;
 
 enum class mw_table {
   none,
@@ -22,7 +22,7 @@ enum class mw_table {
 
 // Which table a name written in the dump denotes, with the dump's table
 // prefix (if one was learnt) or without; ASCII case-insensitive.
-mw_table classify_table(const mw_store_t *store, const char *name);
+mw_table classify_table(const sql_schema &schema, const char *name);
 
 inline bool is_counted(mw_table t) { return t >= mw_table::page && t <= mw_table::categorylinks; }
 
@@ -35,7 +35,7 @@ struct sql_value_t;
 class column_positions {
  public:
   // The column's index in table, or -1 when it has no such column.
-  int find(const mw_store_t *store, const char *table, const char *column);
+  int find(const sql_schema &schema, const char *table, const char *column);
   // Whether the table's columns were seen to be known.
   bool columns_known = false;
 
@@ -46,13 +46,13 @@ class column_positions {
   int used_ = 0;
 };
 
-// dispatch_tuple for a table already classified: statements classify their
-// table once, not once per row, and keep the positions of its columns.
-void dispatch_row(mw_store_t *store, sql_links *links, mw_table kind, int import_mode,
-                  const char *table_name, const sql_value_t *values, int n,
-                  column_positions &positions);
+// Counts one row of a table already classified and, in import mode, maps
+// it into the store: statements classify their table once, not once per
+// row, and keep the positions of its columns.
+void dispatch_row(sql_scan &scan, mw_table kind, const char *table_name, const sql_value_t *values,
+                  int n, column_positions &positions);
 
 // Learns the dump's table prefix from a CREATE TABLE just captured: a name
 // that is a prefix followed by one of the tables above, declaring that
 // table's key column.
-void learn_table_prefix(mw_store_t *store, const char *created_table);
+void learn_table_prefix(sql_schema *schema, const char *created_table);

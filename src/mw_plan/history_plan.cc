@@ -26,9 +26,9 @@ std::string revision_message(const mw_store_t &store, const mw_revision_t &rev, 
   return git_cleanup_message(std::string(title) + " (revision " + std::to_string(rev.rev_id) + ")");
 }
 
-int64_t closing_date_of(const mw_store_t &store) {
-  if (!store.revisions.empty())
-    return git_date_seconds(mw_store_timestamp(&store, store.revisions.back()).text);
+// last: the latest revision of the dump, null when it has none.
+int64_t closing_date_of(const mw_store_t &store, const mw_revision_t *last) {
+  if (last != nullptr) return git_date_seconds(mw_store_timestamp(&store, *last).text);
   int64_t completed = dump_time_seconds(store.dump_timestamp);
   return completed >= 0 ? completed : kFallbackGitSeconds;
 }
@@ -47,10 +47,13 @@ std::string ascii_lower(std::string s) {
 
 }  // namespace
 
-history_plan::history_plan(mw_store_t &store, plan_settings settings)
-    : store_(store), settings_(std::move(settings)), closing_date_(0) {
-  mw_store_sort_revisions(&store_);
-  closing_date_ = closing_date_of(store_);
+history_plan::history_plan(const mw_store_t &store, plan_settings settings)
+    : store_(store),
+      settings_(std::move(settings)),
+      order_(mw_store_revision_order(store)),
+      closing_date_(0) {
+  closing_date_ =
+      closing_date_of(store_, order_.empty() ? nullptr : &ordered_revision(order_.size() - 1));
   choose_revisions();
   for (size_t i = 0; i < revision_commits(); ++i) {
     const mw_revision_t &rev = revision_of_commit(i);
@@ -77,8 +80,8 @@ history_plan::history_plan(mw_store_t &store, plan_settings settings)
 void history_plan::choose_revisions() {
   filtered_ = !settings_.namespaces.empty() || settings_.holdings != nullptr;
   if (!filtered_) return;
-  for (size_t i = 0; i < store_.revisions.size(); ++i) {
-    const mw_revision_t &rev = store_.revisions[i];
+  for (size_t i = 0; i < order_.size(); ++i) {
+    const mw_revision_t &rev = ordered_revision(i);
     if (!includes_page_id(rev.page_id)) continue;
     if (settings_.holdings != nullptr && settings_.holdings->holds_revision(rev.rev_id)) {
       ++revisions_held_;
@@ -159,14 +162,16 @@ bool history_plan::gets_initialize(const mw_page_t &page) const {
          settings_.holdings->files.count(path_of(page)) == 0;
 }
 
-size_t history_plan::store_revisions() const { return store_.revisions.size(); }
+size_t history_plan::store_revisions() const { return order_.size(); }
 
-size_t history_plan::revision_commits() const {
-  return filtered_ ? kept_.size() : store_.revisions.size();
-}
+size_t history_plan::revision_commits() const { return filtered_ ? kept_.size() : order_.size(); }
 
 const mw_revision_t &history_plan::revision_of_commit(size_t i) const {
-  return store_.revisions[filtered_ ? kept_[i] : i];
+  return ordered_revision(filtered_ ? kept_[i] : i);
+}
+
+const mw_revision_t &history_plan::ordered_revision(size_t index) const {
+  return store_.revisions[order_[index]];
 }
 
 bool history_plan::includes(const mw_page_t &page) const {
@@ -311,7 +316,7 @@ bool history_plan::next_revision(planned_commit &out) {
   if (next_revision_ >= revision_commits()) return false;
   const size_t commit = next_revision_++;
   const size_t index = filtered_ ? kept_[commit] : commit;
-  const mw_revision_t &rev = store_.revisions[index];
+  const mw_revision_t &rev = ordered_revision(index);
   const mw_page_t *page = mw_store_get_page(&store_, rev.page_id);
   const char *title = page != nullptr ? page->title : kUnknownPage;
   const bool hide = settings_.hide_deleted;
@@ -325,7 +330,7 @@ bool history_plan::next_revision(planned_commit &out) {
     // was before this history when none has been shown yet.
     auto shown = shown_text_.find(rev.page_id);
     out.writes_file = shown != shown_text_.end();
-    out.text_from = out.writes_file ? &store_.revisions[shown->second] : nullptr;
+    out.text_from = out.writes_file ? &ordered_revision(shown->second) : nullptr;
     out.text_index = out.writes_file ? shown->second : 0;
   } else {
     out.text_from = &rev;

@@ -32,7 +32,8 @@ struct planned_commit {
   const mw_revision_t *revision = nullptr;
   // Whose text the file holds afterwards (the revision itself, or an
   // earlier one of its page when its own text is hidden); null: the file
-  // is empty. text_index is its position in the store's sorted revisions.
+  // is empty. text_index is its position in the plan's order of the
+  // store's revisions.
   const mw_revision_t *text_from = nullptr;
   size_t text_index = 0;
   // False when the commit leaves the file as it is: a revision whose text
@@ -114,27 +115,34 @@ struct renamed_page {
 };
 
 // Walks the commits of a store's history: one per revision, in the order
-// of mw_store_sort_revisions (which the constructor applies to the store),
-// then one "Initialize" commit per page that no revision touched, in page
-// order; pages outside the chosen namespaces and their revisions have none.
-// The store must outlive the plan and not change while it is used.
-// Allocation failure throws std::bad_alloc.
+// of rev_compare (the plan keeps its own order of the store's revisions,
+// and leaves the store as it is), then one "Initialize" commit per page
+// that no revision touched, in page order; pages outside the chosen
+// namespaces and their revisions have none. The store must outlive the
+// plan and not change while it is used. Allocation failure throws
+// std::bad_alloc.
 class history_plan {
  public:
-  explicit history_plan(mw_store_t &store, plan_settings settings = {});
+  explicit history_plan(const mw_store_t &store, plan_settings settings = {});
   history_plan(const history_plan &) = delete;
   history_plan &operator=(const history_plan &) = delete;
 
   // Fills out with the next commit; false after the last.
   bool next(planned_commit &out);
 
-  mw_store_t &store() const { return store_; }
+  const mw_store_t &store() const { return store_; }
   const plan_settings &settings() const { return settings_; }
   page_layout layout() const { return settings_.layout; }
   // The revision commits come first: the revision of the i-th commit, for
   // i below revision_commits().
   size_t revision_commits() const;
   const mw_revision_t &revision_of_commit(size_t i) const;
+
+  // All the store's revisions, the history's and the ones it leaves out,
+  // in the plan's order: the one at position index, below the store's
+  // number of revisions. takes() and planned_commit::text_index count
+  // positions in this order.
+  const mw_revision_t &ordered_revision(size_t index) const;
 
   // Whether the history holds the page, and a revision of the page id.
   bool includes(const mw_page_t &page) const;
@@ -144,8 +152,9 @@ class history_plan {
   // when hidden fields are left out, and always one the dump lacks.
   bool hides_text(const mw_revision_t &rev) const;
 
-  // Whether the store's index-th sorted revision is part of this history
-  // (in the chosen namespaces, and not held by the branch already).
+  // Whether the revision at position index of the plan's order is part of
+  // this history (in the chosen namespaces, and not held by the branch
+  // already).
   bool takes(size_t index) const;
 
   // The path of every page file the history ends with (a continued branch:
@@ -201,11 +210,14 @@ class history_plan {
   // Position of a page id in touched_ids_, or npos when no revision has it.
   size_t touched_position(uint32_t page_id) const;
 
-  mw_store_t &store_;
+  const mw_store_t &store_;
   plan_settings settings_;
+  // The store's revisions (their indices in it) by rev_compare, those equal
+  // in order of the dump.
+  std::vector<uint32_t> order_;
   int64_t closing_date_;
-  // Positions of the history's revisions among the store's sorted ones;
-  // empty when every revision is in the history.
+  // Positions of the history's revisions in order_; empty when every
+  // revision is in the history.
   std::vector<uint32_t> kept_;
   bool filtered_ = false;
   size_t next_revision_ = 0;

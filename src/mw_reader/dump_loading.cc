@@ -3,21 +3,28 @@
 #include <cerrno>
 #include <string>
 
+#include "mw_lexer/sql_schema.h"
 #include "mw_reader/read_dump.h"
 #include "mw_store/store.h"
 #include "platform/unique_fd.h"
 
-load_outcome load_dump(const dump_input &input, mw_store_t *store, mw_failure *failure) {
+load_outcome load_dump(const dump_input &input, mw_store_t *store, mw_failure *failure,
+                       dump_reading *reading) {
   unique_fd fd(input.fd);
   if (input.path == nullptr || store == nullptr) {
     *failure = failure_of_message("Invalid arguments");
     return load_outcome::failed;
   }
-  if (input.schema_path != nullptr && mw_lexer_read_schema(input.schema_path, store, failure) != 0)
+  sql_schema schema;
+  if (input.schema_path != nullptr &&
+      mw_lexer_read_schema(input.schema_path, &schema, failure) != 0)
     return load_outcome::schema_unreadable;
-  const int rc =
-      fd.valid() ? mw_read_dump_descriptor(fd.release(), input.path, store, 1, failure, input.hooks)
-                 : mw_read_dump(input.path, store, 1, failure, input.hooks);
+  dump_reading own;
+  if (reading == nullptr) reading = &own;
+  const int rc = fd.valid()
+                     ? mw_read_dump_descriptor(fd.release(), input.path, store, 1, failure,
+                                               input.hooks, reading, &schema)
+                     : mw_read_dump(input.path, store, 1, failure, input.hooks, reading, &schema);
   // A file that could not be read, or one refused for what it holds (XML
   // that is not well-formed) or an interrupted read.
   if (rc != 0)
@@ -31,7 +38,7 @@ load_outcome load_dump(const dump_input &input, mw_store_t *store, mw_failure *f
     return load_outcome::refused;
   }
   // A cut dump lacks rows nobody can name; its history would be wrong.
-  std::string cut = mw_dump_cut_message(*store);
+  std::string cut = mw_dump_cut_message(*reading);
   if (!cut.empty()) {
     *failure = failure_of_message(std::move(cut));
     return load_outcome::refused;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "mw_lexer/lexer.h"
+#include "mw_source/dump_reading.h"
 #include "platform/failure.h"
 
 struct mw_store_t;
@@ -27,6 +28,8 @@ enum class load_outcome {
 };
 
 // Fills store from input. fd, when given, is closed on every path. On
-// anything but loaded, *failure describes it. Allocation failure throws
-// std::bad_alloc.
-load_outcome load_dump(const dump_input &input, mw_store_t *store, mw_failure *failure);
+// anything but loaded, *failure describes it. reading, when not null,
+// receives the dump's name and how it ended (for mw_dump_ending_warnings).
+// Allocation failure throws std::bad_alloc.
+load_outcome load_dump(const dump_input &input, mw_store_t *store, mw_failure *failure,
+                       dump_reading *reading = nullptr);

@@ -9,8 +9,12 @@
 namespace {
 
 int read_stream(std::unique_ptr<byte_stream_t> stream, const char *path, mw_store_t *store,
-                int import_mode, mw_failure *failure, const mw_lexer_hooks *hooks) {
-  store->dump_path = path;
+                int import_mode, mw_failure *failure, const mw_lexer_hooks *hooks,
+                dump_reading *reading, sql_schema *schema) {
+  dump_reading own;
+  if (reading == nullptr) reading = &own;
+  *reading = dump_reading();
+  reading->path = path;
   if (hooks != nullptr) {
     stream->on_block = hooks->on_block;
     stream->on_block_context = hooks->context;
@@ -18,20 +22,20 @@ int read_stream(std::unique_ptr<byte_stream_t> stream, const char *path, mw_stor
   const size_t head = stream_fill_head(stream.get(), kFormatHeadBytes);
   const bool xml = detect_dump_format(stream->buf, head) == dump_format::xml_export;
   if (xml) {
-    mw_xml_read(stream.get(), store, import_mode);
+    mw_xml_read(stream.get(), store, import_mode, reading);
   } else {
-    mw_lexer_scan(stream.get(), store, import_mode);
+    mw_lexer_scan(stream.get(), store, import_mode, schema, reading);
   }
   if (!stream_failure(*stream, xml ? "XML file" : "SQL file", path, failure) &&
-      store->failure.failed())
-    *failure = store->failure;
+      reading->failure.failed())
+    *failure = reading->failure;
   return failure->failed() ? -1 : 0;
 }
 
 }  // namespace
 
 int mw_read_dump(const char *path, mw_store_t *store, int import_mode, mw_failure *failure,
-                 const mw_lexer_hooks *hooks) {
+                 const mw_lexer_hooks *hooks, dump_reading *reading, sql_schema *schema) {
   if (path == nullptr || store == nullptr) {
     *failure = failure_of_message("Invalid arguments");
     return -1;
@@ -40,11 +44,12 @@ int mw_read_dump(const char *path, mw_store_t *store, int import_mode, mw_failur
   // file, so an open failure names the SQL file as it always has.
   auto stream = open_byte_stream(path, "SQL file", &store->file_size, failure);
   if (!stream) return -1;
-  return read_stream(std::move(stream), path, store, import_mode, failure, hooks);
+  return read_stream(std::move(stream), path, store, import_mode, failure, hooks, reading, schema);
 }
 
 int mw_read_dump_descriptor(int fd, const char *name, mw_store_t *store, int import_mode,
-                            mw_failure *failure, const mw_lexer_hooks *hooks) {
+                            mw_failure *failure, const mw_lexer_hooks *hooks, dump_reading *reading,
+                            sql_schema *schema) {
   unique_fd owned(fd);
   if (!owned.valid() || name == nullptr || store == nullptr) {
     *failure = failure_of_message("Invalid arguments");
@@ -57,5 +62,6 @@ int mw_read_dump_descriptor(int fd, const char *name, mw_store_t *store, int imp
     failure->input = "SQL file";
     return -1;
   }
-  return read_stream(stream_open(std::move(source)), name, store, import_mode, failure, hooks);
+  return read_stream(stream_open(std::move(source)), name, store, import_mode, failure, hooks,
+                     reading, schema);
 }

@@ -67,10 +67,13 @@ std::string import_fingerprint(const history_plan &plan, const stream_target &wh
   const mw_store_t &store = plan.store();
   fingerprint_hash hash;
   hash.add(store.file_size);
-  hash.add(store.end_offset);
+  // Where a cut dump's reading stopped, which for a dump an import takes is
+  // always 0: the word stays so that imports interrupted before keep their
+  // fingerprints and resume.
+  hash.add(uint64_t{0});
   hash.add(plan.commits());
   for (size_t i = 0; i < store.revisions.size(); ++i) {
-    const mw_revision_t &rev = store.revisions[i];
+    const mw_revision_t &rev = plan.ordered_revision(i);
     hash.add((uint64_t{rev.rev_id} << 32) | rev.page_id);
     hash.add(mw_store_timestamp(&store, rev).text);
     hash.add((uint64_t{rev.deleted} << 1) | (plan.takes(i) ? 1 : 0));

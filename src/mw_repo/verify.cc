@@ -54,7 +54,7 @@ bool regular_file(const tree_entry &entry) {
   return entry.type == "blob" && (entry.mode == "100644" || entry.mode == "100755");
 }
 
-int check_files(mw_store_t &store, const char *root, const final_files &planned,
+int check_files(const mw_store_t &store, const char *root, const final_files &planned,
                 const verify_settings &settings, verify_result *result, char *err,
                 size_t err_size) {
   std::unordered_map<std::string, tree_entry> tree;
@@ -106,7 +106,7 @@ int check_revisions(const char *root, const history_plan &plan, const verify_set
   if (!result->commit.empty() &&
       noted_revisions(root, kNotesRef, result->commit, &noted, err, err_size) != 0)
     return -1;
-  mw_store_t &store = plan.store();
+  const mw_store_t &store = plan.store();
   for (size_t i = 0; i < plan.revision_commits(); ++i) {
     const mw_revision_t &rev = plan.revision_of_commit(i);
     ++result->revisions;
@@ -124,7 +124,7 @@ int check_revisions(const char *root, const history_plan &plan, const verify_set
 
 }  // namespace
 
-int verify_history(mw_store_t &store, const char *root, const verify_settings &settings,
+int verify_history(const mw_store_t &store, const char *root, const verify_settings &settings,
                    verify_result *result, char *err, size_t err_size) {
   *result = verify_result();
   // git would look further up for a repository and check that one.

@@ -43,5 +43,5 @@ struct verify_result {
 // file. 0 with *result filled (matching or not); -1 with the message in err
 // when the repository cannot be read. Allocation failure throws
 // std::bad_alloc.
-int verify_history(mw_store_t &store, const char *root, const verify_settings &settings,
+int verify_history(const mw_store_t &store, const char *root, const verify_settings &settings,
                    verify_result *result, char *err, size_t err_size);

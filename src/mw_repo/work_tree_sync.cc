@@ -53,8 +53,8 @@ int write_moved_files(const import_target &target, const head_files &files, std:
 
 // The work tree and the index follow the branch for the files the import
 // wrote, and for nothing else.
-int check_out_page_files(const import_target &target, mw_store_t *store, const head_files &files,
-                         char *err, size_t err_size) {
+int check_out_page_files(const import_target &target, const mw_store_t *store,
+                         const head_files &files, char *err, size_t err_size) {
   std::string paths;
   for (const auto &[path, revision] : files.texts) {
     uint64_t len = 0;

@@ -14,5 +14,5 @@ struct mw_store_t;
 // the repository), removes its removals, and updates the index for all of
 // them. 0, or -1 with the message in err. Allocation failure throws
 // std::bad_alloc.
-int check_out_page_files(const import_target &target, mw_store_t *store, const head_files &files,
-                         char *err, size_t err_size);
+int check_out_page_files(const import_target &target, const mw_store_t *store,
+                         const head_files &files, char *err, size_t err_size);

@@ -1,8 +1,10 @@
-// Page, revision and category-link records, and the revision order.
+// Page and revision records, and the order of a history's revisions.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <string_view>
+#include <vector>
 
 #include "mw_store/store.h"
 #include "platform/platform.h"
@@ -60,11 +62,10 @@ timestamp_text unpack_time(const text_arena &arena, packed_time packed) {
 
 }  // namespace
 
-int mw_store_add_page(mw_store_t *store, uint32_t page_id, int32_t namespace_id, const char *title,
-                      uint32_t latest_rev_id) {
+int mw_store_add_page(mw_store_t *store, uint32_t page_id, int32_t namespace_id,
+                      const char *title) {
   if (store == nullptr || title == nullptr) return -1;
-  const mw_page_t page{page_id, namespace_id, latest_rev_id,
-                       store->strings.copy(cut(title, kMaxTitleBytes))};
+  const mw_page_t page{page_id, namespace_id, store->strings.copy(cut(title, kMaxTitleBytes))};
   append_indexed(store->pages, store->page_index, page, page_id);
   return 0;
 }
@@ -95,17 +96,6 @@ timestamp_text mw_store_timestamp(const mw_store_t *store, const mw_revision_t &
   return store != nullptr ? unpack_time(store->strings, rev.time) : timestamp_text{};
 }
 
-int mw_store_add_categorylink(mw_store_t *store, uint32_t page_id, const char *category) {
-  if (store == nullptr || category == nullptr) return -1;
-  store->categorylinks.push_back(
-      {page_id, store->names.intern_number(cut(category, kMaxTitleBytes))});
-  return 0;
-}
-
-const char *mw_store_category(const mw_store_t *store, const mw_categorylink_t &link) {
-  return store->names.text(link.category);
-}
-
 const mw_page_t *mw_store_get_page(const mw_store_t *store, uint32_t page_id) {
   if (store == nullptr) return nullptr;
   const size_t at =
@@ -113,25 +103,51 @@ const mw_page_t *mw_store_get_page(const mw_store_t *store, uint32_t page_id) {
   return at == id_index::npos ? nullptr : &store->pages[at];
 }
 
-int rev_compare(const mw_store_t *store, const mw_revision_t &a, const mw_revision_t &b) {
-  if (!a.time.keeps_text() && !b.time.keeps_text()) {
-    // Both 14 digits: their numbers order them as their texts would.
-    const uint64_t ta = a.time.bits(), tb = b.time.bits();
-    if (ta != tb) return ta < tb ? -1 : 1;
-  } else {
-    const int d =
-        strcmp(unpack_time(store->strings, a.time).text, unpack_time(store->strings, b.time).text);
-    if (d != 0) return d;
+namespace {
+
+int text_time_compare(const text_arena &arena, packed_time a, packed_time b) {
+  return strcmp(unpack_time(arena, a).text, unpack_time(arena, b).text);
+}
+
+// Times order as their texts do, bytewise; two of 14 digits by their
+// numbers, which order them the same way (and cost no unpacking: this is
+// what sorting a million revisions mostly does).
+inline int time_compare(const text_arena &arena, packed_time a, packed_time b) {
+  if (!a.keeps_text() && !b.keeps_text()) {
+    const uint64_t ta = a.bits(), tb = b.bits();
+    return ta == tb ? 0 : ta < tb ? -1 : 1;
   }
+  return text_time_compare(arena, a, b);
+}
+
+}  // namespace
+
+int rev_compare(const mw_store_t *store, const mw_revision_t &a, const mw_revision_t &b) {
+  if (const int d = time_compare(store->strings, a.time, b.time); d != 0) return d;
   if (a.rev_id != b.rev_id) return a.rev_id < b.rev_id ? -1 : 1;
   return 0;
 }
 
-void mw_store_sort_revisions(mw_store_t *store) {
-  if (store == nullptr || store->revisions.size() < 2) return;
-  // Stable, so a revision row given twice keeps the dump's order.
-  std::stable_sort(store->revisions.begin(), store->revisions.end(),
-                   [store](const mw_revision_t &a, const mw_revision_t &b) {
-                     return rev_compare(store, a, b) < 0;
-                   });
+std::vector<uint32_t> mw_store_revision_order(const mw_store_t &store) {
+  std::vector<uint32_t> order(store.revisions.size());
+  std::iota(order.begin(), order.end(), uint32_t{0});
+  if (order.size() < 2) return order;
+  // The keys are sorted with their positions, which break the ties: the
+  // stable order of rev_compare, from comparisons that read one compact
+  // array rather than records wherever they lie.
+  struct sort_key {
+    packed_time time;
+    uint32_t rev_id;
+    uint32_t position;
+  };
+  std::vector<sort_key> keys(order.size());
+  for (uint32_t i = 0; i < keys.size(); ++i)
+    keys[i] = {store.revisions[i].time, store.revisions[i].rev_id, i};
+  std::sort(keys.begin(), keys.end(), [&store](const sort_key &a, const sort_key &b) {
+    if (const int d = time_compare(store.strings, a.time, b.time); d != 0) return d < 0;
+    if (a.rev_id != b.rev_id) return a.rev_id < b.rev_id;
+    return a.position < b.position;
+  });
+  for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].position;
+  return order;
 }

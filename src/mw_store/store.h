@@ -1,5 +1,8 @@
 // The in-memory model of one dump for the length of one call: metadata, row
-// counters, the schema registry, the record tables and the text spool.
+// counters, the record tables and the text spool. A reader fills it; from
+// then on it is only read (the plan, the writers, the verification), and
+// what the readers need for themselves (the tables a dump declares, how
+// its reading ended) stays with them.
 //
 // Every operation accepts a null store and answers it with -1 or null.
 // Record pointers stay valid only until the next add to the same table.
@@ -17,19 +20,9 @@
 #include "mw_store/growable_array.h"
 #include "mw_store/id_index.h"
 #include "mw_store/text_arena.h"
-#include "platform/failure.h"
 #include "platform/unique_fd.h"
 
-inline constexpr int kMaxColumnsPerTable = 64;
-inline constexpr size_t kNameSize = 64;
-
-struct mw_table_schema_t {
-  char table_name[kNameSize];
-  int column_count;
-  char column_names[kMaxColumnsPerTable][kNameSize];
-};
-
-// Titles are cut to this many bytes, as are category names.
+// Titles are cut to this many bytes.
 inline constexpr size_t kMaxTitleBytes = 255;
 
 // Records are kept small: a wiki of a million pages and revisions holds
@@ -37,7 +30,6 @@ inline constexpr size_t kMaxTitleBytes = 255;
 struct mw_page_t {
   uint32_t page_id;
   int32_t namespace_id;
-  uint32_t latest_rev_id;
   const char *title;  // cut to kMaxTitleBytes; valid with the store
 };
 
@@ -91,11 +83,6 @@ inline constexpr uint8_t kDeletedText = 1;
 inline constexpr uint8_t kDeletedComment = 2;
 inline constexpr uint8_t kDeletedUser = 4;
 
-struct mw_categorylink_t {
-  uint32_t page_id;
-  uint32_t category;  // the name's number in the store's pool of names
-};
-
 // Where a text lies in the spool. Offset and length take 48 bits each
 // (texts of 4 GiB and more keep their length; a spool may grow to 256 TiB),
 // kept in 16- and 32-bit parts so that an entry takes 16 bytes.
@@ -121,11 +108,10 @@ struct FileCloser {
 using unique_file = std::unique_ptr<FILE, FileCloser>;
 
 struct mw_store_t {
-  std::string work_dir;                   // empty: no spool until a text arrives
-  std::vector<mw_table_schema_t> tables;  // every table the dump declares
+  std::string work_dir;  // empty: no spool until a text arrives
 
   text_arena strings;  // titles, comments and odd timestamps
-  text_pool names;     // user and category names, each once
+  text_pool names;     // user names, each once
 
   growable_array<mw_page_t> pages;
   growable_array<mw_revision_t> revisions;
@@ -134,17 +120,12 @@ struct mw_store_t {
   unique_fd spool_dir;  // work_dir, opened without following a link
   std::string spool_name;
   uint64_t spool_end = 0;  // bytes written to the spool so far
-  // A read moved the spool's position away from its end: the next add seeks
-  // back there first (a stream must not turn from reading to writing
-  // without a seek).
-  bool spool_position_moved = false;
   growable_array<mw_text_ref_t> texts;
   // The text being appended to, between mw_store_begin_text and
   // mw_store_end_text: its id and where it starts in the spool.
   bool text_open = false;
   uint32_t open_text_id = 0;
   uint64_t open_text_offset = 0;
-  growable_array<mw_categorylink_t> categorylinks;
 
   char generator[128] = {};
   char mediawiki_version[64] = {};
@@ -159,9 +140,6 @@ struct mw_store_t {
   uint64_t rows_slots = 0;
   uint64_t rows_categorylinks = 0;
 
-  // The dump declares a content table: content ids are not text ids.
-  bool has_content_table = false;
-
   // Texts that were stored as they came because they could not be decoded
   // (external storage, serialized objects, broken compression).
   uint64_t undecoded_texts = 0;
@@ -170,33 +148,9 @@ struct mw_store_t {
   uint64_t unresolved_users = 0;
   uint64_t unresolved_comments = 0;
 
-  // Table name prefix of the wiki ("mw_"), learnt from its CREATE TABLEs.
-  std::string table_prefix;
-
   // id -> position of the first record added under that id.
   id_index page_index;
   id_index text_index;
-
-  // The dump being read, as its path was given: messages name it.
-  std::string dump_path;
-
-  // How the dump ended. A file that ends inside a statement (or a comment),
-  // or an XML export that ends inside its root element, was cut short: its
-  // later rows are missing.
-  enum class ending { clean, in_insert, in_statement, in_comment, in_element };
-  ending end = ending::clean;
-  uint64_t end_offset = 0;  // bytes of the dump (decompressed) read in all
-  // The INSERT's table when end is in_insert; the innermost element open
-  // ("text") when end is in_element.
-  std::string end_table;
-  // A mysqldump header line was read, which promises a "Dump completed"
-  // line at the end.
-  bool mysqldump_header = false;
-
-  // Set when a record could not be stored (the spool cannot be written) or
-  // the dump cannot be read right: the scan stops and reports it rather
-  // than losing rows.
-  mw_failure failure;
 };
 
 // Creates a store. With a non-empty work_dir the directory is created (with
@@ -212,27 +166,15 @@ struct StoreDeleter {
 };
 using unique_store = std::unique_ptr<mw_store_t, StoreDeleter>;
 
-// Registry. Tables are matched ASCII case-insensitively and keep the spelling
-// of their first registration; names are cut to 63 bytes. Returns the new
-// column's index, or -1 (null argument, or the table has 64 columns).
-int mw_store_add_schema_col(mw_store_t *store, const char *table_name, const char *column_name);
-// Index of the first column of that name in that table, or -1.
-int mw_store_find_col_idx(const mw_store_t *store, const char *table_name, const char *column_name);
-
 // Records. Each copies what it is given; 0, or -1 for a null store (and a
-// null title or category name).
-int mw_store_add_page(mw_store_t *store, uint32_t page_id, int32_t namespace_id, const char *title,
-                      uint32_t latest_rev_id);
+// null title).
+int mw_store_add_page(mw_store_t *store, uint32_t page_id, int32_t namespace_id, const char *title);
 // Null or empty user becomes "MediaWiki User", null comment "".
 int mw_store_add_revision(mw_store_t *store, uint32_t rev_id, uint32_t page_id, uint32_t text_id,
                           const char *timestamp, const char *user, const char *comment);
-int mw_store_add_categorylink(mw_store_t *store, uint32_t page_id, const char *category);
 
 // The first page added with page_id, or null. Valid until the next add.
 const mw_page_t *mw_store_get_page(const mw_store_t *store, uint32_t page_id);
-// The name of a link's category, cut to kMaxTitleBytes; valid with the
-// store.
-const char *mw_store_category(const mw_store_t *store, const mw_categorylink_t &link);
 
 // A revision's fields that live outside its record. The user and comment
 // are valid with the store (null for a null store); the timestamp is a
@@ -244,10 +186,13 @@ struct timestamp_text {
 };
 timestamp_text mw_store_timestamp(const mw_store_t *store, const mw_revision_t &rev);
 
-// Sorts the revisions by timestamp text (bytewise), then by ascending id.
-void mw_store_sort_revisions(mw_store_t *store);
-// The order mw_store_sort_revisions uses: <0, 0 or >0.
+// The order of a history's commits: by timestamp text (bytewise), then by
+// ascending id. <0, 0 or >0.
 int rev_compare(const mw_store_t *store, const mw_revision_t &a, const mw_revision_t &b);
+// The positions of the store's revisions in that order; revisions equal in
+// both keys (a row the dump gives twice) keep the order they were added
+// in. The store stays as it is.
+std::vector<uint32_t> mw_store_revision_order(const mw_store_t &store);
 
 // Text spool. Appends len bytes (bytes may be null when len is 0) under
 // text_id, opening a spool first when none is open. 0, or -1 when the spool
@@ -271,14 +216,15 @@ using text_buffer = std::unique_ptr<char, FreeDeleter>;
 
 // Reads back the text filed under id. The buffer holds the bytes and a
 // NUL; *out_len (when non-null) their count. Null when nothing is found,
-// with *out_len 0.
-text_buffer mw_store_read_text(mw_store_t *store, uint32_t id, uint64_t *out_len);
+// with *out_len 0. Reading leaves the spool's writing where it was, so
+// texts may be read between the pieces of one being added.
+text_buffer mw_store_read_text(const mw_store_t *store, uint32_t id, uint64_t *out_len);
 
 // Whether a text is filed under id.
 bool mw_store_has_text(const mw_store_t *store, uint32_t id);
 
 // Reads the text of a revision, the way its text link says.
-text_buffer mw_store_read_revision_text(mw_store_t *store, const mw_revision_t &rev,
+text_buffer mw_store_read_revision_text(const mw_store_t *store, const mw_revision_t &rev,
                                         uint64_t *out_len);
 
 // Whether mw_store_read_revision_text would find a text, without reading it.
@@ -289,6 +235,3 @@ int mw_store_flush_texts(mw_store_t *store);
 
 // Opens (or re-opens) the spool in work_dir under a fresh name. 0 or -1.
 int store_open_spool(mw_store_t *store);
-
-// Number of registered columns of a table (0 when it is unknown).
-int mw_store_column_count(const mw_store_t *store, const char *table_name);

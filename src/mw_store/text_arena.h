@@ -1,7 +1,7 @@
 // Where the store keeps the short texts of its records (titles, comments,
-// user and category names): packed one after another in large blocks, so
-// that a record holds one pointer instead of a string object and a heap
-// allocation of its own.
+// user names): packed one after another in large blocks, so that a record
+// holds one pointer instead of a string object and a heap allocation of
+// its own.
 #pragma once
 
 #include <cstddef>
@@ -63,7 +63,7 @@ class text_arena {
 };
 
 // One copy of each distinct text, for values that repeat a lot (a wiki has
-// far fewer users and categories than revisions and category links).
+// far fewer users than revisions).
 class text_pool {
  public:
   // The pool's copy of text, made at the first request. Valid as long as

@@ -1,5 +1,11 @@
 // Article texts go to a spool file as they are parsed and are read back one
 // at a time during the export; only a small index entry stays in memory.
+// Texts are written through the file's stream and read back at their
+// offsets with pread, which leaves the stream's position alone: reading
+// needs nothing of the store but its entries.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +20,6 @@ int mw_store_begin_text(mw_store_t *store, uint32_t text_id) {
     if (store->work_dir.empty()) store->work_dir.assign(1, '.');
     if (store_open_spool(store) != 0) return -1;
   }
-  if (store->spool_position_moved) {
-    if (fseeko(store->text_file.get(), static_cast<off_t>(store->spool_end), SEEK_SET) != 0)
-      return -1;
-    store->spool_position_moved = false;
-  }
   store->text_open = true;
   store->open_text_id = text_id;
   store->open_text_offset = store->spool_end;
@@ -28,12 +29,6 @@ int mw_store_begin_text(mw_store_t *store, uint32_t text_id) {
 int mw_store_append_text(mw_store_t *store, const void *bytes, uint64_t len) {
   if (store == nullptr || !store->text_open) return -1;
   if (len == 0 || bytes == nullptr) return 0;
-  // A text read back between two pieces moved the position.
-  if (store->spool_position_moved) {
-    if (fseeko(store->text_file.get(), static_cast<off_t>(store->spool_end), SEEK_SET) != 0)
-      return -1;
-    store->spool_position_moved = false;
-  }
   size_t written = fwrite(bytes, 1, len, store->text_file.get());
   store->spool_end += written;
   return written == len ? 0 : -1;
@@ -72,15 +67,24 @@ const mw_text_ref_t *find_text(const mw_store_t *store, uint32_t text_id) {
   return at == id_index::npos ? nullptr : &store->texts[at];
 }
 
-text_buffer read_entry(mw_store_t *store, const mw_text_ref_t *ref, uint64_t *out_len) {
+text_buffer read_entry(const mw_store_t *store, const mw_text_ref_t *ref, uint64_t *out_len) {
   if (ref == nullptr) return nullptr;
   FILE *f = store->text_file.get();
-  store->spool_position_moved = true;
+  // Bytes still in the stream's buffer are not in the file yet; with
+  // nothing buffered this costs no system call.
+  if (fflush(f) != 0) return nullptr;
   const uint64_t length = ref->length();
-  if (fseeko(f, static_cast<off_t>(ref->spool_offset()), SEEK_SET) != 0) return nullptr;
   text_buffer buf(static_cast<char *>(malloc(length + 1)));
   if (!buf) return nullptr;
-  size_t got = length == 0 ? 0 : fread(buf.get(), 1, length, f);
+  const int fd = fileno(f);
+  uint64_t got = 0;
+  while (got < length) {
+    const ssize_t n =
+        pread(fd, buf.get() + got, length - got, static_cast<off_t>(ref->spool_offset() + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<uint64_t>(n);
+  }
   buf.get()[got] = '\0';
   if (out_len != nullptr) *out_len = got;
   return buf;
@@ -100,7 +104,7 @@ const mw_text_ref_t *locate_revision_text(const mw_store_t *store, const mw_revi
 
 }  // namespace
 
-text_buffer mw_store_read_text(mw_store_t *store, uint32_t id, uint64_t *out_len) {
+text_buffer mw_store_read_text(const mw_store_t *store, uint32_t id, uint64_t *out_len) {
   if (out_len != nullptr) *out_len = 0;
   if (!readable(store)) return nullptr;
   return read_entry(store, find_text(store, id), out_len);
@@ -110,7 +114,7 @@ bool mw_store_has_text(const mw_store_t *store, uint32_t id) {
   return readable(store) && find_text(store, id) != nullptr;
 }
 
-text_buffer mw_store_read_revision_text(mw_store_t *store, const mw_revision_t &rev,
+text_buffer mw_store_read_revision_text(const mw_store_t *store, const mw_revision_t &rev,
                                         uint64_t *out_len) {
   if (out_len != nullptr) *out_len = 0;
   if (!readable(store)) return nullptr;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "mw_source/dump_reading.h"
 #include "mw_store/store.h"
 #include "mw_xml/field_values.h"
 #include "platform/platform.h"
@@ -30,8 +31,9 @@ bool marked_deleted(const char **attributes) {
 
 constexpr size_t kPendingText = size_t{64} * 1024;
 
-export_reader::export_reader(mw_store_t *store, int import_mode, XML_Parser parser)
-    : store_(store), importing_(import_mode != 0), parser_(parser) {
+export_reader::export_reader(mw_store_t *store, dump_reading *reading, int import_mode,
+                             XML_Parser parser)
+    : store_(store), reading_(reading), importing_(import_mode != 0), parser_(parser) {
   nodes_.reserve(16);
   nodes_.push_back(export_node::document);
   if (importing_) pending_.reserve(kPendingText);
@@ -59,7 +61,7 @@ void XMLCALL export_reader::on_xml_declaration(void *reader, const XML_Char *,
       encoding == nullptr || strcasecmp(encoding, "UTF-8") == 0;
 }
 
-bool export_reader::failed() const { return store_->failure.failed(); }
+bool export_reader::failed() const { return reading_->failure.failed(); }
 
 void export_reader::listen(bool on) {
   XML_SetCharacterDataHandler(parser_, on ? on_characters : nullptr);
@@ -219,7 +221,7 @@ void export_reader::open_page() {
 void export_reader::close_page() {
   if (!importing_) return;
   const int32_t ns = has_ns_ ? ns_ : namespaces_.namespace_of(title_);
-  mw_store_add_page(store_, page_id_, ns, namespaces_.stored_title(title_, ns).c_str(), 0);
+  mw_store_add_page(store_, page_id_, ns, namespaces_.stored_title(title_, ns).c_str());
 }
 
 void export_reader::open_revision() {
@@ -264,9 +266,9 @@ void export_reader::close_text() {
 }
 
 void export_reader::stop_for_spool_failure() {
-  if (!store_->failure.failed()) {
+  if (!reading_->failure.failed()) {
     const int error_number = errno != 0 ? errno : EIO;
-    store_->failure = failure_of_errno(
+    reading_->failure = failure_of_errno(
         mw_failure::kind::write_file,
         store_->text_path.empty() ? store_->work_dir : store_->text_path, error_number);
   }

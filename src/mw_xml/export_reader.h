@@ -13,14 +13,15 @@
 #include "mw_xml/export_elements.h"
 #include "mw_xml/page_titles.h"
 
+struct dump_reading;
 struct mw_store_t;
 
 class export_reader {
  public:
   // import_mode 1 records pages, revisions and texts; 0 only counts.
-  // parser is stopped when a text cannot be spooled (store->failure says
+  // parser is stopped when a text cannot be spooled (reading->failure says
   // why).
-  export_reader(mw_store_t *store, int import_mode, XML_Parser parser);
+  export_reader(mw_store_t *store, dump_reading *reading, int import_mode, XML_Parser parser);
 
   // The expat callbacks, with the reader as user data. Character data is
   // asked for only inside the elements whose characters are kept: expat
@@ -48,7 +49,7 @@ class export_reader {
   }
   // Whether the document is in UTF-8, as far as its declaration says.
   bool utf8_document() const { return utf8_; }
-  // Whether a text could not be spooled (store->failure says why).
+  // Whether a text could not be spooled (the reading's failure says why).
   bool failed() const;
 
   // Whether the root element was opened and not yet closed: at the end of
@@ -82,6 +83,7 @@ class export_reader {
   bool flush_pending();
 
   mw_store_t *store_;
+  dump_reading *reading_;
   const bool importing_;
   XML_Parser parser_;
   std::vector<export_node> nodes_;  // nodes_[0] is the document

@@ -8,6 +8,7 @@
 
 #include "mw_source/byte_stream.h"
 
+struct dump_reading;
 struct mw_store_t;
 
 // How the characters of the main slot's texts are read: by a scan of our
@@ -20,10 +21,10 @@ enum class xml_texts { scanned, through_expat };
 // memory goes to the records only. No DTD or external entity is loaded.
 // Returns how many texts the scan read, in whole or in part.
 //
-// Afterwards: store->failure is set when the XML is not well-formed or a
-// text cannot be spooled; store->end is ending::in_element (with the
-// element's name in end_table) when the input ended inside the root
-// element; the stream's failed and interrupted flags tell of a read that
-// stopped early, which the caller reports.
-uint64_t mw_xml_read(byte_stream_t *s, mw_store_t *store, int import_mode,
+// Afterwards: reading->failure is set when the XML is not well-formed (the
+// message names reading->path) or a text cannot be spooled; reading->end
+// is ending::in_element (with the element's name in end_table) when the
+// input ended inside the root element; the stream's failed and interrupted
+// flags tell of a read that stopped early, which the caller reports.
+uint64_t mw_xml_read(byte_stream_t *s, mw_store_t *store, int import_mode, dump_reading *reading,
                      xml_texts texts = xml_texts::scanned);

@@ -31,7 +31,7 @@ using testing_support::TempDir;
 struct filler {
   mw_store_t *store;
   void page(uint32_t id, int32_t ns, const std::string &title) {
-    ASSERT_EQ(mw_store_add_page(store, id, ns, title.c_str(), 0), 0);
+    ASSERT_EQ(mw_store_add_page(store, id, ns, title.c_str()), 0);
   }
   // The text is filed under the revision's own id.
   void revision(uint32_t rev_id, uint32_t page_id, const char *timestamp, const std::string &user,

@@ -77,7 +77,7 @@ class ExportTest : public ::testing::Test {
   }
 
   void page(uint32_t id, int32_t ns, const std::string &title) {
-    ASSERT_EQ(mw_store_add_page(store_.get(), id, ns, title.c_str(), 0), 0);
+    ASSERT_EQ(mw_store_add_page(store_.get(), id, ns, title.c_str()), 0);
   }
 
   // The revision's text is filed under the revision's own id.

@@ -8,6 +8,7 @@
 
 #include "lexer_test_util.h"
 #include "mw_lexer/reader.h"
+#include "mw_lexer/sql_schema.h"
 #include "mw_store/store.h"
 
 namespace {
@@ -16,8 +17,8 @@ using lexer_test::open_memory;
 using lexer_test::rest_of;
 using lexer_test::scan_text;
 
-std::vector<std::string> columns_of(const mw_store_t &store, const std::string &table) {
-  for (const auto &t : store.tables)
+std::vector<std::string> columns_of(const sql_schema &schema, const std::string &table) {
+  for (const auto &t : schema.tables)
     if (table == t.table_name)
       return std::vector<std::string>(t.column_names, t.column_names + t.column_count);
   return {};
@@ -40,13 +41,13 @@ const char kTypicalPage[] =
 
 TEST(CreateTable, TypicalMysqldumpTableRegistersExactlyItsColumns) {
   auto s = open_memory(std::string(kTypicalPage).substr(strlen("CREATE TABLE")) + "\nNEXT");
-  mw_store_t store;
-  parse_create_table(s.get(), &store);
-  EXPECT_EQ(columns_of(store, "page"),
+  sql_schema schema;
+  parse_create_table(s.get(), &schema);
+  EXPECT_EQ(columns_of(schema, "page"),
             (std::vector<std::string>{"page_id", "page_namespace", "page_title", "page_random",
                                       "page_touched", "page_latest", "page_content_model"}));
   EXPECT_EQ(rest_of(s.get()), "\nNEXT");
-  EXPECT_EQ(store.tables.size(), 1u);
+  EXPECT_EQ(schema.tables.size(), 1u);
 }
 
 struct create_case {
@@ -105,28 +106,29 @@ TEST(CreateTable, TableOfCases) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     mw_store_t store;
-    scan_text(&store, c.sql, 0);
-    EXPECT_EQ(columns_of(store, c.table), c.columns);
+    const lexer_test::scanned scan = scan_text(&store, c.sql, 0);
+    EXPECT_EQ(columns_of(scan.schema, c.table), c.columns);
   }
 }
 
 TEST(CreateTable, EveryTableIsRegisteredAndTheNextStatementIsRead) {
   mw_store_t store;
-  scan_text(&store,
-            "CREATE TABLE `user` (`user_id` int, `user_name` varchar(255) DEFAULT ';');\n"
-            "CREATE TABLE `category` (`cat_id` int, `cat_title` varchar(255));\n"
-            "INSERT INTO `page` VALUES (1);",
-            0);
-  EXPECT_EQ(columns_of(store, "user"), (std::vector<std::string>{"user_id", "user_name"}));
-  EXPECT_EQ(columns_of(store, "category"), (std::vector<std::string>{"cat_id", "cat_title"}));
+  const lexer_test::scanned scan =
+      scan_text(&store,
+                "CREATE TABLE `user` (`user_id` int, `user_name` varchar(255) DEFAULT ';');\n"
+                "CREATE TABLE `category` (`cat_id` int, `cat_title` varchar(255));\n"
+                "INSERT INTO `page` VALUES (1);",
+                0);
+  EXPECT_EQ(columns_of(scan.schema, "user"), (std::vector<std::string>{"user_id", "user_name"}));
+  EXPECT_EQ(columns_of(scan.schema, "category"), (std::vector<std::string>{"cat_id", "cat_title"}));
   EXPECT_EQ(store.rows_page, 1u);
 }
 
 TEST(CreateTable, DeclaringTheContentTableIsRemembered) {
   mw_store_t store;
-  scan_text(&store,
-            "CREATE TABLE `content` (`content_id` bigint, `content_address` varbinary(255));", 0);
-  EXPECT_TRUE(store.has_content_table);
+  const lexer_test::scanned scan = scan_text(
+      &store, "CREATE TABLE `content` (`content_id` bigint, `content_address` varbinary(255));", 0);
+  EXPECT_TRUE(scan.schema.has_content_table);
 }
 
 }  // namespace

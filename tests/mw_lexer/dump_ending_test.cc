@@ -16,7 +16,7 @@ struct ending_case {
   const char *name;
   std::string cut_after;  // the dump is cut right after the first of these
   bool keep_cut_text;     // false: cut before it
-  mw_store_t::ending end;
+  dump_reading::ending end;
   const char *table;
   const char *warning;  // "" for none
 };
@@ -27,16 +27,16 @@ TEST(DumpEnding, ACutDumpIsToldFromAWholeOne) {
   ASSERT_FALSE(whole.empty());
   const std::string cut_short = ": the file looks cut short";
   const ending_case cases[] = {
-      {"whole", "", true, mw_store_t::ending::clean, "", ""},
-      {"inside a text literal", "(5,'== Mount Etna", true, mw_store_t::ending::in_insert, "text",
+      {"whole", "", true, dump_reading::ending::clean, "", ""},
+      {"inside a text literal", "(5,'== Mount Etna", true, dump_reading::ending::in_insert, "text",
        "DUMP ends inside an INSERT statement for table `text` at byte "},
-      {"between two tuples", "'utf-8'),", true, mw_store_t::ending::in_insert, "text",
+      {"between two tuples", "'utf-8'),", true, dump_reading::ending::in_insert, "text",
        "DUMP ends inside an INSERT statement for table `text` at byte "},
       {"inside a table definition", "CREATE TABLE `page` (\n  `page_id", true,
-       mw_store_t::ending::in_statement, "", "DUMP ends inside a statement at byte "},
+       dump_reading::ending::in_statement, "", "DUMP ends inside a statement at byte "},
       {"inside a conditional comment", "/*!40101 SET CHARACTER_SET_RES", true,
-       mw_store_t::ending::in_comment, "", "DUMP ends inside a comment at byte "},
-      {"before the completion line", "-- Dump completed", false, mw_store_t::ending::clean, "",
+       dump_reading::ending::in_comment, "", "DUMP ends inside a comment at byte "},
+      {"before the completion line", "-- Dump completed", false, dump_reading::ending::clean, "",
        "no 'Dump completed' line: the dump may be incomplete"},
   };
   for (const ending_case &c : cases) {
@@ -48,22 +48,21 @@ TEST(DumpEnding, ACutDumpIsToldFromAWholeOne) {
       dump = whole.substr(0, c.keep_cut_text ? at + c.cut_after.size() : at);
     }
     unique_store store(mw_store_create(nullptr));
-    store->dump_path = "DUMP";
-    lexer_test::scan_text(store.get(), dump, 0);
-    EXPECT_EQ(store->end, c.end);
-    EXPECT_EQ(store->end_table, c.table);
-    const std::vector<std::string> warnings = mw_dump_ending_warnings(*store);
+    const dump_reading reading = lexer_test::scan_text(store.get(), dump, 0, "DUMP").reading;
+    EXPECT_EQ(reading.end, c.end);
+    EXPECT_EQ(reading.end_table, c.table);
+    const std::vector<std::string> warnings = mw_dump_ending_warnings(reading, *store);
     if (c.warning[0] == '\0') {
       EXPECT_TRUE(warnings.empty());
       continue;
     }
     ASSERT_EQ(warnings.size(), 1u);
-    if (c.end == mw_store_t::ending::clean) {
+    if (c.end == dump_reading::ending::clean) {
       EXPECT_EQ(warnings[0], c.warning);
     } else {
-      EXPECT_EQ(store->end_offset, dump.size());
+      EXPECT_EQ(reading.end_offset, dump.size());
       EXPECT_EQ(warnings[0], c.warning + std::to_string(dump.size()) + cut_short);
-      EXPECT_EQ(mw_dump_cut_message(*store), warnings[0]);
+      EXPECT_EQ(mw_dump_cut_message(reading), warnings[0]);
     }
   }
 }
@@ -71,9 +70,10 @@ TEST(DumpEnding, ACutDumpIsToldFromAWholeOne) {
 // Without a mysqldump header nothing promised a completion line.
 TEST(DumpEnding, OnlyAMysqldumpHeaderPromisesACompletionLine) {
   unique_store store(mw_store_create(nullptr));
-  lexer_test::scan_text(store.get(), "INSERT INTO page VALUES (1,0,'A',1);\n", 0);
-  EXPECT_EQ(store->end, mw_store_t::ending::clean);
-  EXPECT_TRUE(mw_dump_ending_warnings(*store).empty());
+  const dump_reading reading =
+      lexer_test::scan_text(store.get(), "INSERT INTO page VALUES (1,0,'A',1);\n", 0).reading;
+  EXPECT_EQ(reading.end, dump_reading::ending::clean);
+  EXPECT_TRUE(mw_dump_ending_warnings(reading, *store).empty());
 }
 
 }  // namespace

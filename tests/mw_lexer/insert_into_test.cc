@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lexer_test_util.h"
+#include "mw_lexer/sql_schema.h"
 #include "mw_store/store.h"
 #include "support/test_support.h"
 
@@ -95,8 +96,8 @@ TEST(InsertInto, RowsAreCountedPerTable) {
       SCOPED_TRACE(std::string(c.name) + (mode ? " (import)" : " (inspect)"));
       TempDir dir;
       unique_store store(mw_store_create(mode ? dir.path().c_str() : nullptr));
-      scan_text(store.get(), tables + c.sql, mode);
-      EXPECT_FALSE(store->failure.failed()) << store->failure.user_message();
+      const lexer_test::scanned scan = scan_text(store.get(), tables + c.sql, mode);
+      EXPECT_FALSE(scan.reading.failure.failed()) << scan.reading.failure.user_message();
       EXPECT_EQ(counts_of(*store), c.want);
     }
   }
@@ -104,29 +105,32 @@ TEST(InsertInto, RowsAreCountedPerTable) {
 
 TEST(InsertInto, ColumnListsOfTheReadTablesAreRegistered) {
   mw_store_t store;
-  scan_text(&store,
-            "INSERT INTO `user` (`user_id`, `user_name`) VALUES (1,'u');\n"
-            "INSERT INTO `page` (`page_id`, `page_title`) VALUES (1,'P');\n"
-            "INSERT INTO `actor` (`actor_id`,`actor_name`) VALUES (1,'A');\n",
-            0);
-  EXPECT_EQ(mw_store_find_col_idx(&store, "page", "page_title"), 1);
-  EXPECT_EQ(mw_store_find_col_idx(&store, "actor", "actor_name"), 1);
-  EXPECT_EQ(mw_store_column_count(&store, "user"), 0);
+  const lexer_test::scanned scan =
+      scan_text(&store,
+                "INSERT INTO `user` (`user_id`, `user_name`) VALUES (1,'u');\n"
+                "INSERT INTO `page` (`page_id`, `page_title`) VALUES (1,'P');\n"
+                "INSERT INTO `actor` (`actor_id`,`actor_name`) VALUES (1,'A');\n",
+                0);
+  EXPECT_EQ(sql_schema_find_column(&scan.schema, "page", "page_title"), 1);
+  EXPECT_EQ(sql_schema_find_column(&scan.schema, "actor", "actor_name"), 1);
+  EXPECT_EQ(sql_schema_column_count(&scan.schema, "user"), 0);
   EXPECT_EQ(store.rows_page, 1u);
 }
 
 TEST(InsertInto, ColumnListWithStrayBytesStillEnds) {
   mw_store_t store;
-  scan_text(&store, "INSERT INTO `page` (`page_id`, t.`page_title`, 'x) VALUES (5,'T');", 1);
-  EXPECT_EQ(mw_store_find_col_idx(&store, "page", "page_id"), 0);
+  const lexer_test::scanned scan =
+      scan_text(&store, "INSERT INTO `page` (`page_id`, t.`page_title`, 'x) VALUES (5,'T');", 1);
+  EXPECT_EQ(sql_schema_find_column(&scan.schema, "page", "page_id"), 0);
   EXPECT_EQ(store.rows_page, 1u);
 }
 
 TEST(InsertInto, ColumnAfterAnEmptyQuotedNameKeepsItsFirstByte) {
   mw_store_t store;
-  scan_text(&store, "INSERT INTO `page` (``page_id, page_title) VALUES (5,'T');", 0);
-  EXPECT_EQ(mw_store_find_col_idx(&store, "page", "page_id"), 0);
-  EXPECT_EQ(mw_store_find_col_idx(&store, "page", "page_title"), 1);
+  const lexer_test::scanned scan =
+      scan_text(&store, "INSERT INTO `page` (``page_id, page_title) VALUES (5,'T');", 0);
+  EXPECT_EQ(sql_schema_find_column(&scan.schema, "page", "page_id"), 0);
+  EXPECT_EQ(sql_schema_find_column(&scan.schema, "page", "page_title"), 1);
 }
 
 TEST(InsertInto, TupleValuesReachTheRowMappingInOrder) {
@@ -191,8 +195,7 @@ TEST(InsertInto, InspectionCountsButMapsAndSpoolsNothing) {
   EXPECT_TRUE(store.pages.empty());
   EXPECT_TRUE(store.revisions.empty());
   EXPECT_TRUE(store.texts.empty());
-  EXPECT_TRUE(store.categorylinks.empty());
-  EXPECT_EQ(store.names.size(), 0u);  // no actor name, no category name
+  EXPECT_EQ(store.names.size(), 0u);  // no actor name
   EXPECT_FALSE(store.text_file);
   EXPECT_TRUE(store.text_path.empty());
 }

@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "lexer_test_util.h"
 #include "mw_lexer/lexer.h"
+#include "mw_lexer/sql_schema.h"
 #include "mw_store/store.h"
 #include "support/dump_shapes.h"
 #include "support/revision_fields.h"
@@ -23,13 +25,13 @@ using testing_support::TempDir;
 
 class KnownLayouts : public ::testing::Test {
  protected:
-  void scan(const std::string &sql) { scan_text(store.get(), sql, 1); }
+  lexer_test::scanned scan(const std::string &sql) { return scan_text(store.get(), sql, 1); }
 
   TempDir dir;
   unique_store store{mw_store_create((dir / "work").c_str())};
 };
 
-TEST_F(KnownLayouts, PageOfEveryReleaseAndUpgradeOrderFindsItsLatestRevision) {
+TEST_F(KnownLayouts, PageOfEveryReleaseAndUpgradeOrderIsRead) {
   // Columns before page_latest differ in number and order between releases,
   // and between a fresh install and a wiki upgraded from before 1.22, whose
   // page_links_updated was appended. 77 is always page_latest.
@@ -61,14 +63,13 @@ TEST_F(KnownLayouts, PageOfEveryReleaseAndUpgradeOrderFindsItsLatestRevision) {
     SCOPED_TRACE(c.layout);
     TempDir d;
     unique_store s(mw_store_create(d.path().c_str()));
-    scan_text(s.get(), "INSERT INTO `page` VALUES " + c.row + ",(8,0,'U'" + c.row.substr(8) + ";",
-              1);
-    EXPECT_FALSE(s->failure.failed()) << s->failure.user_message();
+    const lexer_test::scanned scanned = scan_text(
+        s.get(), "INSERT INTO `page` VALUES " + c.row + ",(8,0,'U'" + c.row.substr(8) + ";", 1);
+    EXPECT_FALSE(scanned.reading.failure.failed()) << scanned.reading.failure.user_message();
     ASSERT_EQ(s->pages.size(), 2u);
     EXPECT_EQ(s->pages[0].page_id, 7u);
     EXPECT_EQ(s->pages[0].namespace_id, 3);
     EXPECT_STREQ(s->pages[0].title, "T");
-    EXPECT_EQ(s->pages[0].latest_rev_id, 77u);
     EXPECT_EQ(s->pages[1].page_id, 8u);
     EXPECT_STREQ(s->pages[1].title, "U");
   }
@@ -90,23 +91,25 @@ TEST_F(KnownLayouts, RevisionOfEachGeneration) {
 
   TempDir d2;
   unique_store mid(mw_store_create(d2.path().c_str()));
-  scan_text(mid.get(),
-            "INSERT INTO revision VALUES (4,10,40,'Mid','0','Mid user','20180101000000',0,0,"
-            "5,0,'sha','wikitext','text/x-wiki');",
-            1);
+  const lexer_test::scanned mid_scan =
+      scan_text(mid.get(),
+                "INSERT INTO revision VALUES (4,10,40,'Mid','0','Mid user','20180101000000',0,0,"
+                "5,0,'sha','wikitext','text/x-wiki');",
+                1);
   // '0' is quoted where rev_user, an integer, stands: no layout fits.
   EXPECT_TRUE(mid->revisions.empty());
-  EXPECT_TRUE(mid->failure.failed());
+  EXPECT_TRUE(mid_scan.reading.failure.failed());
 
   TempDir d3;
   unique_store mcr(mw_store_create(d3.path().c_str()));
-  scan_text(mcr.get(),
-            "INSERT INTO revision VALUES (4,10,40,'Mid',2,'Mid user','20180101000000',0,0,"
-            "5,0,'sha','wikitext','text/x-wiki');"
-            "INSERT INTO revision VALUES (5,10,0,'',2,'Mid user','20190101000000',0,0,"
-            "5,4,'sha',NULL,NULL);",
-            1);
-  EXPECT_FALSE(mcr->failure.failed()) << mcr->failure.user_message();
+  const lexer_test::scanned mcr_scan =
+      scan_text(mcr.get(),
+                "INSERT INTO revision VALUES (4,10,40,'Mid',2,'Mid user','20180101000000',0,0,"
+                "5,0,'sha','wikitext','text/x-wiki');"
+                "INSERT INTO revision VALUES (5,10,0,'',2,'Mid user','20190101000000',0,0,"
+                "5,4,'sha',NULL,NULL);",
+                1);
+  EXPECT_FALSE(mcr_scan.reading.failure.failed()) << mcr_scan.reading.failure.user_message();
   ASSERT_EQ(mcr->revisions.size(), 2u);
   EXPECT_EQ(mcr->revisions[0].text_id, 40u);
   EXPECT_EQ(user_of(mcr.get(), mcr->revisions[0]), "Mid user");
@@ -116,9 +119,9 @@ TEST_F(KnownLayouts, RevisionOfEachGeneration) {
 
   TempDir d4;
   unique_store now(mw_store_create(d4.path().c_str()));
-  scan_text(now.get(), "INSERT INTO revision VALUES (9,10,33,44,'20240101000000',0,0,12,8,'abc');",
-            1);
-  EXPECT_FALSE(now->failure.failed()) << now->failure.user_message();
+  const lexer_test::scanned now_scan = scan_text(
+      now.get(), "INSERT INTO revision VALUES (9,10,33,44,'20240101000000',0,0,12,8,'abc');", 1);
+  EXPECT_FALSE(now_scan.reading.failure.failed()) << now_scan.reading.failure.user_message();
   ASSERT_EQ(now->revisions.size(), 1u);
   const mw_revision_t &rev = now->revisions[0];
   EXPECT_EQ(rev.page_id, 10u);
@@ -128,11 +131,11 @@ TEST_F(KnownLayouts, RevisionOfEachGeneration) {
   EXPECT_EQ(user_of(now.get(), rev), "MediaWiki User");
   EXPECT_EQ(timestamp_of(now.get(), rev), "20240101000000");
   EXPECT_EQ(rev.text, text_link::none);  // through the slot, and there is none
-  EXPECT_EQ(mw_store_find_col_idx(now.get(), "revision", "rev_comment_id"), 2);
+  EXPECT_EQ(sql_schema_find_column(&now_scan.schema, "revision", "rev_comment_id"), 2);
 }
 
 TEST_F(KnownLayouts, TablesOfOneLayoutAndTheLinksOfTheNewerSchemas) {
-  scan(
+  const lexer_test::scanned scanned = scan(
       "INSERT INTO text VALUES (5,'Body','utf-8');\n"
       "INSERT INTO slots VALUES (9,1,6,9);\n"
       "INSERT INTO content VALUES (6,4,'sha',1,'tt:5');\n"
@@ -141,7 +144,7 @@ TEST_F(KnownLayouts, TablesOfOneLayoutAndTheLinksOfTheNewerSchemas) {
       "INSERT INTO revision_actor_temp VALUES (9,44,'20240101000000',10);\n"
       "INSERT INTO revision_comment_temp VALUES (9,33);\n"
       "INSERT INTO revision VALUES (9,10,0,0,'20240101000000',0,0,12,8,'abc');\n");
-  EXPECT_FALSE(store->failure.failed()) << store->failure.user_message();
+  EXPECT_FALSE(scanned.reading.failure.failed()) << scanned.reading.failure.user_message();
   ASSERT_EQ(store->revisions.size(), 1u);
   EXPECT_EQ(user_of(store.get(), store->revisions[0]), "Ann");
   EXPECT_EQ(comment_of(store.get(), store->revisions[0]), "Why");
@@ -151,40 +154,34 @@ TEST_F(KnownLayouts, TablesOfOneLayoutAndTheLinksOfTheNewerSchemas) {
   EXPECT_EQ(std::string(text.get(), len), "Body");
 }
 
-TEST(KnownLayoutsCategories, LinksOfAKnownLayoutAreReadAndOfAnUnknownOneOnlyCounted) {
-  const struct {
-    const char *row;
-    size_t mapped;
-  } cases[] = {
-      {"(1,'Help','HELP','','2024-02-03 09:15:00','uppercase','page')", 1},
-      {"(1,'Help','HELP','2024-02-03 09:15:00','','uppercase','page')", 1},  // upgraded order
-      {"(1,'Help','HELP')", 0},
+TEST(KnownLayoutsCategories, LinksOfAnyLayoutAreOnlyCounted) {
+  const char *rows[] = {
+      "(1,'Help','HELP','','2024-02-03 09:15:00','uppercase','page')",
+      "(1,'Help','HELP','2024-02-03 09:15:00','','uppercase','page')",  // upgraded order
+      "(1,'Help','HELP')",
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.row);
+  for (const char *row : rows) {
+    SCOPED_TRACE(row);
     TempDir dir;
     unique_store store(mw_store_create(dir.path().c_str()));
-    scan_text(store.get(), std::string("INSERT INTO categorylinks VALUES ") + c.row + ";", 1);
-    EXPECT_FALSE(store->failure.failed())
-        << store->failure.user_message();  // the history does not need them
+    const lexer_test::scanned scanned =
+        scan_text(store.get(), std::string("INSERT INTO categorylinks VALUES ") + row + ";", 1);
+    EXPECT_FALSE(scanned.reading.failure.failed())
+        << scanned.reading.failure.user_message();  // the history does not need them
     EXPECT_EQ(store->rows_categorylinks, 1u);
-    ASSERT_EQ(store->categorylinks.size(), c.mapped);
-    if (c.mapped == 0) continue;
-    EXPECT_EQ(store->categorylinks[0].page_id, 1u);
-    EXPECT_STREQ(mw_store_category(store.get(), store->categorylinks[0]), "Help");
   }
 }
 
 TEST_F(KnownLayouts, DeclaredColumnsAreNeverReplacedByALayout) {
   // The column list names the columns; the 10-value row would otherwise be
   // read as the current revision layout.
-  scan(
+  const lexer_test::scanned scanned = scan(
       "INSERT INTO revision (rev_timestamp,rev_id,rev_page,a,b,c,d,e,f,g) VALUES "
       "('20240101000000',9,10,0,0,0,0,0,0,0);\n");
   ASSERT_EQ(store->revisions.size(), 1u);
   EXPECT_EQ(store->revisions[0].rev_id, 9u);
-  EXPECT_EQ(mw_store_column_count(store.get(), "revision"), 10);
-  EXPECT_EQ(mw_store_find_col_idx(store.get(), "revision", "rev_comment_id"), -1);
+  EXPECT_EQ(sql_schema_column_count(&scanned.schema, "revision"), 10);
+  EXPECT_EQ(sql_schema_find_column(&scanned.schema, "revision", "rev_comment_id"), -1);
 }
 
 TEST(KnownLayoutsRefused, RowsOfNoKnownLayoutStopTheImportWithTheMessage) {
@@ -241,8 +238,10 @@ TEST(KnownLayoutsSchema, DefinitionsReadFirstNameTheColumnsOfADataOnlyDump) {
                               "INSERT INTO `revision` VALUES (10,5,'20240101000000');\n");
   unique_store store(mw_store_create((dir / "work").c_str()));
   char err[512] = "";
-  ASSERT_EQ(mw_lexer_read_schema(schema.c_str(), store.get(), err, sizeof err), 0) << err;
-  ASSERT_EQ(mw_lexer_parse(data.c_str(), store.get(), 1, err, sizeof err), 0) << err;
+  sql_schema tables;
+  ASSERT_EQ(mw_lexer_read_schema(schema.c_str(), &tables, err, sizeof err), 0) << err;
+  ASSERT_EQ(mw_lexer_parse(data.c_str(), store.get(), 1, err, sizeof err, nullptr, &tables), 0)
+      << err;
   ASSERT_EQ(store->revisions.size(), 1u);  // the schema file's row is not read
   EXPECT_EQ(store->revisions[0].rev_id, 5u);
   EXPECT_EQ(store->revisions[0].page_id, 10u);
@@ -250,7 +249,7 @@ TEST(KnownLayoutsSchema, DefinitionsReadFirstNameTheColumnsOfADataOnlyDump) {
   EXPECT_STREQ(store->generator, "MySQL \t8.0.36");
   EXPECT_STREQ(store->dump_timestamp, "");  // the schema file's comments are not read
 
-  EXPECT_EQ(mw_lexer_read_schema((dir / "missing.sql").c_str(), store.get(), err, sizeof err), -1);
+  EXPECT_EQ(mw_lexer_read_schema((dir / "missing.sql").c_str(), &tables, err, sizeof err), -1);
   EXPECT_EQ(std::string(err), "Failed to open schema file: " + dir / "missing.sql");
 }
 
@@ -267,7 +266,7 @@ std::string str_of(yyjson_val *obj, const char *key) {
   return s ? s : "<missing>";
 }
 
-std::string text_of(mw_store_t *store, const mw_revision_t &rev) {
+std::string text_of(const mw_store_t *store, const mw_revision_t &rev) {
   uint64_t len = 0;
   text_buffer b = mw_store_read_revision_text(store, rev, &len);
   return b ? std::string(b.get(), len) : "<none>";
@@ -303,18 +302,20 @@ TEST(KnownLayoutsRealDumps, EveryShapeOfEveryRealDumpMapsAsTheWikiHadIt) {
       testing_support::write_file(dir / "schema.sql", dump_shapes::definitions_only(plain));
       unique_store store(mw_store_create((dir / "work").c_str()));
       char err[512] = "";
+      sql_schema tables;
       if (shape.with_schema) {
-        ASSERT_EQ(mw_lexer_read_schema((dir / "schema.sql").c_str(), store.get(), err, sizeof err),
-                  0);
+        ASSERT_EQ(mw_lexer_read_schema((dir / "schema.sql").c_str(), &tables, err, sizeof err), 0);
       }
-      ASSERT_EQ(mw_lexer_parse((dir / "dump.sql").c_str(), store.get(), 1, err, sizeof err), 0)
+      ASSERT_EQ(mw_lexer_parse((dir / "dump.sql").c_str(), store.get(), 1, err, sizeof err, nullptr,
+                               &tables),
+                0)
           << err;
-      mw_store_sort_revisions(store.get());
+      const std::vector<uint32_t> order = mw_store_revision_order(*store);
       ASSERT_EQ(store->revisions.size(), yyjson_arr_size(revisions));
       size_t i, n;
       yyjson_val *r;
       yyjson_arr_foreach(revisions, i, n, r) {
-        const mw_revision_t &rev = store->revisions[i];
+        const mw_revision_t &rev = store->revisions[order[i]];
         SCOPED_TRACE("revision " + std::to_string(rev.rev_id));
         EXPECT_EQ(rev.rev_id, yyjson_get_uint(yyjson_obj_get(r, "rev_id")));
         EXPECT_EQ(rev.page_id, yyjson_get_uint(yyjson_obj_get(r, "page_id")));

@@ -6,8 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "mw_lexer/lexer.h"
 #include "mw_lexer/reader.h"
+#include "mw_lexer/sql_schema.h"
 #include "mw_source/byte_stream.h"
+#include "mw_source/dump_reading.h"
 #include "mw_store/store.h"
 
 namespace lexer_test {
@@ -26,10 +29,22 @@ inline std::string rest_of(byte_stream_t *s) {
   return out;
 }
 
-// Runs the statement scanner over sql as mw_lexer_parse would over a file.
-inline void scan_text(mw_store_t *store, const std::string &sql, int import_mode) {
+// What a scan leaves beside the store: the tables the dump declared, and
+// how the reading went.
+struct scanned {
+  sql_schema schema;
+  dump_reading reading;
+};
+
+// Runs the statement scanner over sql as mw_lexer_parse would over a file;
+// path names the dump in the reading's messages.
+inline scanned scan_text(mw_store_t *store, const std::string &sql, int import_mode,
+                         const char *path = "") {
   auto s = open_memory(sql);
-  scan_stream(s.get(), store, import_mode);
+  scanned out;
+  out.reading.path = path;
+  mw_lexer_scan(s.get(), store, import_mode, &out.schema, &out.reading);
+  return out;
 }
 
 // A single-quoted SQL literal of arbitrary bytes, escaped as mysqldump does.

@@ -73,7 +73,7 @@ TEST(LinkResolution, FillsWhatTheRowDidNotGiveInEitherOrderOfTables) {
         add_revision();
         add_tables();
       }
-      links.finish(*store);
+      links.finish(*store, false);
       EXPECT_EQ(user_of(store.get(), store->revisions[0]), c.user);
       EXPECT_EQ(comment_of(store.get(), store->revisions[0]), c.comment);
       EXPECT_EQ(store->unresolved_users, c.unresolved_users);
@@ -110,7 +110,7 @@ TEST(LinkResolution, ContentAddressesLeadToTextsOfTheDumpOnly) {
     links.add_slot(10, 5);
     links.add_content(5, c.address);
     links.add_content(5, "tt:7");  // the first row of an id wins
-    links.finish(*store);
+    links.finish(*store, false);
     EXPECT_EQ(store->revisions[0].text, c.link);
     if (c.link == text_link::text_id) {
       EXPECT_EQ(store->revisions[0].text_id, c.text_id);
@@ -147,7 +147,6 @@ TEST(LinkResolution, TextLinksEndAsTextIdsOrNone) {
     SCOPED_TRACE(c.name);
     testing_support::TempDir dir;
     unique_store store(mw_store_create(dir.path().c_str()));
-    store->has_content_table = c.declared;
     sql_links links(*store);
     mw_store_add_revision(store.get(), 10, 1, 10, "1", "U", "");
     if (c.via_slot) store->revisions[0].text = text_link::slot;
@@ -157,7 +156,7 @@ TEST(LinkResolution, TextLinksEndAsTextIdsOrNone) {
     if (c.rows) links.add_content(5, "tt:8");
     if (c.text_of_id_10) mw_store_add_text(store.get(), 10, "ten", 3);
     mw_store_add_text(store.get(), 99, "other", 5);
-    links.finish(*store);
+    links.finish(*store, c.declared);
     EXPECT_EQ(store->revisions[0].text, c.link);
     EXPECT_EQ(store->revisions[0].text_id, c.text_id);
   }
@@ -180,7 +179,7 @@ TEST(LinkResolution, SlotsLeadFromARevisionIdToItsText) {
   links.add_slot(101, 99);  // first slot names no text...
   links.add_slot(101, 30);  // ...and a later one is not tried
   links.add_slot(10, 30);   // a text id is found directly first
-  links.finish(*store);
+  links.finish(*store, false);
   const char *want[] = {"text twenty", "<none>", "text ten", "<none>"};
   for (size_t i = 0; i < 4; ++i) {
     uint64_t len = 0;

@@ -19,7 +19,7 @@ using testing_support::TempDir;
 
 class RowMapping : public ::testing::Test {
  protected:
-  void scan(const std::string &sql) { scan_text(store.get(), sql, 1); }
+  lexer_test::scanned scan(const std::string &sql) { return scan_text(store.get(), sql, 1); }
 
   const mw_revision_t &only_revision() {
     EXPECT_EQ(store->revisions.size(), 1u);
@@ -47,8 +47,6 @@ TEST_F(RowMapping, NamedColumnsAreReadWhereverTheyStand) {
       "INSERT INTO `revision` VALUES ('20240101000000','Ann','Fixed typo',70,7,700);\n"
       "CREATE TABLE `slots` (`slot_content_id` bigint, `slot_revision_id` bigint);\n"
       "INSERT INTO `slots` VALUES (5,700);\n"
-      "CREATE TABLE `categorylinks` (`cl_to` varbinary(255), `cl_from` int);\n"
-      "INSERT INTO `categorylinks` VALUES ('Help',7);\n"
       "CREATE TABLE `text` (`old_flags` tinyblob, `old_text` mediumblob, `old_id` int);\n"
       "INSERT INTO `text` VALUES ('utf-8','Body',70);\n"
       // A column list names the columns of a table nobody declared.
@@ -57,7 +55,6 @@ TEST_F(RowMapping, NamedColumnsAreReadWhereverTheyStand) {
   EXPECT_EQ(store->pages[0].page_id, 7u);
   EXPECT_EQ(store->pages[0].namespace_id, 4);
   EXPECT_STREQ(store->pages[0].title, "Named");
-  EXPECT_EQ(store->pages[0].latest_rev_id, 42u);
   const mw_revision_t &rev = only_revision();
   EXPECT_EQ(rev.rev_id, 700u);
   EXPECT_EQ(rev.page_id, 7u);
@@ -67,9 +64,6 @@ TEST_F(RowMapping, NamedColumnsAreReadWhereverTheyStand) {
   EXPECT_EQ(comment_of(store.get(), rev), "Fixed typo");
   EXPECT_EQ(rev.text, text_link::text_id);
   EXPECT_EQ(store->rows_slots, 1u);
-  ASSERT_EQ(store->categorylinks.size(), 1u);
-  EXPECT_EQ(store->categorylinks[0].page_id, 7u);
-  EXPECT_STREQ(mw_store_category(store.get(), store->categorylinks[0]), "Help");
   EXPECT_EQ(text_of(70), "Body");
   // The actor's name went to the pool of names: asking for it adds nothing.
   const size_t names = store->names.size();
@@ -109,10 +103,7 @@ TEST_F(RowMapping, ColumnMissingFromAKnownSchemaTakesTheDefault) {
       "INSERT INTO `revision` VALUES (9,1,33,44,'20240101000000',0,0,12,0,'abc');\n"
       "CREATE TABLE `page` (`page_id` int, `page_namespace` int, `page_title` varbinary(255),"
       " `a` int, `b` int, `c` int, `d` int, `e` int, `f` int, `g` int);\n"
-      "INSERT INTO `page` VALUES (1,0,'P',3,4,5,6,7,8,9);\n"
-      // Registered, but the tuple is too short to hold it.
-      "CREATE TABLE `categorylinks` (`cl_from` int, `x` int, `cl_to` varbinary(255));\n"
-      "INSERT INTO `categorylinks` VALUES (1,2);\n");
+      "INSERT INTO `page` VALUES (1,0,'P',3,4,5,6,7,8,9);\n");
   const mw_revision_t &rev = only_revision();
   EXPECT_EQ(user_of(store.get(), rev), "MediaWiki User");
   EXPECT_EQ(comment_of(store.get(), rev), "");
@@ -123,9 +114,6 @@ TEST_F(RowMapping, ColumnMissingFromAKnownSchemaTakesTheDefault) {
   EXPECT_EQ(store->unresolved_comments, 1u);
   EXPECT_EQ(timestamp_of(store.get(), rev), "20240101000000");
   ASSERT_EQ(store->pages.size(), 1u);
-  EXPECT_EQ(store->pages[0].latest_rev_id, 0u);
-  ASSERT_EQ(store->categorylinks.size(), 1u);
-  EXPECT_STREQ(mw_store_category(store.get(), store->categorylinks[0]), "");
 }
 
 TEST_F(RowMapping, NullsAndEmptyTuplesGiveDefaults) {
@@ -134,12 +122,10 @@ TEST_F(RowMapping, NullsAndEmptyTuplesGiveDefaults) {
       "CREATE TABLE revision (rev_id int, rev_page int, rev_text_id int, rev_comment blob,"
       " rev_timestamp binary(14), rev_user_text varbinary(255));\n"
       "CREATE TABLE text (old_id int, old_text blob, old_flags tinyblob);\n"
-      "CREATE TABLE categorylinks (cl_from int, cl_to varbinary(255));\n"
       "INSERT INTO page VALUES (1,NULL,NULL);\n"
       "INSERT INTO revision VALUES (5,6,NULL,'c','20240101000000','');\n"
       "INSERT INTO revision VALUES ();\n"
-      "INSERT INTO text VALUES (8,NULL,'utf-8');\n"
-      "INSERT INTO categorylinks VALUES (1,NULL);\n");
+      "INSERT INTO text VALUES (8,NULL,'utf-8');\n");
   ASSERT_EQ(store->pages.size(), 1u);
   EXPECT_EQ(store->pages[0].namespace_id, 0);
   EXPECT_STREQ(store->pages[0].title, "");
@@ -154,8 +140,6 @@ TEST_F(RowMapping, NullsAndEmptyTuplesGiveDefaults) {
   text_buffer empty = mw_store_read_text(store.get(), 8, &len);
   ASSERT_TRUE(empty);
   EXPECT_EQ(len, 0u);
-  ASSERT_EQ(store->categorylinks.size(), 1u);
-  EXPECT_STREQ(mw_store_category(store.get(), store->categorylinks[0]), "");
 }
 
 TEST_F(RowMapping, NumbersAreConvertedLikeStrtoulWithin32Bits) {
@@ -208,8 +192,7 @@ TEST_F(RowMapping, TablePrefixIsLearntFromTheFirstPrefixedTable) {
       " `rev_timestamp` binary(14));\n"
       "INSERT INTO `MW_REVISION` VALUES (2,1,4,'20240101000000');\n"
       "INSERT INTO `mw_text` VALUES (2,'Text of two','utf-8');\n";
-  scan(sql);
-  EXPECT_EQ(store->table_prefix, "mw_");
+  EXPECT_EQ(scan(sql).schema.table_prefix, "mw_");
   EXPECT_EQ(store->rows_page, 1u);
   EXPECT_EQ(store->rows_revision, 1u);
   EXPECT_EQ(store->rows_text, 1u);
@@ -226,11 +209,11 @@ TEST_F(RowMapping, TablePrefixIsLearntFromTheFirstPrefixedTable) {
 }
 
 TEST_F(RowMapping, NameEndingInATableNameWithoutItsKeyColumnSetsNoPrefix) {
-  scan(
+  const lexer_test::scanned scanned = scan(
       "CREATE TABLE `wikipage` (`wp_id` int, `wp_title` varbinary(255));\n"
       "INSERT INTO `wikipage` VALUES (1,'x');\n"
       "CREATE TABLE `page` (`page_id` int);\n");
-  EXPECT_EQ(store->table_prefix, "");
+  EXPECT_EQ(scanned.schema.table_prefix, "");
   EXPECT_EQ(store->rows_page, 0u);
   EXPECT_TRUE(store->pages.empty());
 }
@@ -267,10 +250,7 @@ TEST_F(RowMapping, HexBlobLiteralsAreDecodedWhereTextIsRead) {
       "INSERT INTO `slots` VALUES (2,1,3);\n"
       "CREATE TABLE `text` (`old_id` int, `old_text` mediumblob, `old_flags` tinyblob);\n"
       "INSERT INTO `text` VALUES (4," +
-      hex_literal(body) + "," + hex_literal("utf-8") +
-      ");\n"
-      "CREATE TABLE `categorylinks` (`cl_from` int, `cl_to` varbinary(255));\n"
-      "INSERT INTO `categorylinks` VALUES (1,0x48656C70);\n");
+      hex_literal(body) + "," + hex_literal("utf-8") + ");\n");
   ASSERT_EQ(store->pages.size(), 3u);
   EXPECT_STREQ(store->pages[0].title, "Main_Page");
   EXPECT_STREQ(store->pages[1].title, "0x41");  // quoted: a title, not a literal
@@ -283,8 +263,6 @@ TEST_F(RowMapping, HexBlobLiteralsAreDecodedWhereTextIsRead) {
   text_buffer text = mw_store_read_revision_text(store.get(), rev, &len);
   ASSERT_TRUE(text);
   EXPECT_EQ(std::string(text.get(), len), body);
-  ASSERT_EQ(store->categorylinks.size(), 1u);
-  EXPECT_STREQ(mw_store_category(store.get(), store->categorylinks[0]), "Help");
 }
 
 }  // namespace

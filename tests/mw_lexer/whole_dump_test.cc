@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "mw_lexer/lexer.h"
+#include "mw_lexer/sql_schema.h"
 #include "mw_store/store.h"
 #include "support/revision_fields.h"
 #include "support/test_support.h"
@@ -17,7 +19,7 @@ namespace {
 
 using testing_support::TempDir;
 
-std::string text_of(mw_store_t *store, const mw_revision_t &rev) {
+std::string text_of(const mw_store_t *store, const mw_revision_t &rev) {
   uint64_t len = 0;
   text_buffer b = mw_store_read_revision_text(store, rev, &len);
   return b ? std::string(b.get(), len) : "<none>";
@@ -28,29 +30,31 @@ TEST(WholeDump, SixtyTablesBeforeTheWikiTablesAreAllRegisteredAndMapByName) {
   TempDir dir;
   unique_store store(mw_store_create(dir.path().c_str()));
   char err[256] = "";
-  ASSERT_EQ(mw_lexer_parse(path.c_str(), store.get(), 1, err, sizeof err), 0) << err;
+  sql_schema tables;
+  ASSERT_EQ(mw_lexer_parse(path.c_str(), store.get(), 1, err, sizeof err, nullptr, &tables), 0)
+      << err;
 
-  EXPECT_EQ(store->tables.size(), 67u);
-  EXPECT_EQ(mw_store_find_col_idx(store.get(), "ores_classification", "oresc_value"), 2);
-  EXPECT_EQ(mw_store_find_col_idx(store.get(), "page", "page_latest"), 8);
-  EXPECT_EQ(mw_store_find_col_idx(store.get(), "revision", "rev_timestamp"), 7);
-  EXPECT_EQ(mw_store_find_col_idx(store.get(), "slots", "slot_content_id"), 2);
-  EXPECT_EQ(mw_store_find_col_idx(store.get(), "text", "old_flags"), 2);
-  EXPECT_EQ(mw_store_find_col_idx(store.get(), "content", "content_address"), 4);
+  EXPECT_EQ(tables.tables.size(), 67u);
+  EXPECT_EQ(sql_schema_find_column(&tables, "ores_classification", "oresc_value"), 2);
+  EXPECT_EQ(sql_schema_find_column(&tables, "page", "page_latest"), 8);
+  EXPECT_EQ(sql_schema_find_column(&tables, "revision", "rev_timestamp"), 7);
+  EXPECT_EQ(sql_schema_find_column(&tables, "slots", "slot_content_id"), 2);
+  EXPECT_EQ(sql_schema_find_column(&tables, "text", "old_flags"), 2);
+  EXPECT_EQ(sql_schema_find_column(&tables, "content", "content_address"), 4);
 
   EXPECT_STREQ(store->generator, "MySQL \t8.0.36");
   EXPECT_STREQ(store->mediawiki_version, "MediaWiki 1.31+");
   EXPECT_EQ(store->rows_text, 7u);
 
-  mw_store_sort_revisions(store.get());
+  const std::vector<uint32_t> order = mw_store_revision_order(*store);
   ASSERT_EQ(store->revisions.size(), 2u);
-  const mw_revision_t &first = store->revisions[0];
+  const mw_revision_t &first = store->revisions[order[0]];
   EXPECT_EQ(first.rev_id, 2u);
   EXPECT_EQ(timestamp_of(store.get(), first), "20240101000002");
   EXPECT_EQ(user_of(store.get(), first), "Alice");
   EXPECT_EQ(comment_of(store.get(), first), "First edit");
   EXPECT_EQ(text_of(store.get(), first), "First");
-  const mw_revision_t &second = store->revisions[1];
+  const mw_revision_t &second = store->revisions[order[1]];
   EXPECT_EQ(second.rev_id, 3u);
   EXPECT_EQ(timestamp_of(store.get(), second), "20240102000003");
   EXPECT_EQ(user_of(store.get(), second), "192.0.2.7");
@@ -60,7 +64,6 @@ TEST(WholeDump, SixtyTablesBeforeTheWikiTablesAreAllRegisteredAndMapByName) {
   const mw_page_t *page = mw_store_get_page(store.get(), 1);
   ASSERT_NE(page, nullptr);
   EXPECT_STREQ(page->title, "Sixty_Tables");
-  EXPECT_EQ(page->latest_rev_id, 3u);
 }
 
 // The fixture's truth file, parsed.
@@ -93,7 +96,7 @@ TEST(WholeDump, RealDumpsMapEveryRevisionAsTheWikiHadIt) {
     unique_store store(mw_store_create(dir.path().c_str()));
     char err[512] = "";
     ASSERT_EQ(mw_lexer_parse(sql.c_str(), store.get(), 1, err, sizeof err), 0) << err;
-    mw_store_sort_revisions(store.get());
+    const std::vector<uint32_t> order = mw_store_revision_order(*store);
 
     yyjson_val *pages = yyjson_obj_get(root, "pages");
     size_t i, n;
@@ -110,7 +113,7 @@ TEST(WholeDump, RealDumpsMapEveryRevisionAsTheWikiHadIt) {
     ASSERT_EQ(store->revisions.size(), yyjson_arr_size(revisions));
     yyjson_val *r;
     yyjson_arr_foreach(revisions, i, n, r) {
-      const mw_revision_t &rev = store->revisions[i];
+      const mw_revision_t &rev = store->revisions[order[i]];
       SCOPED_TRACE("revision " + std::to_string(rev.rev_id));
       EXPECT_EQ(rev.rev_id, yyjson_get_uint(yyjson_obj_get(r, "rev_id")));
       EXPECT_EQ(rev.page_id, yyjson_get_uint(yyjson_obj_get(r, "page_id")));

@@ -35,7 +35,7 @@ class ContinuedPlanTest : public ::testing::Test {
     copy_cut(store_->dump_timestamp, sizeof store_->dump_timestamp, "2024-06-01 12:00:00");
   }
   void page(uint32_t id, const char *title, int32_t ns = 0) {
-    ASSERT_EQ(mw_store_add_page(store_.get(), id, ns, title, 0), 0);
+    ASSERT_EQ(mw_store_add_page(store_.get(), id, ns, title), 0);
   }
   void revision(uint32_t id, uint32_t page_id, const char *ts, uint8_t deleted = 0) {
     ASSERT_EQ(mw_store_add_revision(store_.get(), id, page_id, id, ts, "Ann", "edit"), 0);

@@ -55,7 +55,7 @@ TEST(MessageCleanup, MatchesGitOnEveryKindOfWhiteSpace) {
 class HistoryPlanTest : public ::testing::Test {
  protected:
   void page(uint32_t id, int32_t ns, const char *title) {
-    ASSERT_EQ(mw_store_add_page(store_.get(), id, ns, title, 0), 0);
+    ASSERT_EQ(mw_store_add_page(store_.get(), id, ns, title), 0);
   }
   void revision(uint32_t id, uint32_t page_id, const char *ts, const char *user,
                 const char *comment) {

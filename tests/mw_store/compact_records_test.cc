@@ -131,15 +131,15 @@ TEST(CompactRecords, RevisionsShareOneCopyOfAUserName) {
 
 TEST(CompactRecords, PagesAddedOutOfOrderAreFoundFirstAddedFirst) {
   unique_store store(mw_store_create(nullptr));
-  mw_store_add_page(store.get(), 30, 0, "Thirty", 0);
-  mw_store_add_page(store.get(), 10, 0, "Ten", 0);
-  mw_store_add_page(store.get(), 20, 0, "Twenty", 0);
-  mw_store_add_page(store.get(), 10, 0, "Ten again", 0);
+  mw_store_add_page(store.get(), 30, 0, "Thirty");
+  mw_store_add_page(store.get(), 10, 0, "Ten");
+  mw_store_add_page(store.get(), 20, 0, "Twenty");
+  mw_store_add_page(store.get(), 10, 0, "Ten again");
   ASSERT_NE(mw_store_get_page(store.get(), 10), nullptr);
   EXPECT_STREQ(mw_store_get_page(store.get(), 10)->title, "Ten");
   EXPECT_STREQ(mw_store_get_page(store.get(), 30)->title, "Thirty");
   // A page added after a lookup is found too.
-  mw_store_add_page(store.get(), 5, 0, "Five", 0);
+  mw_store_add_page(store.get(), 5, 0, "Five");
   ASSERT_NE(mw_store_get_page(store.get(), 5), nullptr);
   EXPECT_STREQ(mw_store_get_page(store.get(), 5)->title, "Five");
   EXPECT_EQ(mw_store_get_page(store.get(), 15), nullptr);

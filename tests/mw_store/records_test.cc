@@ -1,5 +1,5 @@
-// Page, revision, slot and category-link records, and the order in which
-// revisions are committed.
+// Page and revision records, and the order in which revisions are
+// committed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,14 +16,10 @@ namespace {
 
 TEST(Records, FixedFieldsAreCutAndRevisionTextsDefaulted) {
   unique_store store(mw_store_create(nullptr));
-  const std::string title(300, 'T'), category(300, 'C');
-  ASSERT_EQ(mw_store_add_page(store.get(), 1, -2, title.c_str(), 9), 0);
+  const std::string title(300, 'T');
+  ASSERT_EQ(mw_store_add_page(store.get(), 1, -2, title.c_str()), 0);
   EXPECT_EQ(std::string(store->pages[0].title), title.substr(0, 255));
   EXPECT_EQ(store->pages[0].namespace_id, -2);
-  EXPECT_EQ(store->pages[0].latest_rev_id, 9u);
-  ASSERT_EQ(mw_store_add_categorylink(store.get(), 1, category.c_str()), 0);
-  EXPECT_EQ(std::string(mw_store_category(store.get(), store->categorylinks[0])),
-            category.substr(0, 255));
 
   const struct {
     const char *timestamp, *user, *comment;
@@ -47,25 +43,21 @@ TEST(Records, FixedFieldsAreCutAndRevisionTextsDefaulted) {
 
 TEST(Records, NullArgumentsAreRefusedAndAddNothing) {
   unique_store store(mw_store_create(nullptr));
-  EXPECT_EQ(mw_store_add_page(store.get(), 1, 0, nullptr, 0), -1);
-  EXPECT_EQ(mw_store_add_categorylink(store.get(), 1, nullptr), -1);
+  EXPECT_EQ(mw_store_add_page(store.get(), 1, 0, nullptr), -1);
   EXPECT_TRUE(store->pages.empty());
-  EXPECT_TRUE(store->categorylinks.empty());
   EXPECT_EQ(mw_store_get_page(store.get(), 1), nullptr);
-  EXPECT_EQ(mw_store_add_page(nullptr, 1, 0, "T", 0), -1);
+  EXPECT_EQ(mw_store_add_page(nullptr, 1, 0, "T"), -1);
   EXPECT_EQ(mw_store_add_revision(nullptr, 1, 1, 1, "", "", ""), -1);
-  EXPECT_EQ(mw_store_add_categorylink(nullptr, 1, "C"), -1);
   EXPECT_EQ(mw_store_get_page(nullptr, 1), nullptr);
-  mw_store_sort_revisions(nullptr);
   mw_store_destroy(nullptr);
 }
 
 TEST(Records, GetPageReturnsTheFirstPageAddedUnderAnId) {
   unique_store store(mw_store_create(nullptr));
-  mw_store_add_page(store.get(), 4, 0, "First", 0);
-  mw_store_add_page(store.get(), 5, 0, "Other", 0);
-  mw_store_add_page(store.get(), 4, 0, "Second", 0);
-  for (uint32_t id = 100; id < 300; ++id) mw_store_add_page(store.get(), id, 0, "Filler", 0);
+  mw_store_add_page(store.get(), 4, 0, "First");
+  mw_store_add_page(store.get(), 5, 0, "Other");
+  mw_store_add_page(store.get(), 4, 0, "Second");
+  for (uint32_t id = 100; id < 300; ++id) mw_store_add_page(store.get(), id, 0, "Filler");
   const mw_page_t *page = mw_store_get_page(store.get(), 4);
   ASSERT_NE(page, nullptr);
   EXPECT_STREQ(page->title, "First");
@@ -84,14 +76,42 @@ TEST(Records, RevisionsSortByTimestampTextThenIdKeepingDuplicatesInOrder) {
   };
   for (const auto &[ts, id, comment] : added)
     mw_store_add_revision(store.get(), id, 1, id, ts, "U", comment);
-  mw_store_sort_revisions(store.get());
+  const std::vector<uint32_t> positions = mw_store_revision_order(*store);
+  auto sorted = [&](size_t i) -> const mw_revision_t & { return store->revisions[positions[i]]; };
   std::vector<std::string> order;
-  for (const auto &rev : store->revisions) order.emplace_back(comment_of(store.get(), rev));
+  for (size_t i = 0; i < positions.size(); ++i)
+    order.emplace_back(comment_of(store.get(), sorted(i)));
   EXPECT_EQ(order, (std::vector<std::string>{"no timestamp", "new year's eve", "new year",
                                              "same second", "dup first", "dup second"}));
-  EXPECT_LT(rev_compare(store.get(), store->revisions[1], store->revisions[2]), 0);
-  EXPECT_GT(rev_compare(store.get(), store->revisions[3], store->revisions[2]), 0);
-  EXPECT_EQ(rev_compare(store.get(), store->revisions[4], store->revisions[5]), 0);
+  EXPECT_LT(rev_compare(store.get(), sorted(1), sorted(2)), 0);
+  EXPECT_GT(rev_compare(store.get(), sorted(3), sorted(2)), 0);
+  EXPECT_EQ(rev_compare(store.get(), sorted(4), sorted(5)), 0);
+}
+
+// Enough revisions that the sort leaves its path for short ranges, most of
+// them equal to others in both keys, in times of both forms: those equal
+// keep the order they were added in.
+TEST(Records, ManyEqualRevisionsKeepTheOrderTheyWereAddedIn) {
+  const char *stamps[] = {"20080101000000", "20080101000001", "2008-01-01", "20071231235959"};
+  struct row {
+    const char *timestamp;
+    uint32_t id;
+  };
+  std::vector<row> rows;
+  uint32_t seed = 7;
+  for (int i = 0; i < 500; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    rows.push_back({stamps[(seed >> 16) % 4], (seed >> 8) % 5});
+  }
+  unique_store store(mw_store_create(nullptr));
+  for (const row &r : rows) mw_store_add_revision(store.get(), r.id, 1, 1, r.timestamp, "U", "");
+  std::vector<uint32_t> want(rows.size());
+  for (uint32_t i = 0; i < want.size(); ++i) want[i] = i;
+  std::stable_sort(want.begin(), want.end(), [&](uint32_t a, uint32_t b) {
+    const int d = strcmp(rows[a].timestamp, rows[b].timestamp);
+    return d != 0 ? d < 0 : rows[a].id < rows[b].id;
+  });
+  EXPECT_EQ(mw_store_revision_order(*store), want);
 }
 
 // A timestamp is kept in 48 bits; whatever the dump wrote (14 digits or
@@ -131,19 +151,19 @@ TEST(Records, AnyTimestampTextReadsBackExactlyAndSortsBytewise) {
     const int d = strcmp(a.first.c_str(), b.first.c_str());
     return d != 0 ? d < 0 : a.second < b.second;
   });
-  mw_store_sort_revisions(store.get());
   std::vector<std::pair<std::string, uint32_t>> got;
-  for (const auto &rev : store->revisions)
+  for (uint32_t position : mw_store_revision_order(*store)) {
+    const mw_revision_t &rev = store->revisions[position];
     got.emplace_back(timestamp_of(store.get(), rev), rev.rev_id);
+  }
   EXPECT_EQ(got, want);
 }
 
 TEST(Records, SortingNoneOrOneRevisionChangesNothing) {
   unique_store store(mw_store_create(nullptr));
-  mw_store_sort_revisions(store.get());
-  EXPECT_TRUE(store->revisions.empty());
+  EXPECT_TRUE(mw_store_revision_order(*store).empty());
   mw_store_add_revision(store.get(), 2, 1, 2, "2", "U", "only");
-  mw_store_sort_revisions(store.get());
+  EXPECT_EQ(mw_store_revision_order(*store), std::vector<uint32_t>{0});
   ASSERT_EQ(store->revisions.size(), 1u);
   EXPECT_EQ(comment_of(store.get(), store->revisions[0]), "only");
 }

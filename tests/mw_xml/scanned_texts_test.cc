@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mw_source/byte_stream.h"
+#include "mw_source/dump_reading.h"
 #include "mw_store/store.h"
 #include "mw_xml/xml_reader.h"
 #include "support/test_support.h"
@@ -51,10 +52,10 @@ struct reading {
   uint64_t scanned = 0;
 };
 
-const char *ending_name(mw_store_t::ending end) {
+const char *ending_name(dump_reading::ending end) {
   switch (end) {
-    case mw_store_t::ending::clean: return "clean";
-    case mw_store_t::ending::in_element: return "cut";
+    case dump_reading::ending::clean: return "clean";
+    case dump_reading::ending::in_element: return "cut";
     default: return "other";
   }
 }
@@ -67,14 +68,15 @@ class ScannedTexts : public ::testing::Test {
   reading read(const std::string &xml, xml_texts texts, int import_mode = 1,
                std::vector<size_t> cuts = {}, size_t step = 0) {
     unique_store store(mw_store_create(work.c_str()));
-    store->dump_path = "EXPORT";
+    dump_reading how;
+    how.path = "EXPORT";
     auto stream = stream_open(std::make_unique<block_source>(xml, std::move(cuts), step));
     reading r;
-    r.scanned = mw_xml_read(stream.get(), store.get(), import_mode, texts);
+    r.scanned = mw_xml_read(stream.get(), store.get(), import_mode, &how, texts);
     std::string &out = r.records;
-    out += "failure: " + store->failure.library_message() + "\n";
-    out += std::string("end: ") + ending_name(store->end) + " " + store->end_table + " " +
-           std::to_string(store->end_offset) + "\n";
+    out += "failure: " + how.failure.library_message() + "\n";
+    out += std::string("end: ") + ending_name(how.end) + " " + how.end_table + " " +
+           std::to_string(how.end_offset) + "\n";
     out += "counts: " + std::to_string(store->rows_page) + " " +
            std::to_string(store->rows_revision) + " " + std::to_string(store->rows_text) + "\n";
     for (const auto &page : store->pages)

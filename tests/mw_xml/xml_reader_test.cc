@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mw_source/byte_stream.h"
+#include "mw_source/dump_reading.h"
 #include "mw_store/store.h"
 #include "mw_xml/xml_reader.h"
 #include "support/revision_fields.h"
@@ -41,18 +42,20 @@ class trickle_source final : public dump_source {
 class XmlReader : public ::testing::Test {
  protected:
   TempDir dir;
+  dump_reading reading;  // of the last read
 
   unique_store read(const std::string &xml, int import_mode = 1, size_t step = 0) {
     unique_store store(mw_store_create((dir / "work").c_str()));
-    store->dump_path = "EXPORT";
+    reading = dump_reading();
+    reading.path = "EXPORT";
     std::unique_ptr<dump_source> source =
         step == 0 ? memory_source(xml) : std::make_unique<trickle_source>(xml, step);
     auto stream = stream_open(std::move(source));
-    mw_xml_read(stream.get(), store.get(), import_mode);
+    mw_xml_read(stream.get(), store.get(), import_mode, &reading);
     return store;
   }
 
-  static std::string text_of(mw_store_t *store, uint32_t rev_id) {
+  static std::string text_of(const mw_store_t *store, uint32_t rev_id) {
     for (const mw_revision_t &rev : store->revisions) {
       if (rev.rev_id != rev_id) continue;
       uint64_t len = 0;
@@ -73,8 +76,8 @@ TEST_F(XmlReader, KeepsPagesRevisionsAndMainTextsOfTheCurrentFormat) {
   for (size_t step : {size_t{0}, size_t{1}, size_t{7}}) {
     SCOPED_TRACE("block size " + std::to_string(step));
     unique_store store = read(testing_support::read_file(kFixtures + "features-0.11.xml"), 1, step);
-    ASSERT_FALSE(store->failure.failed()) << store->failure.library_message();
-    EXPECT_EQ(store->end, mw_store_t::ending::clean);
+    ASSERT_FALSE(reading.failure.failed()) << reading.failure.library_message();
+    EXPECT_EQ(reading.end, dump_reading::ending::clean);
     EXPECT_STREQ(store->generator, "MediaWiki 1.41.1");
     EXPECT_STREQ(store->mediawiki_version, "MediaWiki 1.41.1");
 
@@ -118,7 +121,7 @@ TEST_F(XmlReader, KeepsPagesRevisionsAndMainTextsOfTheCurrentFormat) {
 
 TEST_F(XmlReader, HiddenFieldsSetTheirDeletedBitsAndStubTextsAreMissing) {
   unique_store store = read(testing_support::read_file(kFixtures + "features-0.11.xml"));
-  ASSERT_FALSE(store->failure.failed());
+  ASSERT_FALSE(reading.failure.failed());
   struct expectation {
     uint32_t rev_id;
     uint8_t deleted;
@@ -143,7 +146,7 @@ TEST_F(XmlReader, HiddenFieldsSetTheirDeletedBitsAndStubTextsAreMissing) {
 
 TEST_F(XmlReader, InspectionCountsPagesRevisionsAndTextsWithoutRecords) {
   unique_store store = read(testing_support::read_file(kFixtures + "features-0.11.xml"), 0);
-  ASSERT_FALSE(store->failure.failed());
+  ASSERT_FALSE(reading.failure.failed());
   EXPECT_EQ(store->rows_page, 3u);
   EXPECT_EQ(store->rows_revision, 7u);
   // Revisions 10, 11, 20 and 33 hold a text; 30 is hidden, 31 and 32 stubs.
@@ -157,7 +160,7 @@ TEST_F(XmlReader, InspectionCountsPagesRevisionsAndTextsWithoutRecords) {
 
 TEST_F(XmlReader, OldFormatTakesTheNamespaceFromTheTitlesPrefix) {
   unique_store store = read(testing_support::read_file(kFixtures + "old-0.3.xml"));
-  ASSERT_FALSE(store->failure.failed());
+  ASSERT_FALSE(reading.failure.failed());
   ASSERT_EQ(store->pages.size(), 2u);
   EXPECT_EQ(store->pages[0].namespace_id, 3);
   EXPECT_STREQ(store->pages[0].title, "Jo_Smith");
@@ -182,7 +185,7 @@ TEST_F(XmlReader, CarriageReturnsInATextStayAsTheFileHasThem) {
   for (size_t step : {size_t{0}, size_t{1}, size_t{2}, size_t{3}}) {
     SCOPED_TRACE("block size " + std::to_string(step));
     unique_store store = read(xml, 1, step);
-    ASSERT_FALSE(store->failure.failed()) << store->failure.library_message();
+    ASSERT_FALSE(reading.failure.failed()) << reading.failure.library_message();
     EXPECT_EQ(text_of(store.get(), 1), "crlf\r\nlone\rlf\nref\r\ncdatax\r\ny\r\n");
     ASSERT_EQ(store->revisions.size(), 1u);
     EXPECT_EQ(comment_of(store.get(), store->revisions[0]), "line\r\nend");
@@ -192,7 +195,7 @@ TEST_F(XmlReader, CarriageReturnsInATextStayAsTheFileHasThem) {
 struct broken_case {
   const char *name;
   std::string xml;
-  mw_store_t::ending end;
+  dump_reading::ending end;
   const char *element;  // innermost element for a cut file
   const char *failure;  // part of the failure, "" for none
 };
@@ -201,18 +204,18 @@ TEST_F(XmlReader, ACutFileIsToldFromMalformedAndFromWholeOnes) {
   const std::string whole = testing_support::read_file(kFixtures + "features-0.11.xml");
   const size_t in_text = whole.find("plain") + 2;
   const broken_case cases[] = {
-      {"whole", whole, mw_store_t::ending::clean, "", ""},
-      {"cut inside a text", whole.substr(0, in_text), mw_store_t::ending::in_element, "text", ""},
+      {"whole", whole, dump_reading::ending::clean, "", ""},
+      {"cut inside a text", whole.substr(0, in_text), dump_reading::ending::in_element, "text", ""},
       {"cut between pages", whole.substr(0, whole.find("<page>", in_text)),
-       mw_store_t::ending::in_element, "mediawiki", ""},
+       dump_reading::ending::in_element, "mediawiki", ""},
       {"cut inside a skipped element", whole.substr(0, whole.find("<role>") + 3),
-       mw_store_t::ending::in_element, "revision", ""},
+       dump_reading::ending::in_element, "revision", ""},
       {"mismatched tag", "<mediawiki><page><title>A</titel></page></mediawiki>",
-       mw_store_t::ending::clean, "", "EXPORT is not well-formed XML: mismatched tag at line 1"},
-      {"text after the root", "<mediawiki></mediawiki><page/>", mw_store_t::ending::clean, "",
+       dump_reading::ending::clean, "", "EXPORT is not well-formed XML: mismatched tag at line 1"},
+      {"text after the root", "<mediawiki></mediawiki><page/>", dump_reading::ending::clean, "",
        "EXPORT is not well-formed XML: junk after document element"},
       {"undefined entity", "<mediawiki><page><title>&nbsp;</title></page></mediawiki>",
-       mw_store_t::ending::clean, "", "undefined entity"},
+       dump_reading::ending::clean, "", "undefined entity"},
   };
   for (const broken_case &c : cases) {
     // Expat holds back the last tokens of a block: where the blocks end
@@ -220,13 +223,13 @@ TEST_F(XmlReader, ACutFileIsToldFromMalformedAndFromWholeOnes) {
     for (size_t step : {size_t{0}, size_t{1}, size_t{4}, size_t{7}}) {
       SCOPED_TRACE(std::string(c.name) + ", block size " + std::to_string(step));
       unique_store store = read(c.xml, 1, step);
-      EXPECT_EQ(store->end, c.end);
-      EXPECT_EQ(store->end_table, c.element);
+      EXPECT_EQ(reading.end, c.end);
+      EXPECT_EQ(reading.end_table, c.element);
       if (c.failure[0] == '\0') {
-        EXPECT_FALSE(store->failure.failed()) << store->failure.library_message();
+        EXPECT_FALSE(reading.failure.failed()) << reading.failure.library_message();
       } else {
-        EXPECT_NE(store->failure.library_message().find(c.failure), std::string::npos)
-            << store->failure.library_message();
+        EXPECT_NE(reading.failure.library_message().find(c.failure), std::string::npos)
+            << reading.failure.library_message();
       }
     }
   }
@@ -243,9 +246,9 @@ TEST_F(XmlReader, EntityExpansionIsRefusedNotExpanded) {
   }
   xml += "]>\n<mediawiki><page><title>&a9;</title><ns>0</ns><id>1</id></page></mediawiki>";
   unique_store store = read(xml);
-  ASSERT_TRUE(store->failure.failed());
-  EXPECT_NE(store->failure.library_message().find("not well-formed XML"), std::string::npos)
-      << store->failure.library_message();
+  ASSERT_TRUE(reading.failure.failed());
+  EXPECT_NE(reading.failure.library_message().find("not well-formed XML"), std::string::npos)
+      << reading.failure.library_message();
 }
 
 // An external entity would make the reader open another file (or URL).
@@ -258,7 +261,7 @@ TEST_F(XmlReader, ExternalEntitiesAreNeverLoaded) {
                           "<revision><id>1</id><timestamp>2020-01-01T00:00:00Z</timestamp>"
                           "<text>&x;</text></revision></page></mediawiki>";
   unique_store store = read(xml);
-  if (!store->failure.failed()) {
+  if (!reading.failure.failed()) {
     EXPECT_EQ(text_of(store.get(), 1), "");
   }
   EXPECT_EQ(text_of(store.get(), 1).find("SECRET"), std::string::npos);

@@ -83,7 +83,8 @@ class TruncationSweep : public ::testing::Test {
     mw_failure load_failure;
     dump_input input;
     input.path = path.c_str();
-    const load_outcome outcome = load_dump(input, store.get(), &load_failure);
+    dump_reading reading;
+    const load_outcome outcome = load_dump(input, store.get(), &load_failure, &reading);
     EXPECT_TRUE(within(records_of(*store), whole_records_))
         << shown(records_of(*store)) << " recorded, against " << shown(whole_records_);
     if (outcome != load_outcome::loaded) {
@@ -97,7 +98,7 @@ class TruncationSweep : public ::testing::Test {
     const size_t completed = bytes.rfind("-- Dump completed");
     const bool nothing_lost = bytes.find_first_not_of(" \t\r\n", n) == std::string::npos ||
                               (completed != std::string::npos && n >= completed + 17);
-    EXPECT_TRUE(nothing_lost || !mw_dump_ending_warnings(*store).empty())
+    EXPECT_TRUE(nothing_lost || !mw_dump_ending_warnings(reading, *store).empty())
         << "a cut dump was taken for a whole one";
   }
 

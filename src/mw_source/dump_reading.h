@@ -1,0 +1,34 @@
+// What a reader's pass over a dump leaves beside the store: the name its
+// messages give the dump, how the dump ended, and what stopped the reading.
+// The SQL reader and the XML reader each keep one while they read; the
+// callers word its ending (mw_dump_cut_message, mw_dump_ending_warnings).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/failure.h"
+
+struct dump_reading {
+  // The dump as its path was given (or the name standing for standard
+  // input): messages name it.
+  std::string path;
+
+  // How the dump ended. A file that ends inside a statement (or a comment),
+  // or an XML export that ends inside its root element, was cut short: its
+  // later rows are missing.
+  enum class ending { clean, in_insert, in_statement, in_comment, in_element };
+  ending end = ending::clean;
+  uint64_t end_offset = 0;  // bytes of the dump (decompressed) read in all
+  // The INSERT's table when end is in_insert; the innermost element open
+  // ("text") when end is in_element.
+  std::string end_table;
+  // A mysqldump header line was read, which promises a "Dump completed"
+  // line at the end.
+  bool mysqldump_header = false;
+
+  // Set when a record could not be stored (the spool cannot be written) or
+  // the dump cannot be read right: the reader stops and reports it rather
+  // than losing rows.
+  mw_failure failure;
+};
