@@ -29,7 +29,11 @@ int write_floor_stream(const std::string &dump, const std::string &store_dir,
     write_message(err, err_size, "cannot create %s: %s", stream_path.c_str(), strerror(errno));
     return -1;
   }
-  if (mw_git_write_stream(store.get(), "refs/heads/main", out.get(), err, err_size) != 0) return -1;
+  mw_failure failure;
+  if (mw_git_write_stream(store.get(), "refs/heads/main", out.get(), &failure) != 0) {
+    write_message(err, err_size, "%s", failure.user_message().c_str());
+    return -1;
+  }
   // The stream is only whole once the close succeeded.
   if (close(out.release()) != 0) {
     write_message(err, err_size, "cannot write %s: %s", stream_path.c_str(), strerror(errno));

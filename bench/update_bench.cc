@@ -55,19 +55,20 @@ bool compare_readings(const std::string &repo) {
   const std::string notes =
       trimmed(command_output({"git", "-C", repo, "rev-parse", "refs/notes/tessel"}));
   const std::string branch = trimmed(command_output({"git", "-C", repo, "symbolic-ref", "HEAD"}));
-  char err[1024] = "";
+  mw_failure failure;
   branch_holdings old_way, new_way;
   double start = now_seconds();
-  if (read_branch_holdings(repo.c_str(), head, &old_way, err, sizeof err) != 0) {
-    fprintf(stderr, "reading the history failed: %s\n", err);
+  if (read_branch_holdings(repo.c_str(), head, &old_way, &failure) != 0) {
+    fprintf(stderr, "reading the history failed: %s\n", failure.user_message().c_str());
     return false;
   }
   const double history_seconds = now_seconds() - start;
   start = now_seconds();
-  const int kept = read_kept_holdings(repo.c_str(), branch, head, notes, &new_way, err, sizeof err);
+  const int kept = read_kept_holdings(repo.c_str(), branch, head, notes, &new_way, &failure);
   const double kept_seconds = now_seconds() - start;
   if (kept != 1) {
-    fprintf(stderr, "the kept holdings were %s %s\n", kept == 0 ? "not used" : "not read", err);
+    fprintf(stderr, "the kept holdings were %s %s\n", kept == 0 ? "not used" : "not read",
+            failure.user_message().c_str());
     return false;
   }
   bool same = old_way.revisions == new_way.revisions && old_way.files == new_way.files &&

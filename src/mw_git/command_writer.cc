@@ -41,19 +41,19 @@ int command_writer::write(const planned_commit &commit) {
     text_buffer text;
     if (commit.text_from != nullptr)
       text = mw_store_read_revision_text(store_, *commit.text_from, &len);
-    int rc = write_page_file(target_, commit.path, text.get(), text ? len : 0, err_, err_size_);
+    int rc = write_page_file(target_, commit.path, text.get(), text ? len : 0, failure_);
     text.reset();  // one text in memory at a time
-    if (rc != 0 || git_add_file(root, commit.path, err_, err_size_) != 0) return -1;
+    if (rc != 0 || git_add_file(root, commit.path, failure_) != 0) return -1;
   }
 
   int rc = write_file_at(target_.work_dir.get(), kMessageFileName, commit.message.data(),
                          commit.message.size());
   if (rc != 0) {
-    write_message(err_, err_size_, "Cannot write %s%c%s: %s", root, kPathSep,
-                  message_path().c_str(), strerror(rc));
+    *failure_ = failure_printf("Cannot write %s%c%s: %s", root, kPathSep, message_path().c_str(),
+                               strerror(rc));
     return -1;
   }
-  return git_commit_planned(root, commit, message_path().c_str(), err_, err_size_);
+  return git_commit_planned(root, commit, message_path().c_str(), failure_);
 }
 
 int command_writer::finish() { return 0; }

@@ -2,16 +2,16 @@
 // file is written, staged with git add, and committed with git commit.
 #pragma once
 
-#include <cstddef>
-
 #include "mw_git/commit_writer.h"
 #include "mw_git/import_target.h"
+#include "platform/failure.h"
 
 class command_writer final : public commit_writer {
  public:
-  // target is prepared and outlives the writer; err receives a failure.
-  command_writer(const import_target &target, char *err, size_t err_size)
-      : target_(target), err_(err), err_size_(err_size) {}
+  // target is prepared and outlives the writer; *failure receives a
+  // failure.
+  command_writer(const import_target &target, mw_failure *failure)
+      : target_(target), failure_(failure) {}
   ~command_writer() override;
 
   int begin(history_plan &plan) override;
@@ -20,7 +20,6 @@ class command_writer final : public commit_writer {
 
  private:
   const import_target &target_;
-  char *err_;
-  size_t err_size_;
+  mw_failure *failure_;
   const mw_store_t *store_ = nullptr;
 };

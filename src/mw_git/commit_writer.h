@@ -5,6 +5,7 @@
 
 #include "mw_plan/export_settings.h"
 #include "mw_plan/history_plan.h"
+#include "platform/failure.h"
 
 class commit_writer {
  public:
@@ -21,8 +22,8 @@ class commit_writer {
 
 // Hands every commit of plan to writer, in order, and tells watch (when
 // non-null) after each one it took. Stops at the first -1 and returns it;
-// the writer has the message. A request to cancel (platform/cancel.h) stops
-// it before the next commit, with kInterruptedMessage in err. Allocation
-// failure throws std::bad_alloc.
+// the writer has the failure. A request to cancel (platform/cancel.h) stops
+// it before the next commit, with kInterruptedMessage in *failure.
+// Allocation failure throws std::bad_alloc.
 int write_history(history_plan &plan, commit_writer &writer, const import_observer *watch,
-                  char *err, size_t err_size);
+                  mw_failure *failure);

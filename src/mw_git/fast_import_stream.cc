@@ -1,6 +1,7 @@
 #include "mw_git/fast_import_stream.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -8,7 +9,6 @@
 #include "mw_plan/git_identity.h"
 #include "mw_plan/kept_holdings.h"
 #include "mw_store/store.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -64,12 +64,11 @@ std::string fast_import_path(std::string_view path) {
   return quoted;
 }
 
-fast_import_stream::fast_import_stream(stream_target target, stream_sink sink, char *err,
-                                       size_t err_size, stream_checkpoints checkpoints)
+fast_import_stream::fast_import_stream(stream_target target, stream_sink sink, mw_failure *failure,
+                                       stream_checkpoints checkpoints)
     : target_(std::move(target)),
       sink_(std::move(sink)),
-      err_(err),
-      err_size_(err_size),
+      failure_(failure),
       checkpoints_(std::move(checkpoints)) {}
 
 bool fast_import_stream::holds_mark(uint64_t mark) const {
@@ -135,7 +134,7 @@ int fast_import_stream::checkpoint() {
 
 int fast_import_stream::fail_sink(int error) {
   sink_error_ = error;
-  write_message(err_, err_size_, "Cannot write the fast-import stream: %s", strerror(error));
+  *failure_ = failure_printf("Cannot write the fast-import stream: %s", strerror(error));
   return -1;
 }
 
@@ -383,7 +382,7 @@ int fast_import_stream::write_holdings() {
   if (flush() != 0) return -1;
   kept_holdings kept;
   if (!target_.read_reply || target_.read_reply(&kept.head) != 0) {
-    write_message(err_, err_size_, "git fast-import did not name the commits it wrote");
+    *failure_ = failure_of_message("git fast-import did not name the commits it wrote");
     return -1;
   }
   kept.notes_parent = target_.notes_parent;
@@ -415,7 +414,7 @@ int fast_import_stream::ask_commit_ids(size_t from, size_t to) {
     for (size_t index : asked) {
       if (!target_.read_reply || target_.read_reply(&commit_ids_[index]) != 0 ||
           !is_object_id(commit_ids_[index])) {
-        write_message(err_, err_size_, "git fast-import did not name the commits it wrote");
+        *failure_ = failure_of_message("git fast-import did not name the commits it wrote");
         return false;
       }
     }

@@ -15,6 +15,7 @@
 
 #include "mw_git/commit_writer.h"
 #include "mw_plan/branch_holdings.h"
+#include "platform/failure.h"
 
 inline constexpr char kNotesRef[] = "refs/notes/tessel";
 
@@ -67,8 +68,8 @@ struct stream_checkpoints {
 
 class fast_import_stream final : public commit_writer {
  public:
-  // err is where a failure is described (see write_message).
-  fast_import_stream(stream_target target, stream_sink sink, char *err, size_t err_size,
+  // *failure is where a failure is described.
+  fast_import_stream(stream_target target, stream_sink sink, mw_failure *failure,
                      stream_checkpoints checkpoints = {});
 
   int begin(history_plan &plan) override;
@@ -98,8 +99,7 @@ class fast_import_stream final : public commit_writer {
 
   stream_target target_;
   stream_sink sink_;
-  char *err_;
-  size_t err_size_;
+  mw_failure *failure_;
   int sink_error_ = 0;
   history_plan *plan_ = nullptr;
   std::string buffer_;

@@ -11,9 +11,12 @@
 #include "mw_git/notes_fanout.h"
 #include "mw_plan/git_identity.h"
 #include "mw_store/store.h"
-#include "platform/platform.h"
 
 namespace {
+
+// Where fast-import's own message, when it stopped reading, has always been
+// cut; it reads the same still.
+constexpr size_t kOwnMessageLimit = 1023;
 
 // The names of fast-import's temporary files in a pack directory.
 std::vector<std::string> temporary_packs(const std::string &dir) {
@@ -58,8 +61,8 @@ int fast_writer::begin(history_plan &plan) {
   where.record = options_.record;
   where.holdings_path = options_.holdings_path;
   where.holdings_base = options_.holdings_base;
-  if (git_resolve_ref(root, where.branch_ref, &where.parent, err_, err_size_) != 0 ||
-      git_resolve_ref(root, kNotesRef, &where.notes_parent, err_, err_size_) != 0)
+  if (git_resolve_ref(root, where.branch_ref, &where.parent, failure_) != 0 ||
+      git_resolve_ref(root, kNotesRef, &where.notes_parent, failure_) != 0)
     return -1;
   // fast-import names a committer in the reflogs it writes; it must not
   // depend on the user's configuration having one.
@@ -70,7 +73,7 @@ int fast_writer::begin(history_plan &plan) {
   git_invocation where_packs;
   where_packs.args = git_args_in(root, {"rev-parse", "--git-path", "objects/pack"});
   where_packs.output = &pack_dir_;
-  if (run_git(where_packs, err_, err_size_) != 0) return -1;
+  if (run_git(where_packs, failure_) != 0) return -1;
   while (!pack_dir_.empty() && pack_dir_.back() == '\n') pack_dir_.pop_back();
   if (!pack_dir_.empty() && pack_dir_.front() != '/')
     pack_dir_ = std::string(root) + "/" + pack_dir_;
@@ -79,20 +82,20 @@ int fast_writer::begin(history_plan &plan) {
   std::vector<std::string> args = {"fast-import", "--quiet", kFastImportDepth};
   stream_checkpoints checkpoints;
   if (options_.checkpoints != nullptr &&
-      options_.checkpoints->prepare(plan, where, pack_dir_, &checkpoints, &args, &progress_, err_,
-                                    err_size_) != 0)
+      options_.checkpoints->prepare(plan, where, pack_dir_, &checkpoints, &args, &progress_,
+                                    failure_) != 0)
     return -1;
   const bool replies = !where.holdings_path.empty() || where.notes_fanout >= 0;
   if (replies) {
     args.push_back("--cat-blob-fd=3");
     where.read_reply = [this](std::string *line) { return fast_import_.read_reply(line); };
   }
-  if (fast_import_.start(git_args_in(root, std::move(args)), env, err_, err_size_, progress_.get(),
+  if (fast_import_.start(git_args_in(root, std::move(args)), env, failure_, progress_.get(),
                          replies) != 0)
     return -1;
   stream_ = std::make_unique<fast_import_stream>(
-      std::move(where), [this](std::string_view bytes) { return fast_import_.write(bytes); }, err_,
-      err_size_, std::move(checkpoints));
+      std::move(where), [this](std::string_view bytes) { return fast_import_.write(bytes); },
+      failure_, std::move(checkpoints));
   return stream_->begin(plan) != 0 ? stream_failed() : 0;
 }
 
@@ -104,7 +107,7 @@ int fast_writer::begin(history_plan &plan) {
 int fast_writer::choose_notes_fanout(const history_plan &plan, stream_target *where) {
   if (where->notes_parent.empty() || plan.revision_commits() == 0) return 0;
   uint64_t notes = 0;
-  if (count_notes(target_.root, where->notes_parent, &notes, err_, err_size_) != 0) return -1;
+  if (count_notes(target_.root, where->notes_parent, &notes, failure_) != 0) return -1;
   const int wanted = notes_fanout_for(notes + plan.revision_commits());
   if (wanted != 0 && notes_fanout_for(notes) == wanted) where->notes_fanout = wanted;
   return 0;
@@ -113,8 +116,11 @@ int fast_writer::choose_notes_fanout(const history_plan &plan, stream_target *wh
 // When fast-import stopped reading, its own message says why.
 int fast_writer::stream_failed() {
   if (stream_ != nullptr && stream_->sink_error() != 0) {
-    char own[1024];
-    if (fast_import_.finish(own, sizeof own) != 0) write_message(err_, err_size_, "%s", own);
+    mw_failure own;
+    if (fast_import_.finish(&own) != 0) {
+      if (own.reason.size() > kOwnMessageLimit) own.reason.resize(kOwnMessageLimit);
+      *failure_ = std::move(own);
+    }
   }
   return -1;
 }
@@ -142,7 +148,7 @@ int fast_writer::write(const planned_commit &commit) {
 
 int fast_writer::finish() {
   if (stream_->finish() != 0) return stream_failed();
-  if (fast_import_.finish(err_, err_size_) != 0) return -1;
+  if (fast_import_.finish(failure_) != 0) return -1;
   finished_ = true;
   return 0;
 }

@@ -4,7 +4,6 @@
 // work tree and index there (mw_repo/work_tree_sync.h).
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -15,6 +14,7 @@
 #include "mw_git/fast_import_stream.h"
 #include "mw_git/git_command.h"
 #include "mw_git/import_target.h"
+#include "platform/failure.h"
 
 // fast-import deltifies each tree only against its previous version and
 // stores one whole every --depth versions; with its default of 50, the
@@ -30,12 +30,10 @@ class checkpoint_keeper {
   // Called before fast-import starts, with where the stream goes (its
   // parents resolved) and the repository's pack directory: fills
   // checkpoints, adds fast-import's marks options to args and opens
-  // *progress for fast-import's standard output. 0, or -1 with the message
-  // in err.
+  // *progress for fast-import's standard output. 0, or -1 with *failure.
   virtual int prepare(const history_plan &plan, const stream_target &where,
                       const std::string &pack_dir, stream_checkpoints *checkpoints,
-                      std::vector<std::string> *args, unique_fd *progress, char *err,
-                      size_t err_size) = 0;
+                      std::vector<std::string> *args, unique_fd *progress, mw_failure *failure) = 0;
 };
 
 struct fast_writer_options {
@@ -61,10 +59,10 @@ struct head_files {
 
 class fast_writer final : public commit_writer {
  public:
-  // target is prepared and outlives the writer; err receives a failure.
-  fast_writer(const import_target &target, char *err, size_t err_size,
-              fast_writer_options options = {})
-      : target_(target), err_(err), err_size_(err_size), options_(std::move(options)) {}
+  // target is prepared and outlives the writer; *failure receives a
+  // failure.
+  fast_writer(const import_target &target, mw_failure *failure, fast_writer_options options = {})
+      : target_(target), failure_(failure), options_(std::move(options)) {}
   ~fast_writer() override;
 
   int begin(history_plan &plan) override;
@@ -81,8 +79,7 @@ class fast_writer final : public commit_writer {
   int choose_notes_fanout(const history_plan &plan, stream_target *where);
 
   const import_target &target_;
-  char *err_;
-  size_t err_size_;
+  mw_failure *failure_;
   fast_writer_options options_;
   // The repository's pack directory and the temporary packs in it before
   // fast-import started: one that dies leaves its partial pack behind.

@@ -226,26 +226,26 @@ std::string_view first_error_line(std::string_view text) {
 constexpr size_t kErrorHead = 4096;
 
 // Judges a finished child by its status and its standard error.
-int judge(int status, int errors_fd, const std::string &subcommand, char *err, size_t err_size) {
+int judge(int status, int errors_fd, const std::string &subcommand, mw_failure *failure) {
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
   std::string head;
   read_back(errors_fd, &head, kErrorHead);
   std::string_view line = first_error_line(head);
   if (!line.empty())
-    write_message(err, err_size, "git %s failed: %.*s", subcommand.c_str(),
-                  static_cast<int>(line.size()), line.data());
+    *failure = failure_printf("git %s failed: %.*s", subcommand.c_str(),
+                              static_cast<int>(line.size()), line.data());
   else if (WIFSIGNALED(status))
-    write_message(err, err_size, "git %s failed: killed by signal %d", subcommand.c_str(),
-                  WTERMSIG(status));
+    *failure =
+        failure_printf("git %s failed: killed by signal %d", subcommand.c_str(), WTERMSIG(status));
   else
-    write_message(err, err_size, "git %s failed: exit status %d", subcommand.c_str(),
-                  WEXITSTATUS(status));
+    *failure =
+        failure_printf("git %s failed: exit status %d", subcommand.c_str(), WEXITSTATUS(status));
   return -1;
 }
 
 }  // namespace
 
-int run_git(const git_invocation &what, char *err, size_t err_size) {
+int run_git(const git_invocation &what, mw_failure *failure) {
   unique_fd in, out, errors;
   int rc = memory_file(&errors);
   if (rc == 0 && what.output != nullptr) rc = memory_file(&out);
@@ -257,30 +257,30 @@ int run_git(const git_invocation &what, char *err, size_t err_size) {
   pid_t pid = -1;
   if (rc == 0) rc = spawn_git(what.args, what.env, in.get(), out.get(), errors.get(), &pid);
   if (rc != 0) {
-    write_message(err, err_size, "Failed to run git: %s", strerror(rc));
+    *failure = failure_printf("Failed to run git: %s", strerror(rc));
     return -1;
   }
   int status = 0;
   const std::string subcommand = subcommand_of(what.args);
   rc = wait_for(pid, &status);
   if (rc != 0) {
-    write_message(err, err_size, "git %s failed: cannot wait for it: %s", subcommand.c_str(),
-                  strerror(rc));
+    *failure =
+        failure_printf("git %s failed: cannot wait for it: %s", subcommand.c_str(), strerror(rc));
     return -1;
   }
-  if (judge(status, errors.get(), subcommand, err, err_size) != 0) return -1;
+  if (judge(status, errors.get(), subcommand, failure) != 0) return -1;
   if (what.output != nullptr && (rc = read_back(out.get(), what.output)) != 0) {
-    write_message(err, err_size, "git %s failed: cannot read its output: %s", subcommand.c_str(),
-                  strerror(rc));
+    *failure = failure_printf("git %s failed: cannot read its output: %s", subcommand.c_str(),
+                              strerror(rc));
     return -1;
   }
   return 0;
 }
 
-int run_git(const std::vector<std::string> &args, char *err, size_t err_size) {
+int run_git(const std::vector<std::string> &args, mw_failure *failure) {
   git_invocation what;
   what.args = args;
-  return run_git(what, err, err_size);
+  return run_git(what, failure);
 }
 
 git_stream_process::~git_stream_process() { kill_and_wait(); }
@@ -295,7 +295,7 @@ void git_stream_process::kill_and_wait() {
 }
 
 int git_stream_process::start(const std::vector<std::string> &args,
-                              const std::vector<std::string> &env, char *err, size_t err_size,
+                              const std::vector<std::string> &env, mw_failure *failure,
                               int output_fd, bool replies) {
   subcommand_ = subcommand_of(args);
   // A socket rather than a pipe: send can refuse to raise SIGPIPE, which
@@ -310,7 +310,7 @@ int git_stream_process::start(const std::vector<std::string> &args,
                    replies ? theirs.get() : -1);
   if (rc != 0) {
     pid_ = -1;
-    write_message(err, err_size, "Failed to run git: %s", strerror(rc));
+    *failure = failure_printf("Failed to run git: %s", strerror(rc));
     return -1;
   }
   if (!replies) shutdown(ours.get(), SHUT_RD);
@@ -345,14 +345,14 @@ int git_stream_process::write(std::string_view bytes) {
   return 0;
 }
 
-int git_stream_process::finish(char *err, size_t err_size) {
+int git_stream_process::finish(mw_failure *failure) {
   input_.reset();
   int status = 0;
   int rc = wait_for(std::exchange(pid_, -1), &status);
   if (rc != 0) {
-    write_message(err, err_size, "git %s failed: cannot wait for it: %s", subcommand_.c_str(),
-                  strerror(rc));
+    *failure =
+        failure_printf("git %s failed: cannot wait for it: %s", subcommand_.c_str(), strerror(rc));
     return -1;
   }
-  return judge(status, errors_.get(), subcommand_, err, err_size);
+  return judge(status, errors_.get(), subcommand_, failure);
 }

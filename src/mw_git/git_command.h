@@ -7,19 +7,19 @@
 // read, and with the caller's own entries in place of those of the same
 // names. Its standard error is kept for the message of a failure.
 //
-// Failures are -1 with a message in err (see write_message): "git
-// <subcommand> failed: <git's first error line>" (or its exit status or
-// signal), or "Failed to run git: <reason>" when it could not be started.
+// Failures are -1 with a worded *failure: "git <subcommand> failed: <git's
+// first error line>" (or its exit status or signal), or "Failed to run git:
+// <reason>" when it could not be started.
 // Allocation failure throws std::bad_alloc, never while a child runs.
 #pragma once
 
 #include <sys/types.h>
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/failure.h"
 #include "platform/unique_fd.h"
 
 struct git_invocation {
@@ -30,8 +30,8 @@ struct git_invocation {
 };
 
 // Runs git and waits for it. 0 when it exits with status 0.
-int run_git(const git_invocation &what, char *err, size_t err_size);
-int run_git(const std::vector<std::string> &args, char *err, size_t err_size);
+int run_git(const git_invocation &what, mw_failure *failure);
+int run_git(const std::vector<std::string> &args, mw_failure *failure);
 
 // A git that reads a stream this process writes, such as fast-import. The
 // child is always waited for; destroying a started process without finish
@@ -47,8 +47,8 @@ class git_stream_process {
   // output goes to output_fd (which stays the caller's), or is discarded
   // when it is -1. With replies, its descriptor 3 is the other way of the
   // stream (fast-import's --cat-blob-fd=3), read with read_reply. 0 or -1.
-  int start(const std::vector<std::string> &args, const std::vector<std::string> &env, char *err,
-            size_t err_size, int output_fd = -1, bool replies = false);
+  int start(const std::vector<std::string> &args, const std::vector<std::string> &env,
+            mw_failure *failure, int output_fd = -1, bool replies = false);
   // One line git wrote on descriptor 3, without its '\n'; waits for it.
   // 0, or -1 when git closed it or the read failed.
   int read_reply(std::string *line);
@@ -56,7 +56,7 @@ class git_stream_process {
   // git has gone). Never raises SIGPIPE.
   int write(std::string_view bytes);
   // Closes its standard input, waits, and judges its exit. 0 or -1.
-  int finish(char *err, size_t err_size);
+  int finish(mw_failure *failure);
   // Kills it, and whatever it started, and waits for it; nothing when it
   // has finished or never started.
   void kill_and_wait();

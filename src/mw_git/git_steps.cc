@@ -46,37 +46,36 @@ repository_kind git_repository_kind(const char *root, int root_fd) {
   what.args = git_args_in(root, {"rev-parse", "--git-dir", "--is-bare-repository"});
   what.output = &out;
   // Failing here means no repository at all, which is not an error.
-  char ignored[16];
-  return run_git(what, ignored, sizeof ignored) == 0 && out == ".\ntrue\n" ? repository_kind::bare
-                                                                           : repository_kind::none;
+  mw_failure ignored;
+  return run_git(what, &ignored) == 0 && out == ".\ntrue\n" ? repository_kind::bare
+                                                            : repository_kind::none;
 }
 
-int git_directory(const char *root, std::string *dir, char *err, size_t err_size) {
+int git_directory(const char *root, std::string *dir, mw_failure *failure) {
   git_invocation what;
   std::string out;
   what.args = git_args_in(root, {"rev-parse", "--absolute-git-dir"});
   what.output = &out;
-  if (run_git(what, err, err_size) != 0) return -1;
+  if (run_git(what, failure) != 0) return -1;
   *dir = trimmed(out);
   return 0;
 }
 
 bool git_valid_branch_name(const char *root, const std::string &name) {
-  char ignored[16];
+  mw_failure ignored;
   return !name.empty() && name[0] != '-' &&
-         run_git(git_args_in(root, {"check-ref-format", "refs/heads/" + name}), ignored,
-                 sizeof ignored) == 0;
+         run_git(git_args_in(root, {"check-ref-format", "refs/heads/" + name}), &ignored) == 0;
 }
 
 int git_checked_out_elsewhere(const char *root, const std::string &branch_ref,
-                              std::string *work_tree, char *err, size_t err_size) {
+                              std::string *work_tree, mw_failure *failure) {
   git_invocation what;
   std::string out;
   what.args = git_args_in(root, {"worktree", "list", "--porcelain"});
   what.output = &out;
-  if (run_git(what, err, err_size) != 0) return -1;
+  if (run_git(what, failure) != 0) return -1;
   std::string own;
-  if (git_directory(root, &own, err, err_size) != 0) return -1;
+  if (git_directory(root, &own, failure) != 0) return -1;
   // Records are "worktree <path>", then "HEAD ...", "branch <ref>" or
   // "detached", ended by an empty line. The first record is the main work
   // tree.
@@ -92,7 +91,7 @@ int git_checked_out_elsewhere(const char *root, const std::string &branch_ref,
     if (line != "branch " + branch_ref) continue;
     // The work tree is root's own when its git directory is root's.
     std::string theirs;
-    if (git_directory(path.c_str(), &theirs, err, err_size) != 0) return -1;
+    if (git_directory(path.c_str(), &theirs, failure) != 0) return -1;
     if (theirs != own) {
       *work_tree = path;
       return 0;
@@ -101,12 +100,12 @@ int git_checked_out_elsewhere(const char *root, const std::string &branch_ref,
   return 0;
 }
 
-int git_add_file(const char *root, const std::string &path, char *err, size_t err_size) {
-  return run_git(git_args_in(root, {"add", "-f", "--", path}), err, err_size);
+int git_add_file(const char *root, const std::string &path, mw_failure *failure) {
+  return run_git(git_args_in(root, {"add", "-f", "--", path}), failure);
 }
 
 int git_commit_planned(const char *root, const planned_commit &commit, const char *message_path,
-                       char *err, size_t err_size) {
+                       mw_failure *failure) {
   char date[kGitDateSize];
   format_git_seconds(commit.date, date, sizeof date);
   git_invocation what;
@@ -128,19 +127,19 @@ int git_commit_planned(const char *root, const planned_commit &commit, const cha
       "GIT_COMMITTER_EMAIL=" + commit.committer_email,
       std::string("GIT_COMMITTER_DATE=") + date,
   };
-  return run_git(what, err, err_size);
+  return run_git(what, failure);
 }
 
-int git_current_branch(const char *root, std::string *ref, char *err, size_t err_size) {
+int git_current_branch(const char *root, std::string *ref, mw_failure *failure) {
   git_invocation what;
   std::string out;
   what.args = git_args_in(root, {"symbolic-ref", "-q", "HEAD"});
   what.output = &out;
   // Exit status 1 without a message: HEAD is detached.
-  char ignored[16];
-  if (run_git(what, ignored, sizeof ignored) != 0) {
+  mw_failure ignored;
+  if (run_git(what, &ignored) != 0) {
     what.args = git_args_in(root, {"rev-parse", "--git-dir"});
-    if (run_git(what, err, err_size) != 0) return -1;
+    if (run_git(what, failure) != 0) return -1;
     ref->clear();
     return 0;
   }
@@ -148,13 +147,13 @@ int git_current_branch(const char *root, std::string *ref, char *err, size_t err
   return 0;
 }
 
-int git_resolve_ref(const char *root, const std::string &ref, std::string *id, char *err,
-                    size_t err_size) {
+int git_resolve_ref(const char *root, const std::string &ref, std::string *id,
+                    mw_failure *failure) {
   git_invocation what;
   std::string out;
   what.args = git_args_in(root, {"for-each-ref", "--format=%(objectname)", ref});
   what.output = &out;
-  if (run_git(what, err, err_size) != 0) return -1;
+  if (run_git(what, failure) != 0) return -1;
   *id = trimmed(out.substr(0, out.find('\n')));
   return 0;
 }

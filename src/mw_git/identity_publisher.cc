@@ -23,7 +23,7 @@ int identity_publisher::write(const planned_commit &commit) {
   };
   for (const auto &setting : settings) {
     if (ov_setenv(setting[0], setting[1]) != 0) {
-      write_message(err_, err_size_, "Cannot set %s in the environment", setting[0]);
+      *failure_ = failure_printf("Cannot set %s in the environment", setting[0]);
       return -1;
     }
   }

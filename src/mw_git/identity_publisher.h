@@ -5,17 +5,17 @@
 // directly and never reads them from here.
 #pragma once
 
-#include <cstddef>
-
 #include "mw_git/commit_writer.h"
+#include "platform/failure.h"
 
 // Passes every commit on to the writer it wraps and, once that writer has
 // taken a revision's commit, sets the five variables to its identity.
 class identity_publisher final : public commit_writer {
  public:
-  // writer outlives this; err receives "Cannot set NAME in the environment".
-  identity_publisher(commit_writer &writer, char *err, size_t err_size)
-      : writer_(writer), err_(err), err_size_(err_size) {}
+  // writer outlives this; *failure receives "Cannot set NAME in the
+  // environment".
+  identity_publisher(commit_writer &writer, mw_failure *failure)
+      : writer_(writer), failure_(failure) {}
 
   int begin(history_plan &plan) override;
   int write(const planned_commit &commit) override;
@@ -23,7 +23,6 @@ class identity_publisher final : public commit_writer {
 
  private:
   commit_writer &writer_;
-  char *err_;
-  size_t err_size_;
+  mw_failure *failure_;
   const mw_store_t *store_ = nullptr;
 };

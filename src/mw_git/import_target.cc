@@ -6,10 +6,10 @@
 #include "platform/platform.h"
 
 int write_page_file(const import_target &target, const std::string &path, const char *bytes,
-                    uint64_t len, char *err, size_t err_size) {
+                    uint64_t len, mw_failure *failure) {
   int rc = write_file_at(target.root_dir.get(), path, bytes, len);
   if (rc == 0) return 0;
-  write_message(err, err_size, "Cannot write %s%c%s: %s", target.root, kPathSep, path.c_str(),
-                strerror(rc));
+  *failure =
+      failure_printf("Cannot write %s%c%s: %s", target.root, kPathSep, path.c_str(), strerror(rc));
   return -1;
 }

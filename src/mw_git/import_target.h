@@ -3,10 +3,10 @@
 // file into its work tree.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "platform/failure.h"
 #include "platform/unique_fd.h"
 
 struct import_target {
@@ -22,6 +22,6 @@ struct import_target {
 };
 
 // Makes the file at path (relative to the root) hold exactly len bytes.
-// 0, or -1 with "Cannot write <root>/<path>: <reason>" in err.
+// 0, or -1 with "Cannot write <root>/<path>: <reason>" in *failure.
 int write_page_file(const import_target &target, const std::string &path, const char *bytes,
-                    uint64_t len, char *err, size_t err_size);
+                    uint64_t len, mw_failure *failure);

@@ -36,13 +36,13 @@ std::string note_path(std::string_view commit_id, int fanout) {
   return path;
 }
 
-int count_notes(const char *root, const std::string &notes_commit, uint64_t *count, char *err,
-                size_t err_size) {
+int count_notes(const char *root, const std::string &notes_commit, uint64_t *count,
+                mw_failure *failure) {
   git_invocation what;
   std::string out;
   what.args = git_args_in(root, {"ls-tree", "-r", "-z", "--name-only", notes_commit + "^{tree}"});
   what.output = &out;
-  if (run_git(what, err, err_size) != 0) return -1;
+  if (run_git(what, failure) != 0) return -1;
   // An object id is as long as the commit's own.
   const size_t id_size = notes_commit.size();
   *count = 0;

@@ -9,10 +9,11 @@
 // on the way.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/failure.h"
 
 // The fanout fast-import gives a tree of count notes. Its note command,
 // adding notes to a tree of c notes, places them all at the fanout of the
@@ -28,6 +29,6 @@ std::string note_path(std::string_view commit_id, int fanout);
 // counts them: the files whose path, without its slashes, is an object id
 // split into parts of two digits or more, each of even length. Other files
 // (tessel's own beside the notes) do not count. Returns 0, or -1 with
-// git's message in err.
-int count_notes(const char *root, const std::string &notes_commit, uint64_t *count, char *err,
-                size_t err_size);
+// git's message in *failure.
+int count_notes(const char *root, const std::string &notes_commit, uint64_t *count,
+                mw_failure *failure);

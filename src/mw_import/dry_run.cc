@@ -43,22 +43,15 @@ int mw_import_dry_run(const char *sql_path, const char *wiki_root_dir,
   scratch_dump dump;
   if (read_to_scratch(sql_path, options, &dump, failure) != 0) return -1;
   continuation continued;
-  char err[2048] = "";
-  if (look_up_continuation(wiki_root_dir, *dump.store, options.writing, &continued, err,
-                           sizeof err) != 0) {
-    *failure = failure_of_message(err);
+  if (look_up_continuation(wiki_root_dir, *dump.store, options.writing, &continued, failure) != 0)
     return -1;
-  }
   plan_settings planning = options.writing.planning;
   planning.holdings = continued.holdings;
   history_plan plan(*dump.store, std::move(planning));
   report_plan(plan, &out->report);
   report_reading(*dump.store, dump.reading, &out->report);
   commit_counter counter;
-  if (write_history(plan, counter, nullptr, err, sizeof err) != 0) {
-    *failure = failure_of_message(err);
-    return -1;
-  }
+  if (write_history(plan, counter, nullptr, failure) != 0) return -1;
   out->commits = counter.commits;
   out->text_bytes = counter.text_bytes;
   return 0;

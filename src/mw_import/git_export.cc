@@ -23,41 +23,39 @@
 
 namespace {
 
-int refuse_unavailable_layout(page_layout layout, char *err, size_t err_size) {
+int refuse_unavailable_layout(page_layout layout, mw_failure *failure) {
   if (layout != page_layout::sharded || title_hash_available()) return 0;
-  write_message(err, err_size,
-                "The sharded layout needs MD5, which the crypto library refuses here");
+  *failure =
+      failure_of_message("The sharded layout needs MD5, which the crypto library refuses here");
   return -1;
 }
 
-int refuse_commands_on_notes(const char *root, char *err, size_t err_size) {
-  write_message(err, err_size,
-                "%s holds revisions an earlier import noted (refs/notes/tessel), which "
-                "--engine=commands cannot continue; use the fast engine, or --no-skip to "
-                "append everything",
-                root);
+int refuse_commands_on_notes(const char *root, mw_failure *failure) {
+  *failure = failure_printf(
+      "%s holds revisions an earlier import noted (refs/notes/tessel), which "
+      "--engine=commands cannot continue; use the fast engine, or --no-skip to "
+      "append everything",
+      root);
   return -1;
 }
 
 }  // namespace
 
 int export_history(const mw_store_t &store, const char *root, const mw_export_settings &settings,
-                   const import_observer &watch, mw_export_report *report, char *err,
-                   size_t err_size) {
-  if (refuse_unavailable_layout(settings.planning.layout, err, err_size) != 0) return -1;
+                   const import_observer &watch, mw_export_report *report, mw_failure *failure) {
+  if (refuse_unavailable_layout(settings.planning.layout, failure) != 0) return -1;
   import_target target;
   target_request request;
   request.branch = settings.branch;
   request.needs_work_tree = settings.engine == mw_engine::commands;
-  if (open_import_target(root, request, &target, err, err_size) != 0) return -1;
+  if (open_import_target(root, request, &target, failure) != 0) return -1;
   continuation continued;
   plan_settings planning = settings.planning;
   if (settings.continues_branch) {
-    if (prepare_continuation(root, target.branch_ref, store, settings, &continued, err, err_size) !=
-        0)
+    if (prepare_continuation(root, target.branch_ref, store, settings, &continued, failure) != 0)
       return -1;
     if (continued.holdings != nullptr && settings.engine == mw_engine::commands)
-      return refuse_commands_on_notes(root, err, err_size);
+      return refuse_commands_on_notes(root, failure);
     planning.holdings = continued.holdings;
   }
   history_plan plan(store, std::move(planning));
@@ -72,15 +70,15 @@ int export_history(const mw_store_t &store, const char *root, const mw_export_se
   if (continued.holdings != nullptr && plan.commits() == 0) {
     if (report != nullptr) report->up_to_date = true;
     // A run killed after fast-import had finished may have left them.
-    return discard_checkpoints(root, target.branch_ref, err, err_size);
+    return discard_checkpoints(root, target.branch_ref, failure);
   }
-  if (check_import_target(paths, &target, err, err_size) != 0) return -1;
+  if (check_import_target(paths, &target, failure) != 0) return -1;
   if (watch.on_planned != nullptr)
     watch.on_planned(watch.context, plan.revision_commits(), plan.pages_committed());
   if (settings.engine == mw_engine::commands) {
-    command_writer writer(target, err, err_size);
-    identity_publisher published(writer, err, err_size);
-    return write_history(plan, published, &watch, err, err_size);
+    command_writer writer(target, failure);
+    identity_publisher published(writer, failure);
+    return write_history(plan, published, &watch, failure);
   }
   fast_writer_options options;
   resume_checkpoints checkpoints(root, settings.checkpoint_every,
@@ -92,15 +90,15 @@ int export_history(const mw_store_t &store, const char *root, const mw_export_se
     options.holdings_base = continued.holdings_base;
     options.checkpoints = &checkpoints;
   }
-  fast_writer writer(target, err, err_size, std::move(options));
-  identity_publisher published(writer, err, err_size);
+  fast_writer writer(target, failure, std::move(options));
+  identity_publisher published(writer, failure);
   commit_writer &recorder =
       settings.publishes_identity ? static_cast<commit_writer &>(published) : writer;
-  if (write_history(plan, recorder, &watch, err, err_size) != 0) return -1;
-  if (settings.continues_branch && discard_checkpoints(root, target.branch_ref, err, err_size) != 0)
+  if (write_history(plan, recorder, &watch, failure) != 0) return -1;
+  if (settings.continues_branch && discard_checkpoints(root, target.branch_ref, failure) != 0)
     return -1;
   if (!target.checked_out) return 0;
-  return check_out_page_files(target, &store, writer.final_files(), err, err_size);
+  return check_out_page_files(target, &store, writer.final_files(), failure);
 }
 
 int mw_git_export(const mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress,
@@ -113,21 +111,24 @@ int mw_git_export(const mw_store_t *store, const char *wiki_root_dir, mw_progres
   // An empty root is the current directory, for the files as for git.
   const char *root = wiki_root_dir[0] != '\0' ? wiki_root_dir : ".";
   try {
-    return export_history(*store, root, settings, progress_observer(&progress), report, err,
-                          err_size);
+    mw_failure failure;
+    if (export_history(*store, root, settings, progress_observer(&progress), report, &failure) == 0)
+      return 0;
+    write_message(err, err_size, "%s", failure.library_message().c_str());
+    return -1;
   } catch (const std::bad_alloc &) {
     write_message(err, err_size, "Out of memory during the git export");
     return -1;
   }
 }
 
-int mw_git_write_stream(const mw_store_t *store, const char *branch_ref, int out_fd, char *err,
-                        size_t err_size, page_layout layout) {
+int mw_git_write_stream(const mw_store_t *store, const char *branch_ref, int out_fd,
+                        mw_failure *failure, page_layout layout) {
   if (store == nullptr || branch_ref == nullptr) {
-    write_message(err, err_size, "Invalid parameters to mw_git_write_stream");
+    *failure = failure_of_message("Invalid parameters to mw_git_write_stream");
     return -1;
   }
-  if (refuse_unavailable_layout(layout, err, err_size) != 0) return -1;
+  if (refuse_unavailable_layout(layout, failure) != 0) return -1;
   try {
     plan_settings planning;
     planning.layout = layout;
@@ -137,10 +138,10 @@ int mw_git_write_stream(const mw_store_t *store, const char *branch_ref, int out
     fast_import_stream stream(
         std::move(target),
         [out_fd](std::string_view bytes) { return write_all(out_fd, bytes.data(), bytes.size()); },
-        err, err_size);
-    return write_history(plan, stream, nullptr, err, err_size);
+        failure);
+    return write_history(plan, stream, nullptr, failure);
   } catch (const std::bad_alloc &) {
-    write_message(err, err_size, "Out of memory writing the fast-import stream");
+    *failure = failure_of_message("Out of memory writing the fast-import stream");
     return -1;
   }
 }

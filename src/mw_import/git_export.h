@@ -10,6 +10,7 @@
 
 #include "mw_plan/export_settings.h"
 #include "mw_plan/history_plan.h"
+#include "platform/failure.h"
 #include "tessel.h"
 
 struct mw_store_t;
@@ -47,19 +48,18 @@ struct mw_store_t;
 // memory exhausted) with the message in err (see write_message). Never
 // throws.
 // report, when non-null, is filled once the history is planned.
-// mw_git_export for the import: watch is told what happens as it runs.
-// Never throws but std::bad_alloc.
-int export_history(const mw_store_t &store, const char *root, const mw_export_settings &settings,
-                   const import_observer &watch, mw_export_report *report, char *err,
-                   size_t err_size);
-
 int mw_git_export(const mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress,
                   char *err, size_t err_size, const mw_export_settings &settings = {},
                   mw_export_report *report = nullptr);
 
+// mw_git_export for the import: watch is told what happens as it runs, and
+// a failure is -1 with *failure. Never throws but std::bad_alloc.
+int export_history(const mw_store_t &store, const char *root, const mw_export_settings &settings,
+                   const import_observer &watch, mw_export_report *report, mw_failure *failure);
+
 // Writes the fast-import stream of the store's whole history, as the fast
 // engine would for a repository whose branch branch_ref has no commit yet,
 // to out_fd (texts, commits, notes, "done"). The store is filled and its
-// links resolved. 0, or -1 with a message in err. Never throws.
-int mw_git_write_stream(const mw_store_t *store, const char *branch_ref, int out_fd, char *err,
-                        size_t err_size, page_layout layout = page_layout::flat);
+// links resolved. 0, or -1 with *failure. Never throws.
+int mw_git_write_stream(const mw_store_t *store, const char *branch_ref, int out_fd,
+                        mw_failure *failure, page_layout layout = page_layout::flat);

@@ -85,13 +85,9 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
   // A spool in the git directory goes with the store; the work directory
   // in the root stays.
   if (!temporary) made.keep();
-  char err[2048] = "";
   try {
-    if (export_history(*store, wiki_root_dir, writing, options.watch, options.report, err,
-                       sizeof err) != 0) {
-      *failure = failure_of_message(err);
+    if (export_history(*store, wiki_root_dir, writing, options.watch, options.report, failure) != 0)
       return -1;
-    }
   } catch (const std::bad_alloc &) {
     *failure = failure_of_message("Out of memory during the git export");
     return -1;

@@ -9,10 +9,5 @@ int mw_import_verify(const char *sql_path, const char *wiki_root_dir,
   verify_settings checking;
   checking.planning = options.writing.planning;
   checking.branch = options.writing.branch;
-  char err[2048] = "";
-  if (verify_history(*dump.store, wiki_root_dir, checking, out, err, sizeof err) != 0) {
-    *failure = failure_of_message(err);
-    return -1;
-  }
-  return 0;
+  return verify_history(*dump.store, wiki_root_dir, checking, out, failure);
 }

@@ -23,22 +23,22 @@ std::string read_record(const char *root, const std::string &path) {
   std::string record;
   what.args = git_args_in(root, {"cat-file", "blob", std::string(kNotesRef) + ":" + path});
   what.output = &record;
-  char ignored[16];
-  if (run_git(what, ignored, sizeof ignored) != 0) record.clear();
+  mw_failure ignored;
+  if (run_git(what, &ignored) != 0) record.clear();
   return record;
 }
 
 }  // namespace
 
 int prepare_continuation(const char *root, const std::string &branch_ref, const mw_store_t &store,
-                         const mw_export_settings &settings, continuation *out, char *err,
-                         size_t err_size) {
+                         const mw_export_settings &settings, continuation *out,
+                         mw_failure *failure) {
   out->record_path = import_record_path(branch_ref);
   out->record = import_record_of(store.wiki_name, settings.planning);
   out->holdings_path = kept_holdings_path(branch_ref);
   std::string head, notes;
-  if (git_resolve_ref(root, branch_ref, &head, err, err_size) != 0 ||
-      git_resolve_ref(root, kNotesRef, &notes, err, err_size) != 0)
+  if (git_resolve_ref(root, branch_ref, &head, failure) != 0 ||
+      git_resolve_ref(root, kNotesRef, &notes, failure) != 0)
     return -1;
   if (head.empty() || notes.empty()) {
     out->holdings_base = std::make_shared<branch_holdings>();
@@ -47,8 +47,8 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
   const std::string recorded = read_record(root, out->record_path);
   const std::string difference = record_difference(recorded, out->record);
   if (!difference.empty() && !settings.force) {
-    write_message(
-        err, err_size, "Cannot import into %s: %s; %s, or give --force", root, difference.c_str(),
+    *failure = failure_printf(
+        "Cannot import into %s: %s; %s, or give --force", root, difference.c_str(),
         is_other_wiki(recorded, out->record) ? "import it into another repository or branch"
                                              : "use the options it was imported with");
     return -1;
@@ -57,24 +57,24 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
   auto holdings = std::make_shared<branch_holdings>();
   // What the last import kept, when it still describes the branch; the
   // whole history otherwise.
-  const int kept = read_kept_holdings(root, branch_ref, head, notes, holdings.get(), err, err_size);
+  const int kept = read_kept_holdings(root, branch_ref, head, notes, holdings.get(), failure);
   if (kept < 0) return -1;
-  if (kept == 0 && read_branch_holdings(root, head, holdings.get(), err, err_size) != 0) return -1;
+  if (kept == 0 && read_branch_holdings(root, head, holdings.get(), failure) != 0) return -1;
   out->holdings_base = holdings;
   if (!holdings->revisions.empty()) out->holdings = std::move(holdings);
   return 0;
 }
 
 int look_up_continuation(const char *root, const mw_store_t &store,
-                         const mw_export_settings &settings, continuation *out, char *err,
-                         size_t err_size) {
+                         const mw_export_settings &settings, continuation *out,
+                         mw_failure *failure) {
   if (!settings.continues_branch || settings.append_everything) return 0;
   unique_fd fd(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid() || git_repository_kind(root, fd.get()) == repository_kind::none) return 0;
   std::string current;
-  char ignored[256];
-  if (git_current_branch(root, &current, ignored, sizeof ignored) != 0) current.clear();
+  mw_failure ignored;
+  if (git_current_branch(root, &current, &ignored) != 0) current.clear();
   const std::string branch = settings.branch.empty() ? current : "refs/heads/" + settings.branch;
   if (branch.empty()) return 0;
-  return prepare_continuation(root, branch, store, settings, out, err, err_size);
+  return prepare_continuation(root, branch, store, settings, out, failure);
 }

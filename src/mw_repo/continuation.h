@@ -3,11 +3,11 @@
 // the branch holds already is read so that the plan leaves it out.
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "mw_plan/branch_holdings.h"
+#include "platform/failure.h"
 
 struct mw_export_settings;
 struct mw_store_t;
@@ -27,18 +27,18 @@ struct continuation {
 
 // For the import of store into branch_ref of the repository at root
 // (opened). Refuses, unless settings.force, a branch whose record names
-// another wiki or other options: -1 with the reason in err, naming root.
+// another wiki or other options: -1 with the reason in *failure, naming root.
 // 0, or -1 with git's message. Allocation failure throws std::bad_alloc.
 int prepare_continuation(const char *root, const std::string &branch_ref, const mw_store_t &store,
-                         const mw_export_settings &settings, continuation *out, char *err,
-                         size_t err_size);
+                         const mw_export_settings &settings, continuation *out,
+                         mw_failure *failure);
 
 // What an import with settings into settings.branch of the repository at
 // root would continue, asking git only to look: 0 with nothing when root
 // is no repository yet, the import does not continue branches, or it
-// appends everything; -1 with the message in err when the import would be
+// appends everything; -1 with the message in *failure when the import would be
 // refused (another wiki, other options). Allocation failure throws
 // std::bad_alloc.
 int look_up_continuation(const char *root, const mw_store_t &store,
-                         const mw_export_settings &settings, continuation *out, char *err,
-                         size_t err_size);
+                         const mw_export_settings &settings, continuation *out,
+                         mw_failure *failure);

@@ -34,14 +34,14 @@ bool number_after(std::string_view note, std::string_view key, uint32_t *value) 
 
 // Every commit reachable from head with a note naming a revision.
 int read_noted_commits(const char *root, const std::string &head, branch_holdings *holdings,
-                       std::vector<noted_commit> *commits, char *err, size_t err_size) {
+                       std::vector<noted_commit> *commits, mw_failure *failure) {
   git_invocation what;
   std::string out;
   // \x01 opens each commit: a note never holds one.
   what.args = git_args_in(
       root, {"log", std::string("--notes=") + kNotesRef, "--format=%x01%H%n%N", head, "--"});
   what.output = &out;
-  if (run_git(what, err, err_size) != 0) return -1;
+  if (run_git(what, failure) != 0) return -1;
   size_t at = out.find('\x01');
   while (at != std::string::npos) {
     const size_t next = out.find('\x01', at + 1);
@@ -66,8 +66,7 @@ int read_noted_commits(const char *root, const std::string &head, branch_holding
 // The file each commit wrote (added or modified, not removed), by commit
 // id; a commit that wrote none is absent.
 int written_files(const char *root, const std::vector<const std::string *> &ids,
-                  std::unordered_map<std::string, std::string> *written, char *err,
-                  size_t err_size) {
+                  std::unordered_map<std::string, std::string> *written, mw_failure *failure) {
   if (ids.empty()) return 0;
   std::string request;
   for (const std::string *id : ids) request += *id + "\n";
@@ -77,7 +76,7 @@ int written_files(const char *root, const std::vector<const std::string *> &ids,
       root, {"diff-tree", "--stdin", "-r", "--root", "--no-renames", "--name-status", "-z"});
   what.input = &request;
   what.output = &out;
-  if (run_git(what, err, err_size) != 0) return -1;
+  if (run_git(what, failure) != 0) return -1;
   // "<commit>\0" then "<status>\0<path>\0" for each file it changed.
   std::string commit;
   size_t at = 0;
@@ -103,11 +102,11 @@ int written_files(const char *root, const std::vector<const std::string *> &ids,
 }  // namespace
 
 int read_branch_holdings(const char *root, const std::string &head, branch_holdings *holdings,
-                         char *err, size_t err_size) {
+                         mw_failure *failure) {
   std::vector<noted_commit> commits;
-  if (read_noted_commits(root, head, holdings, &commits, err, err_size) != 0) return -1;
+  if (read_noted_commits(root, head, holdings, &commits, failure) != 0) return -1;
   std::unordered_map<std::string, tree_entry> tree;
-  if (list_tree(root, head, &tree, err, err_size) != 0) return -1;
+  if (list_tree(root, head, &tree, failure) != 0) return -1;
   holdings->files.reserve(tree.size());
   for (auto &[path, entry] : tree) holdings->files.emplace(path, std::move(entry.id));
 
@@ -127,7 +126,7 @@ int read_branch_holdings(const char *root, const std::string &head, branch_holdi
         ids.push_back(&commits[its[i]].id);
     }
     std::unordered_map<std::string, std::string> written;
-    if (written_files(root, ids, &written, err, err_size) != 0) return -1;
+    if (written_files(root, ids, &written, failure) != 0) return -1;
     for (auto it = tried.begin(); it != tried.end();) {
       const std::vector<size_t> &its = by_page[it->first];
       const size_t end = std::min(its.size(), it->second + round_size);

@@ -5,15 +5,15 @@
 // wrote.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "mw_plan/branch_holdings.h"
+#include "platform/failure.h"
 
 // Fills holdings for the commit head (a commit id) of the repository at
 // root: every noted revision id, and for every noted page id the file its
 // latest noted commit wrote (a commit that wrote none gives way to the one
-// before). 0, or -1 with git's message in err. Allocation failure throws
+// before). 0, or -1 with git's message in *failure. Allocation failure throws
 // std::bad_alloc.
 int read_branch_holdings(const char *root, const std::string &head, branch_holdings *holdings,
-                         char *err, size_t err_size);
+                         mw_failure *failure);

@@ -26,8 +26,7 @@ std::string first_parent(std::string_view commit) {
 }  // namespace
 
 int read_kept_holdings(const char *root, const std::string &branch_ref, const std::string &head,
-                       const std::string &notes, branch_holdings *holdings, char *err,
-                       size_t err_size) {
+                       const std::string &notes, branch_holdings *holdings, mw_failure *failure) {
   const std::vector<std::string> names = {notes + ":" + kept_holdings_path(branch_ref), notes};
   bool file_found = false, notes_found = false;
   kept_holdings kept;
@@ -44,7 +43,7 @@ int read_kept_holdings(const char *root, const std::string &branch_ref, const st
           if (found) notes_parent = first_parent(content);
         }
       },
-      err, err_size);
+      failure);
   if (rc != 0) return -1;
   // Written for another head (someone committed on top, or the branch was
   // reset), or the notes moved on since (a note added by hand): the
@@ -54,7 +53,7 @@ int read_kept_holdings(const char *root, const std::string &branch_ref, const st
     return 0;
 
   std::unordered_map<std::string, tree_entry> tree;
-  if (list_tree(root, head, &tree, err, err_size) != 0) return -1;
+  if (list_tree(root, head, &tree, failure) != 0) return -1;
   branch_holdings read;
   read.files.reserve(tree.size());
   for (auto &[path, entry] : tree) read.files.emplace(path, std::move(entry.id));

@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 
 int refuse_local_changes(const char *root, const std::unordered_set<std::string> &page_paths,
-                         char *err, size_t err_size) {
+                         mw_failure *failure) {
   if (page_paths.empty()) return 0;
   git_invocation what;
   std::string out;
@@ -16,7 +16,7 @@ int refuse_local_changes(const char *root, const std::unordered_set<std::string>
   what.args = git_args_in(root, {"--no-optional-locks", "status", "--porcelain=v1", "-z",
                                  "--untracked-files=all", "--ignored=traditional", "--no-renames"});
   what.output = &out;
-  if (run_git(what, err, err_size) != 0) return -1;
+  if (run_git(what, failure) != 0) return -1;
 
   // Entries are "XY path", each ended by a NUL.
   std::string_view rest = out;
@@ -29,15 +29,15 @@ int refuse_local_changes(const char *root, const std::unordered_set<std::string>
     if (page_paths.count(path) == 0) continue;
     std::string_view status = entry.substr(0, 2);
     if (status == "??" || status == "!!")
-      write_message(err, err_size,
-                    "%s%c%s is not tracked, and the import would overwrite it; move or "
-                    "remove it first",
-                    root, kPathSep, path.c_str());
+      *failure = failure_printf(
+          "%s%c%s is not tracked, and the import would overwrite it; move or "
+          "remove it first",
+          root, kPathSep, path.c_str());
     else
-      write_message(err, err_size,
-                    "%s%c%s has local changes that the import would overwrite; commit, "
-                    "move or remove it first",
-                    root, kPathSep, path.c_str());
+      *failure = failure_printf(
+          "%s%c%s has local changes that the import would overwrite; commit, "
+          "move or remove it first",
+          root, kPathSep, path.c_str());
     return -1;
   }
   return 0;

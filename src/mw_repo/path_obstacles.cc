@@ -26,23 +26,23 @@ std::vector<std::string_view> records(std::string_view text) {
 
 // path -> mode of every entry of the index and of the branch's tree.
 int tracked_entries(const char *root, std::unordered_map<std::string, std::string> *modes,
-                    char *err, size_t err_size) {
+                    mw_failure *failure) {
   git_invocation what;
   std::string out;
   what.output = &out;
   // "MODE SHA STAGE\tPATH" for the index, "MODE TYPE SHA\tPATH" for HEAD.
   what.args = git_args_in(root, {"ls-files", "-z", "-s"});
-  if (run_git(what, err, err_size) != 0) return -1;
+  if (run_git(what, failure) != 0) return -1;
   std::string head;
   what.args = git_args_in(root, {"rev-parse", "-q", "--verify", "HEAD"});
   what.output = &head;
-  char quiet[64];
-  const bool born = run_git(what, quiet, sizeof quiet) == 0;
+  mw_failure quiet;
+  const bool born = run_git(what, &quiet) == 0;
   if (born) {
     std::string tree;
     what.args = git_args_in(root, {"ls-tree", "-r", "-z", "--full-tree", "HEAD"});
     what.output = &tree;
-    if (run_git(what, err, err_size) != 0) return -1;
+    if (run_git(what, failure) != 0) return -1;
     out += tree;
   }
   for (std::string_view r : records(out)) {
@@ -54,10 +54,10 @@ int tracked_entries(const char *root, std::unordered_map<std::string, std::strin
 }
 
 int refuse(const char *root, const std::string &entry, const char *what, const char *needed,
-           const std::string &page, char *err, size_t err_size) {
-  write_message(err, err_size,
-                "%s%c%s is %s, where the import needs %s for %s; move or remove it first", root,
-                kPathSep, entry.c_str(), what, needed, page.c_str());
+           const std::string &page, mw_failure *failure) {
+  *failure =
+      failure_printf("%s%c%s is %s, where the import needs %s for %s; move or remove it first",
+                     root, kPathSep, entry.c_str(), what, needed, page.c_str());
   return -1;
 }
 
@@ -70,10 +70,9 @@ const char *kind_of_mode(const std::string &mode) {
 }  // namespace
 
 int refuse_path_obstacles(const char *root, int root_fd,
-                          const std::unordered_set<std::string> &page_paths, char *err,
-                          size_t err_size) {
+                          const std::unordered_set<std::string> &page_paths, mw_failure *failure) {
   std::unordered_map<std::string, std::string> modes;
-  if (tracked_entries(root, &modes, err, err_size) != 0) return -1;
+  if (tracked_entries(root, &modes, failure) != 0) return -1;
   std::unordered_set<std::string> tracked_dirs;
   for (const auto &[path, mode] : modes)
     for (size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1))
@@ -84,31 +83,31 @@ int refuse_path_obstacles(const char *root, int root_fd,
       const std::string dir = page.substr(0, at);
       auto tracked = modes.find(dir);
       if (tracked != modes.end())
-        return refuse(root, dir, kind_of_mode(tracked->second), "a directory", page, err, err_size);
+        return refuse(root, dir, kind_of_mode(tracked->second), "a directory", page, failure);
       struct stat st;
       if (fstatat(root_fd, dir.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
         return refuse(root, dir, S_ISLNK(st.st_mode) ? "a symbolic link" : "a file", "a directory",
-                      page, err, err_size);
+                      page, failure);
     }
     if (tracked_dirs.count(page) != 0)
-      return refuse(root, page, "a directory", "a file", page, err, err_size);
+      return refuse(root, page, "a directory", "a file", page, failure);
     auto tracked = modes.find(page);
     if (tracked != modes.end() && tracked->second != "100644" && tracked->second != "100755")
-      return refuse(root, page, kind_of_mode(tracked->second), "a file", page, err, err_size);
+      return refuse(root, page, kind_of_mode(tracked->second), "a file", page, failure);
     struct stat st;
     if (fstatat(root_fd, page.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
       return refuse(root, page,
                     S_ISDIR(st.st_mode)   ? "a directory"
                     : S_ISLNK(st.st_mode) ? "a symbolic link"
                                           : "not a regular file",
-                    "a file", page, err, err_size);
+                    "a file", page, failure);
   }
   return 0;
 }
 
 int refuse_converting_attributes(const char *root,
-                                 const std::unordered_set<std::string> &page_paths, char *err,
-                                 size_t err_size) {
+                                 const std::unordered_set<std::string> &page_paths,
+                                 mw_failure *failure) {
   if (page_paths.empty()) return 0;
   std::string paths;
   for (const std::string &p : page_paths) {
@@ -121,20 +120,20 @@ int refuse_converting_attributes(const char *root,
                                  "ident", "working-tree-encoding"});
   what.input = &paths;
   what.output = &out;
-  if (run_git(what, err, err_size) != 0) return -1;
+  if (run_git(what, failure) != 0) return -1;
   // Triples of path, attribute, value; "unspecified" and "unset" (binary,
   // no filter) leave the bytes alone.
   const std::vector<std::string_view> r = records(out);
   for (size_t i = 0; i + 2 < r.size(); i += 3) {
     const std::string_view value = r[i + 2];
     if (value == "unspecified" || value == "unset") continue;
-    write_message(err, err_size,
-                  "%s%c%.*s has the git attribute %.*s (%.*s), which would change page texts "
-                  "on their way into git; import into a repository without it, or give page "
-                  "files -text -filter in its attributes",
-                  root, kPathSep, static_cast<int>(r[i].size()), r[i].data(),
-                  static_cast<int>(r[i + 1].size()), r[i + 1].data(),
-                  static_cast<int>(value.size()), value.data());
+    *failure = failure_printf(
+        "%s%c%.*s has the git attribute %.*s (%.*s), which would change page texts "
+        "on their way into git; import into a repository without it, or give page "
+        "files -text -filter in its attributes",
+        root, kPathSep, static_cast<int>(r[i].size()), r[i].data(),
+        static_cast<int>(r[i + 1].size()), r[i + 1].data(), static_cast<int>(value.size()),
+        value.data());
     return -1;
   }
   return 0;

@@ -3,9 +3,10 @@
 // where it would write a file, attributes that would change its bytes.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <unordered_set>
+
+#include "platform/failure.h"
 
 // Fails, before anything is written, when a page path (relative to root,
 // whose directory root_fd is) meets, in the branch's tree, the index or the
@@ -15,13 +16,12 @@
 // gone from the commit), and a page file cannot be written there. 0, or -1
 // with a message naming the entry and saying what to do.
 int refuse_path_obstacles(const char *root, int root_fd,
-                          const std::unordered_set<std::string> &page_paths, char *err,
-                          size_t err_size);
+                          const std::unordered_set<std::string> &page_paths, mw_failure *failure);
 
 // Fails when the repository's own attributes (.gitattributes, info/
 // attributes) would convert or filter page files on their way into git
 // (text, eol, crlf, filter, ident, working-tree-encoding): the texts would
 // not be kept byte for byte, and the two engines would disagree.
 int refuse_converting_attributes(const char *root,
-                                 const std::unordered_set<std::string> &page_paths, char *err,
-                                 size_t err_size);
+                                 const std::unordered_set<std::string> &page_paths,
+                                 mw_failure *failure);

@@ -19,7 +19,7 @@ std::string without_line_feed(std::string text) {
 
 // Reads the objects ids[begin, end) with one git cat-file --batch.
 int read_batch(const char *root, const std::vector<std::string> &ids, size_t begin, size_t end,
-               const object_visitor &each, char *err, size_t err_size) {
+               const object_visitor &each, mw_failure *failure) {
   std::string request;
   for (size_t i = begin; i < end; ++i) request += ids[i] + "\n";
   std::string out;
@@ -27,14 +27,14 @@ int read_batch(const char *root, const std::vector<std::string> &ids, size_t beg
   what.args = git_args_in(root, {"cat-file", "--batch"});
   what.input = &request;
   what.output = &out;
-  if (run_git(what, err, err_size) != 0) return -1;
+  if (run_git(what, failure) != 0) return -1;
   // Each answer is "<id> <type> <size>\n<content>\n" or "<id> missing\n".
   size_t at = 0;
   for (size_t i = begin; i < end; ++i) {
     const size_t line_end = out.find('\n', at);
     if (line_end == std::string::npos) {
-      write_message(err, err_size, "git cat-file failed: its answer for %s is cut short",
-                    ids[i].c_str());
+      *failure =
+          failure_printf("git cat-file failed: its answer for %s is cut short", ids[i].c_str());
       return -1;
     }
     const std::string_view header(out.data() + at, line_end - at);
@@ -46,7 +46,7 @@ int read_batch(const char *root, const std::vector<std::string> &ids, size_t beg
     const size_t last_space = header.rfind(' ');
     const uint64_t size = strtoull(std::string(header.substr(last_space + 1)).c_str(), nullptr, 10);
     if (last_space == std::string_view::npos || size > out.size() - at) {
-      write_message(err, err_size, "git cat-file failed: unexpected answer for %s", ids[i].c_str());
+      *failure = failure_printf("git cat-file failed: unexpected answer for %s", ids[i].c_str());
       return -1;
     }
     each(i, true, std::string_view(out.data() + at, size));
@@ -57,18 +57,17 @@ int read_batch(const char *root, const std::vector<std::string> &ids, size_t beg
 
 }  // namespace
 
-int resolve_commit(const char *root, const std::string &rev, std::string *id, char *err,
-                   size_t err_size) {
+int resolve_commit(const char *root, const std::string &rev, std::string *id, mw_failure *failure) {
   git_invocation what;
   std::string out;
   what.args = git_args_in(root, {"rev-parse", "--verify", "--quiet", rev + "^{commit}"});
   what.output = &out;
   // Exit status 1 and no message: there is no such commit.
-  char ignored[16];
-  if (run_git(what, ignored, sizeof ignored) != 0) {
+  mw_failure ignored;
+  if (run_git(what, &ignored) != 0) {
     what.args = git_args_in(root, {"rev-parse", "--git-dir"});
     what.output = nullptr;
-    if (run_git(what, err, err_size) != 0) return -1;
+    if (run_git(what, failure) != 0) return -1;
     id->clear();
     return 0;
   }
@@ -77,12 +76,12 @@ int resolve_commit(const char *root, const std::string &rev, std::string *id, ch
 }
 
 int list_tree(const char *root, const std::string &commit,
-              std::unordered_map<std::string, tree_entry> *files, char *err, size_t err_size) {
+              std::unordered_map<std::string, tree_entry> *files, mw_failure *failure) {
   git_invocation what;
   std::string out;
   what.args = git_args_in(root, {"ls-tree", "-r", "-z", "--full-tree", commit});
   what.output = &out;
-  if (run_git(what, err, err_size) != 0) return -1;
+  if (run_git(what, failure) != 0) return -1;
   // Entries are "<mode> <type> <id>\t<path>", each ended by a NUL.
   size_t at = 0;
   while (at < out.size()) {
@@ -103,22 +102,22 @@ int list_tree(const char *root, const std::string &commit,
 }
 
 int read_objects(const char *root, const std::vector<std::string> &ids, const object_visitor &each,
-                 char *err, size_t err_size) {
+                 mw_failure *failure) {
   for (size_t begin = 0; begin < ids.size(); begin += kObjectsPerBatch) {
     const size_t end = std::min(ids.size(), begin + kObjectsPerBatch);
-    if (read_batch(root, ids, begin, end, each, err, err_size) != 0) return -1;
+    if (read_batch(root, ids, begin, end, each, failure) != 0) return -1;
   }
   return 0;
 }
 
 int noted_revisions(const char *root, const std::string &notes_ref, const std::string &commit,
-                    std::unordered_set<uint32_t> *revisions, char *err, size_t err_size) {
+                    std::unordered_set<uint32_t> *revisions, mw_failure *failure) {
   git_invocation what;
   std::string out;
   // %N is each commit's note; a NUL closes it, as no note holds one.
   what.args = git_args_in(root, {"log", "--notes=" + notes_ref, "--format=%N%x00", commit, "--"});
   what.output = &out;
-  if (run_git(what, err, err_size) != 0) return -1;
+  if (run_git(what, failure) != 0) return -1;
   constexpr std::string_view kKey = "mediawiki-revision: ";
   for (size_t at = out.find(kKey); at != std::string::npos; at = out.find(kKey, at + 1)) {
     const bool line_start = at == 0 || out[at - 1] == '\n' || out[at - 1] == '\0';

@@ -1,7 +1,7 @@
 // What a repository holds at one commit, read with git's plumbing: the
 // files of its tree, the objects themselves, and the revisions noted on
 // refs/notes/tessel along its history. Every function returns 0, or -1
-// with git's message in err. Allocation failure throws std::bad_alloc.
+// with git's message in *failure. Allocation failure throws std::bad_alloc.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/failure.h"
+
 struct tree_entry {
   std::string mode;  // "100644", "120000", ...
   std::string type;  // "blob", "tree", "commit"
@@ -21,22 +23,21 @@ struct tree_entry {
 
 // The commit id rev names in the repository at root, or "" when it names
 // none (a branch not yet born, say).
-int resolve_commit(const char *root, const std::string &rev, std::string *id, char *err,
-                   size_t err_size);
+int resolve_commit(const char *root, const std::string &rev, std::string *id, mw_failure *failure);
 
 // Every file of the commit's tree, by its path from the top ('/' between
 // parts), as git ls-tree -r lists it.
 int list_tree(const char *root, const std::string &commit,
-              std::unordered_map<std::string, tree_entry> *files, char *err, size_t err_size);
+              std::unordered_map<std::string, tree_entry> *files, mw_failure *failure);
 
 // Calls each(index, content) for each of ids, in order, with the bytes of
 // that object; an object the repository lacks gets found == false. Objects
 // are read in batches, so a large tree never sits in memory whole.
 using object_visitor = std::function<void(size_t index, bool found, std::string_view content)>;
 int read_objects(const char *root, const std::vector<std::string> &ids, const object_visitor &each,
-                 char *err, size_t err_size);
+                 mw_failure *failure);
 
 // The revision ids ("mediawiki-revision: N") that notes on notes_ref give
 // to the commits reachable from commit.
 int noted_revisions(const char *root, const std::string &notes_ref, const std::string &commit,
-                    std::unordered_set<uint32_t> *revisions, char *err, size_t err_size);
+                    std::unordered_set<uint32_t> *revisions, mw_failure *failure);

@@ -17,11 +17,11 @@
 // continues after them.
 int resume_checkpoints::prepare(const history_plan &plan, const stream_target &where,
                                 const std::string &pack_dir, stream_checkpoints *checkpoints,
-                                std::vector<std::string> *args, unique_fd *progress, char *err,
-                                size_t err_size) {
+                                std::vector<std::string> *args, unique_fd *progress,
+                                mw_failure *failure) {
   const char *root = root_;
   std::string git_dir;
-  if (git_directory(root, &git_dir, err, err_size) != 0) return -1;
+  if (git_directory(root, &git_dir, failure) != 0) return -1;
   const resume_state state(git_dir, where.branch_ref);
   const std::string fingerprint = import_fingerprint(plan, where);
   checkpoints->work_ref = checkpoint_ref(where.branch_ref);
@@ -34,20 +34,20 @@ int resume_checkpoints::prepare(const history_plan &plan, const stream_target &w
     const uint64_t first_commit_mark = plan.store().revisions.size() + 2;
     checkpoints->commits_done = std::min({commits_held(checkpoints->marks_held, first_commit_mark),
                                           state.confirmed_commits(), plan.commits()});
-    if (git_resolve_ref(root, checkpoints->notes_work_ref, &checkpoints->notes_work_parent, err,
-                        err_size) != 0)
+    if (git_resolve_ref(root, checkpoints->notes_work_ref, &checkpoints->notes_work_parent,
+                        failure) != 0)
       return -1;
     // Its fast-import may have written out a checkpoint it never confirmed:
     // the stream goes on from the last confirmed one, which the ref need
     // not contain.
-    if (run_git(git_args_in(root, {"update-ref", "-d", checkpoints->work_ref}), err, err_size) != 0)
+    if (run_git(git_args_in(root, {"update-ref", "-d", checkpoints->work_ref}), failure) != 0)
       return -1;
   } else {
     // Another import's leftovers: its refs would not take these commits.
-    if (discard_checkpoints(root, where.branch_ref, err, err_size) != 0) return -1;
+    if (discard_checkpoints(root, where.branch_ref, failure) != 0) return -1;
     resume_state fresh(git_dir, where.branch_ref);
     if (const int rc = fresh.start(fingerprint); rc != 0) {
-      write_message(err, err_size, "Cannot write %s: %s", state.marks_path().c_str(), strerror(rc));
+      *failure = failure_printf("Cannot write %s: %s", state.marks_path().c_str(), strerror(rc));
       return -1;
     }
   }
@@ -55,8 +55,8 @@ int resume_checkpoints::prepare(const history_plan &plan, const stream_target &w
   progress->reset(open(state.progress_path().c_str(),
                        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644));
   if (!progress->valid()) {
-    write_message(err, err_size, "Cannot write %s: %s", state.progress_path().c_str(),
-                  strerror(errno));
+    *failure =
+        failure_printf("Cannot write %s: %s", state.progress_path().c_str(), strerror(errno));
     return -1;
   }
   if (!checkpoints->marks_held.empty()) args->push_back("--import-marks=" + state.marks_path());

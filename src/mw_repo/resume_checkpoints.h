@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mw_git/fast_writer.h"
+#include "platform/failure.h"
 
 class resume_checkpoints final : public checkpoint_keeper {
  public:
@@ -21,7 +22,7 @@ class resume_checkpoints final : public checkpoint_keeper {
 
   int prepare(const history_plan &plan, const stream_target &where, const std::string &pack_dir,
               stream_checkpoints *checkpoints, std::vector<std::string> *args, unique_fd *progress,
-              char *err, size_t err_size) override;
+              mw_failure *failure) override;
 
  private:
   const char *root_;

@@ -175,15 +175,14 @@ size_t commits_held(const std::vector<bool> &held, uint64_t first_commit_mark) {
   return n;
 }
 
-int discard_checkpoints(const char *root, const std::string &branch_ref, char *err,
-                        size_t err_size) {
+int discard_checkpoints(const char *root, const std::string &branch_ref, mw_failure *failure) {
   std::string git_dir;
-  if (git_directory(root, &git_dir, err, err_size) != 0) return -1;
+  if (git_directory(root, &git_dir, failure) != 0) return -1;
   resume_state(git_dir, branch_ref).remove();
   const std::string deletions = "delete " + checkpoint_ref(branch_ref) + "\ndelete " +
                                 checkpoint_notes_ref(branch_ref) + "\n";
   git_invocation what;
   what.args = git_args_in(root, {"update-ref", "--stdin"});
   what.input = &deletions;
-  return run_git(what, err, err_size);
+  return run_git(what, failure);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
+
 class history_plan;
 struct stream_target;
 
@@ -70,6 +72,5 @@ size_t commits_held(const std::vector<bool> &held, uint64_t first_commit_mark);
 
 // Takes away the checkpoints of imports into branch_ref of the repository
 // at root: the state directory and the two checkpoint refs. 0, or -1 with
-// git's message in err.
-int discard_checkpoints(const char *root, const std::string &branch_ref, char *err,
-                        size_t err_size);
+// git's message in *failure.
+int discard_checkpoints(const char *root, const std::string &branch_ref, mw_failure *failure);

@@ -23,15 +23,15 @@ void import_spool_directory(const char *root, const std::string &branch, std::st
   const repository_kind kind = git_repository_kind(root, fd.get());
   if (kind == repository_kind::none) return;
   // Whatever git cannot answer here, the import itself reports later.
-  char ignored[256];
+  mw_failure ignored;
   if (kind == repository_kind::work_tree) {
     std::string current;
-    if (branch.empty() || git_current_branch(root, &current, ignored, sizeof ignored) != 0 ||
+    if (branch.empty() || git_current_branch(root, &current, &ignored) != 0 ||
         current == "refs/heads/" + branch)
       return;
   }
   std::string git_dir;
-  if (git_directory(root, &git_dir, ignored, sizeof ignored) != 0) return;
+  if (git_directory(root, &git_dir, &ignored) != 0) return;
   *dir = git_dir + kPathSep + kSpoolInGitDir;
   *temporary = true;
 }

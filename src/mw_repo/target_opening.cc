@@ -21,12 +21,12 @@ constexpr char kExcludeLine[] = "/.tessel_tmp/";
 
 // The work directory never shows in git status: a line in the repository's
 // own exclude file, which is not shared and not part of its configuration.
-int exclude_work_directory(const char *root, char *err, size_t err_size) {
+int exclude_work_directory(const char *root, mw_failure *failure) {
   git_invocation what;
   std::string out;
   what.args = git_args_in(root, {"rev-parse", "--git-path", "info/exclude"});
   what.output = &out;
-  if (run_git(what, err, err_size) != 0) return -1;
+  if (run_git(what, failure) != 0) return -1;
   while (!out.empty() && out.back() == '\n') out.pop_back();
   if (out.empty()) return 0;
   const std::string path = out.front() == '/' ? out : std::string(root) + kPathSep + out;
@@ -46,7 +46,7 @@ int exclude_work_directory(const char *root, char *err, size_t err_size) {
     rc = write_all(file.get(), added.data(), added.size());
   }
   if (rc != 0) {
-    write_message(err, err_size, "Cannot write %s: %s", path.c_str(), strerror(rc));
+    *failure = failure_printf("Cannot write %s: %s", path.c_str(), strerror(rc));
     return -1;
   }
   return 0;
@@ -58,20 +58,20 @@ const char *short_name(const std::string &ref) {
 }
 
 // Settles target->branch_ref and whether the work tree follows it.
-int choose_branch(const char *root, const target_request &request, import_target *target, char *err,
-                  size_t err_size) {
+int choose_branch(const char *root, const target_request &request, import_target *target,
+                  mw_failure *failure) {
   std::string current;
-  if (git_current_branch(root, &current, err, err_size) != 0) return -1;
+  if (git_current_branch(root, &current, failure) != 0) return -1;
   if (request.branch.empty()) {
     if (current.empty()) {
-      write_message(err, err_size,
-                    "Cannot import into %s: its HEAD is detached; check out a branch first", root);
+      *failure = failure_printf(
+          "Cannot import into %s: its HEAD is detached; check out a branch first", root);
       return -1;
     }
     target->branch_ref = current;
   } else {
     if (!git_valid_branch_name(root, request.branch)) {
-      write_message(err, err_size, "'%s' is not a valid branch name", request.branch.c_str());
+      *failure = failure_printf("'%s' is not a valid branch name", request.branch.c_str());
       return -1;
     }
     target->branch_ref = "refs/heads/" + request.branch;
@@ -79,23 +79,22 @@ int choose_branch(const char *root, const target_request &request, import_target
   target->checked_out = !target->bare && target->branch_ref == current;
   if (!target->checked_out) {
     std::string elsewhere;
-    if (git_checked_out_elsewhere(root, target->branch_ref, &elsewhere, err, err_size) != 0)
-      return -1;
+    if (git_checked_out_elsewhere(root, target->branch_ref, &elsewhere, failure) != 0) return -1;
     if (!elsewhere.empty()) {
-      write_message(err, err_size,
-                    "Cannot import into branch %s: it is checked out in %s; import there, "
-                    "or choose another branch",
-                    short_name(target->branch_ref), elsewhere.c_str());
+      *failure = failure_printf(
+          "Cannot import into branch %s: it is checked out in %s; import there, "
+          "or choose another branch",
+          short_name(target->branch_ref), elsewhere.c_str());
       return -1;
     }
   }
   if (request.needs_work_tree && !target->checked_out) {
-    write_message(err, err_size,
-                  target->bare ? "--engine=commands needs a work tree, and %s is a bare "
-                                 "repository; use the fast engine"
-                               : "--engine=commands writes only to the checked-out branch of "
-                                 "%s; use the fast engine for branch %s",
-                  root, short_name(target->branch_ref));
+    *failure =
+        failure_printf(target->bare ? "--engine=commands needs a work tree, and %s is a bare "
+                                      "repository; use the fast engine"
+                                    : "--engine=commands writes only to the checked-out branch of "
+                                      "%s; use the fast engine for branch %s",
+                       root, short_name(target->branch_ref));
     return -1;
   }
   return 0;
@@ -104,44 +103,44 @@ int choose_branch(const char *root, const target_request &request, import_target
 }  // namespace
 
 int open_import_target(const char *root, const target_request &request, import_target *target,
-                       char *err, size_t err_size) {
+                       mw_failure *failure) {
   target->root = root;
   ov_mkdir_p(root);
   int fd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    write_message(err, err_size, "Cannot open directory %s: %s", root, strerror(errno));
+    *failure = failure_printf("Cannot open directory %s: %s", root, strerror(errno));
     return -1;
   }
   target->root_dir.reset(fd);
   // git init on an existing repository rewrites some of its configuration.
   const repository_kind kind = git_repository_kind(root, fd);
-  if (kind == repository_kind::none && run_git(git_args_in(root, {"init"}), err, err_size) != 0)
+  if (kind == repository_kind::none && run_git(git_args_in(root, {"init"}), failure) != 0)
     return -1;
   target->bare = kind == repository_kind::bare;
-  return choose_branch(root, request, target, err, err_size);
+  return choose_branch(root, request, target, failure);
 }
 
 int check_import_target(const std::unordered_set<std::string> &page_paths, import_target *target,
-                        char *err, size_t err_size) {
+                        mw_failure *failure) {
   if (!target->checked_out) return 0;
   const char *root = target->root;
   const int fd = target->root_dir.get();
   int rc = open_directory_at(fd, kWorkDirName, true, &target->work_dir);
   if (rc != 0) {
-    write_message(err, err_size, "Cannot open directory %s%c%s: %s", root, kPathSep, kWorkDirName,
-                  strerror(rc));
+    *failure = failure_printf("Cannot open directory %s%c%s: %s", root, kPathSep, kWorkDirName,
+                              strerror(rc));
     return -1;
   }
-  if (exclude_work_directory(root, err, err_size) != 0) return -1;
-  if (refuse_local_changes(root, page_paths, err, err_size) != 0 ||
-      refuse_path_obstacles(root, fd, page_paths, err, err_size) != 0)
+  if (exclude_work_directory(root, failure) != 0) return -1;
+  if (refuse_local_changes(root, page_paths, failure) != 0 ||
+      refuse_path_obstacles(root, fd, page_paths, failure) != 0)
     return -1;
-  return refuse_converting_attributes(root, page_paths, err, err_size);
+  return refuse_converting_attributes(root, page_paths, failure);
 }
 
 int prepare_import_target(const char *root, const std::unordered_set<std::string> &page_paths,
-                          const target_request &request, import_target *target, char *err,
-                          size_t err_size) {
-  if (open_import_target(root, request, target, err, err_size) != 0) return -1;
-  return check_import_target(page_paths, target, err, err_size);
+                          const target_request &request, import_target *target,
+                          mw_failure *failure) {
+  if (open_import_target(root, request, target, failure) != 0) return -1;
+  return check_import_target(page_paths, target, failure);
 }

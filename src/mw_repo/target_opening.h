@@ -2,11 +2,11 @@
 // first commit.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <unordered_set>
 
 #include "mw_git/import_target.h"
+#include "platform/failure.h"
 
 // What the caller asks of the target.
 struct target_request {
@@ -24,16 +24,16 @@ struct target_request {
 // where one of page_paths (the files the plan writes,
 // history_plan::page_paths) has changes of the owner's or something in its
 // way. A branch checked out in another work tree is refused: moving it
-// would leave that work tree behind. 0, or -1 with the message in err.
+// would leave that work tree behind. 0, or -1 with the message in *failure.
 // Allocation failure throws std::bad_alloc.
 int prepare_import_target(const char *root, const std::unordered_set<std::string> &page_paths,
-                          const target_request &request, import_target *target, char *err,
-                          size_t err_size);
+                          const target_request &request, import_target *target,
+                          mw_failure *failure);
 
 // prepare_import_target in two steps, for a caller that plans the history
 // once it knows the branch: the root, the repository and the branch; then
 // the work directory and the checks of page_paths.
 int open_import_target(const char *root, const target_request &request, import_target *target,
-                       char *err, size_t err_size);
+                       mw_failure *failure);
 int check_import_target(const std::unordered_set<std::string> &page_paths, import_target *target,
-                        char *err, size_t err_size);
+                        mw_failure *failure);

@@ -55,11 +55,9 @@ bool regular_file(const tree_entry &entry) {
 }
 
 int check_files(const mw_store_t &store, const char *root, const final_files &planned,
-                const verify_settings &settings, verify_result *result, char *err,
-                size_t err_size) {
+                const verify_settings &settings, verify_result *result, mw_failure *failure) {
   std::unordered_map<std::string, tree_entry> tree;
-  if (!result->commit.empty() && list_tree(root, result->commit, &tree, err, err_size) != 0)
-    return -1;
+  if (!result->commit.empty() && list_tree(root, result->commit, &tree, failure) != 0) return -1;
   std::vector<std::string> ids;
   std::vector<const std::pair<const std::string, planned_file> *> present;
   for (const auto &entry : planned.files) {
@@ -93,18 +91,18 @@ int check_files(const mw_store_t &store, const char *root, const final_files &pl
         note(result, settings.differences_kept,
              present[i]->first + ": the text differs; " + what_it_should_hold(file));
       },
-      err, err_size);
+      failure);
 }
 
 int check_revisions(const char *root, const history_plan &plan, const verify_settings &settings,
-                    verify_result *result, char *err, size_t err_size) {
+                    verify_result *result, mw_failure *failure) {
   std::string notes_commit;
-  if (git_resolve_ref(root, kNotesRef, &notes_commit, err, err_size) != 0) return -1;
+  if (git_resolve_ref(root, kNotesRef, &notes_commit, failure) != 0) return -1;
   result->notes = !notes_commit.empty();
   if (!result->notes) return 0;
   std::unordered_set<uint32_t> noted;
   if (!result->commit.empty() &&
-      noted_revisions(root, kNotesRef, result->commit, &noted, err, err_size) != 0)
+      noted_revisions(root, kNotesRef, result->commit, &noted, failure) != 0)
     return -1;
   const mw_store_t &store = plan.store();
   for (size_t i = 0; i < plan.revision_commits(); ++i) {
@@ -125,20 +123,20 @@ int check_revisions(const char *root, const history_plan &plan, const verify_set
 }  // namespace
 
 int verify_history(const mw_store_t &store, const char *root, const verify_settings &settings,
-                   verify_result *result, char *err, size_t err_size) {
+                   verify_result *result, mw_failure *failure) {
   *result = verify_result();
   // git would look further up for a repository and check that one.
   unique_fd fd(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid() || git_repository_kind(root, fd.get()) == repository_kind::none) {
-    write_message(err, err_size, "%s is not a git repository", root);
+    *failure = failure_printf("%s is not a git repository", root);
     return -1;
   }
   result->checked = settings.branch.empty() ? "HEAD" : "refs/heads/" + settings.branch;
-  if (resolve_commit(root, result->checked, &result->commit, err, err_size) != 0) return -1;
+  if (resolve_commit(root, result->checked, &result->commit, failure) != 0) return -1;
 
   history_plan plan(store, settings.planning);
   final_files planned;
-  if (write_history(plan, planned, nullptr, err, err_size) != 0) return -1;
-  if (check_files(store, root, planned, settings, result, err, err_size) != 0) return -1;
-  return check_revisions(root, plan, settings, result, err, err_size);
+  if (write_history(plan, planned, nullptr, failure) != 0) return -1;
+  if (check_files(store, root, planned, settings, result, failure) != 0) return -1;
+  return check_revisions(root, plan, settings, result, failure);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mw_plan/history_plan.h"
+#include "platform/failure.h"
 
 struct mw_store_t;
 
@@ -40,8 +41,8 @@ struct verify_result {
 // refs/notes/tessel exists,
 // a noted commit on the branch for every revision. Files the plan does not
 // write are not looked at. A branch without commits counts as holding no
-// file. 0 with *result filled (matching or not); -1 with the message in err
+// file. 0 with *result filled (matching or not); -1 with the message in *failure
 // when the repository cannot be read. Allocation failure throws
 // std::bad_alloc.
 int verify_history(const mw_store_t &store, const char *root, const verify_settings &settings,
-                   verify_result *result, char *err, size_t err_size);
+                   verify_result *result, mw_failure *failure);

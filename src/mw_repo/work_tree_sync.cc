@@ -15,7 +15,7 @@ namespace {
 
 // The files moved in from the branch head, read in one git cat-file.
 int write_moved_files(const import_target &target, const head_files &files, std::string *paths,
-                      char *err, size_t err_size) {
+                      mw_failure *failure) {
   if (files.blobs.empty()) return 0;
   std::vector<const std::string *> order;
   std::string request;
@@ -28,7 +28,7 @@ int write_moved_files(const import_target &target, const head_files &files, std:
   read.args = git_args_in(target.root, {"cat-file", "--batch"});
   read.input = &request;
   read.output = &out;
-  if (run_git(read, err, err_size) != 0) return -1;
+  if (run_git(read, failure) != 0) return -1;
   // "<id> blob <size>\n<content>\n" for each.
   size_t at = 0;
   for (const std::string *path : order) {
@@ -37,11 +37,10 @@ int write_moved_files(const import_target &target, const head_files &files, std:
     const uint64_t size =
         space == std::string::npos ? 0 : strtoull(out.c_str() + space + 1, nullptr, 10);
     if (line_end == std::string::npos || space < at || size > out.size() - line_end - 1) {
-      write_message(err, err_size, "git cat-file failed: no blob for %s", path->c_str());
+      *failure = failure_printf("git cat-file failed: no blob for %s", path->c_str());
       return -1;
     }
-    if (write_page_file(target, *path, out.data() + line_end + 1, size, err, err_size) != 0)
-      return -1;
+    if (write_page_file(target, *path, out.data() + line_end + 1, size, failure) != 0) return -1;
     at = line_end + 1 + size + 1;
     *paths += *path;
     *paths += '\0';
@@ -54,21 +53,21 @@ int write_moved_files(const import_target &target, const head_files &files, std:
 // The work tree and the index follow the branch for the files the import
 // wrote, and for nothing else.
 int check_out_page_files(const import_target &target, const mw_store_t *store,
-                         const head_files &files, char *err, size_t err_size) {
+                         const head_files &files, mw_failure *failure) {
   std::string paths;
   for (const auto &[path, revision] : files.texts) {
     uint64_t len = 0;
     text_buffer text;
     if (revision != nullptr) text = mw_store_read_revision_text(store, *revision, &len);
-    if (write_page_file(target, path, text.get(), text ? len : 0, err, err_size) != 0) return -1;
+    if (write_page_file(target, path, text.get(), text ? len : 0, failure) != 0) return -1;
     paths += path;
     paths += '\0';
   }
-  if (write_moved_files(target, files, &paths, err, err_size) != 0) return -1;
+  if (write_moved_files(target, files, &paths, failure) != 0) return -1;
   for (const std::string &path : files.removals) {
     if (const int rc = remove_file_at(target.root_dir.get(), path); rc != 0) {
-      write_message(err, err_size, "Cannot remove %s%c%s: %s", target.root, kPathSep, path.c_str(),
-                    strerror(rc));
+      *failure = failure_printf("Cannot remove %s%c%s: %s", target.root, kPathSep, path.c_str(),
+                                strerror(rc));
       return -1;
     }
     paths += path;
@@ -79,5 +78,5 @@ int check_out_page_files(const import_target &target, const mw_store_t *store,
   // --remove: a path whose file is gone leaves the index too.
   what.args = git_args_in(target.root, {"update-index", "--add", "--remove", "-z", "--stdin"});
   what.input = &paths;
-  return run_git(what, err, err_size);
+  return run_git(what, failure);
 }

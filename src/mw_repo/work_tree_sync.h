@@ -3,16 +3,15 @@
 // else.
 #pragma once
 
-#include <cstddef>
-
 #include "mw_git/fast_writer.h"
 #include "mw_git/import_target.h"
+#include "platform/failure.h"
 
 struct mw_store_t;
 
 // Writes every file of files (texts read from store, moved blobs read from
 // the repository), removes its removals, and updates the index for all of
-// them. 0, or -1 with the message in err. Allocation failure throws
+// them. 0, or -1 with the message in *failure. Allocation failure throws
 // std::bad_alloc.
 int check_out_page_files(const import_target &target, const mw_store_t *store,
-                         const head_files &files, char *err, size_t err_size);
+                         const head_files &files, mw_failure *failure);

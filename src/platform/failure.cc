@@ -1,6 +1,8 @@
 #include "platform/failure.h"
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -34,6 +36,15 @@ mw_failure failure_of_message(std::string text) {
   f.what = mw_failure::kind::message;
   f.reason = std::move(text);
   return f;
+}
+
+mw_failure failure_printf(const char *format, ...) {
+  char text[kMessageLimit + 1];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  return failure_of_message(text);
 }
 
 mw_failure failure_of_errno(mw_failure::kind what, std::string subject, int error_number) {

@@ -3,6 +3,7 @@
 // fixed messages and the tool can say why in a user's words.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 struct mw_failure {
@@ -29,4 +30,10 @@ struct mw_failure {
 };
 
 mw_failure failure_of_message(std::string text);
+// A worded message from a printf format, cut at kMessageLimit bytes, where
+// the library's last-error text and the import's messages have always been
+// cut: a long one (a deep path, a long line of git's) reads to the library
+// and to the tool as it always has.
+inline constexpr size_t kMessageLimit = 2047;
+mw_failure failure_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 mw_failure failure_of_errno(mw_failure::kind what, std::string subject, int error_number);

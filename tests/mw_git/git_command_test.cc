@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.h"
 #include "support/test_support.h"
 
 namespace {
@@ -12,9 +13,9 @@ namespace {
 using testing_support::TempDir;
 
 std::string run(const std::vector<std::string> &args, int *rc) {
-  char err[512] = "untouched";
-  *rc = run_git(args, err, sizeof err);
-  return err;
+  mw_failure failure;
+  *rc = run_git(args, &failure);
+  return failure.user_message();
 }
 
 // A shell alias lets git itself print and exit as each case needs.
@@ -39,12 +40,18 @@ TEST(RunGit, NamesTheCommandAndItsFirstErrorLine) {
 
 TEST(RunGit, DrainsLargeErrorOutputWithoutStalling) {
   TempDir dir;
-  int rc = 0;
-  std::string err =
-      run({"-C", dir.path(), "-c",
-           "alias.noisy=!head -c 1000000 /dev/zero | tr '\\0' x >&2; exit 3", "noisy"},
-          &rc);
+  mw_failure failure;
+  const int rc =
+      run_git({"-C", dir.path(), "-c",
+               "alias.noisy=!head -c 1000000 /dev/zero | tr '\\0' x >&2; exit 3", "noisy"},
+              &failure);
   EXPECT_EQ(rc, -1);
+  // Cut at kMessageLimit as every worded failure is, and further by an
+  // edge's smaller buffer.
+  EXPECT_EQ(failure.user_message().size(), kMessageLimit);
+  char edge[512];
+  write_message(edge, sizeof edge, "%s", failure.user_message().c_str());
+  const std::string err = edge;
   EXPECT_EQ(err.rfind("git noisy failed: xxxx", 0), 0u);
   EXPECT_EQ(err.size(), 511u);
 }

@@ -54,10 +54,10 @@ TEST(NotesFanout, OnlyNotesAreCountedWhateverTheirFanout) {
   std::string notes = git_out(repo, {"rev-parse", "refs/notes/tessel"});
   notes.pop_back();
   uint64_t count = 0;
-  char err[256] = "";
-  ASSERT_EQ(count_notes(repo.c_str(), notes, &count, err, sizeof err), 0) << err;
+  mw_failure failure;
+  ASSERT_EQ(count_notes(repo.c_str(), notes, &count, &failure), 0) << failure.user_message();
   EXPECT_EQ(count, 3u);
-  EXPECT_EQ(count_notes(repo.c_str(), std::string(40, 'f'), &count, err, sizeof err), -1);
+  EXPECT_EQ(count_notes(repo.c_str(), std::string(40, 'f'), &count, &failure), -1);
 }
 
 }  // namespace

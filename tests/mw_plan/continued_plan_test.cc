@@ -57,7 +57,8 @@ class ContinuedPlanTest : public ::testing::Test {
     settings.holdings = holdings_;
     plan_ = std::make_unique<history_plan>(*store_, settings);
     recording_writer w;
-    EXPECT_EQ(write_history(*plan_, w, nullptr, nullptr, 0), 0);
+    mw_failure failure;
+    EXPECT_EQ(write_history(*plan_, w, nullptr, &failure), 0);
     EXPECT_EQ(w.commits.size(), plan_->commits());
     // What the progress is told to expect: the pages the commits count.
     if (!w.commits.empty()) {
@@ -188,7 +189,8 @@ TEST_F(ContinuedPlanTest, PageMovedOutOfTheChosenNamespacesLosesItsFile) {
   settings.holdings = holdings_;
   history_plan p(*store_, settings);
   recording_writer w;
-  ASSERT_EQ(write_history(p, w, nullptr, nullptr, 0), 0);
+  mw_failure failure;
+  ASSERT_EQ(write_history(p, w, nullptr, &failure), 0);
   ASSERT_EQ(w.commits.size(), 1u);
   ASSERT_EQ(w.commits[0].changes.size(), 1u);
   EXPECT_EQ(w.commits[0].changes[0].path, "Was_an_article.wiki");

@@ -64,7 +64,8 @@ class HistoryPlanTest : public ::testing::Test {
   std::vector<planned_commit> plan() {
     history_plan p(*store_);
     recording_writer w;
-    EXPECT_EQ(write_history(p, w, nullptr, nullptr, 0), 0);
+    mw_failure failure;
+    EXPECT_EQ(write_history(p, w, nullptr, &failure), 0);
     return w.commits;
   }
   unique_store store_{mw_store_create("")};
@@ -153,7 +154,8 @@ TEST_F(HistoryPlanTest, HiddenFieldsStayOutOnlyWhenAsked) {
     settings.hide_deleted = hide;
     history_plan p(*store_, settings);
     recording_writer w;
-    ASSERT_EQ(write_history(p, w, nullptr, nullptr, 0), 0);
+    mw_failure failure;
+    ASSERT_EQ(write_history(p, w, nullptr, &failure), 0);
     const std::vector<planned_commit> &c = w.commits;
     ASSERT_EQ(c.size(), 4u);
     EXPECT_EQ(p.hidden_revisions(), 3u);
@@ -188,7 +190,8 @@ TEST_F(HistoryPlanTest, AHiddenTextTheDumpLacksKeepsThePageAsItWas) {
     settings.hide_deleted = hide;
     history_plan p(*store_, settings);
     recording_writer w;
-    ASSERT_EQ(write_history(p, w, nullptr, nullptr, 0), 0);
+    mw_failure failure;
+    ASSERT_EQ(write_history(p, w, nullptr, &failure), 0);
     ASSERT_EQ(w.commits.size(), 2u);
     EXPECT_EQ(w.commits[1].text_from, w.commits[0].revision);
     EXPECT_EQ(w.commits[1].message, "two\n");
@@ -280,7 +283,8 @@ class MigrationSettingsTest : public HistoryPlanTest {
     plan_ = std::make_unique<history_plan>(*store_, settings);
     if (kept != nullptr) *kept = plan_.get();
     recording_writer w;
-    EXPECT_EQ(write_history(*plan_, w, nullptr, nullptr, 0), 0);
+    mw_failure failure;
+    EXPECT_EQ(write_history(*plan_, w, nullptr, &failure), 0);
     return w.commits;
   }
   std::unique_ptr<history_plan> plan_;

@@ -1,5 +1,5 @@
 // The platform helpers: byte classes that no locale changes, bounded text
-// copies and messages, and directory creation.
+// copies and messages, worded failures, and directory creation.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/ascii.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 
@@ -86,6 +87,28 @@ TEST(Platform, WriteMessageFollowsTheBufferConvention) {
   EXPECT_STREQ(err, "Failed:");
   write_message(err, 1, "x");
   EXPECT_STREQ(err, "");
+}
+
+// A worded failure reads the same to the library and to a person, and is
+// cut where the 2048-byte message buffers of the edges cut it.
+TEST(Platform, FailurePrintfWordsAMessageCutAtTheLimit) {
+  const std::string long_path(3000, 'p');
+  const struct {
+    mw_failure failure;
+    std::string expected;
+  } cases[] = {
+      {failure_printf("git %s failed: exit status %d", "commit", 4),
+       "git commit failed: exit status 4"},
+      {failure_printf("%s", ""), ""},
+      {failure_printf("Cannot write %s: %s", long_path.c_str(), "No space left on device"),
+       ("Cannot write " + long_path).substr(0, kMessageLimit)},
+  };
+  for (const auto &c : cases) {
+    EXPECT_TRUE(c.failure.failed());
+    EXPECT_EQ(c.failure.what, mw_failure::kind::message);
+    EXPECT_EQ(c.failure.user_message(), c.expected);
+    EXPECT_EQ(c.failure.library_message(), c.expected);
+  }
 }
 
 TEST(Platform, MkdirPCreatesEveryParent) {

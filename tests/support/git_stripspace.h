@@ -14,7 +14,7 @@ inline std::string git_stripspace(const std::string &message) {
   what.args = {"stripspace"};
   what.input = &message;
   what.output = &out;
-  char err[512];
-  EXPECT_EQ(run_git(what, err, sizeof err), 0) << err;
+  mw_failure failure;
+  EXPECT_EQ(run_git(what, &failure), 0) << failure.user_message();
   return out;
 }

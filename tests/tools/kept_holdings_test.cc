@@ -47,10 +47,11 @@ both_readings read_both(const std::string &repo) {
   const std::string head = line_of(repo, {"rev-parse", "HEAD"});
   const std::string notes = line_of(repo, {"rev-parse", "refs/notes/tessel"});
   const std::string branch = line_of(repo, {"symbolic-ref", "HEAD"});
-  char err[512] = "";
-  both.kept_rc = read_kept_holdings(repo.c_str(), branch, head, notes, &both.kept, err, sizeof err);
-  EXPECT_GE(both.kept_rc, 0) << err;
-  EXPECT_EQ(read_branch_holdings(repo.c_str(), head, &both.history, err, sizeof err), 0) << err;
+  mw_failure failure;
+  both.kept_rc = read_kept_holdings(repo.c_str(), branch, head, notes, &both.kept, &failure);
+  EXPECT_GE(both.kept_rc, 0) << failure.user_message();
+  EXPECT_EQ(read_branch_holdings(repo.c_str(), head, &both.history, &failure), 0)
+      << failure.user_message();
   return both;
 }
 

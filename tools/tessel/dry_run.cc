@@ -30,8 +30,8 @@ std::string target_line(const invocation &what) {
     return "a new repository" +
            (what.branch.empty() ? std::string() : ", branch " + printable_text(what.branch));
   std::string current;
-  char ignored[256];
-  if (git_current_branch(root, &current, ignored, sizeof ignored) != 0) current.clear();
+  mw_failure ignored;
+  if (git_current_branch(root, &current, &ignored) != 0) current.clear();
   const std::string wanted = what.branch.empty() ? current : "refs/heads/" + what.branch;
   constexpr std::string_view kHeads = "refs/heads/";
   const std::string shown = wanted.empty() ? std::string("(none: HEAD is detached)")
