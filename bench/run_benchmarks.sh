@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Generates the benchmark dumps and runs the benchmarks; the figures in
 # BENCHMARKS.md come from this script's output.
-#   bench/run_benchmarks.sh [BUILD_DIR] [DATA_DIR] [inspect|import|engines|xml|all]
+#   bench/run_benchmarks.sh [BUILD_DIR] [DATA_DIR] [inspect|import|engines|library|xml|all] [PREVIOUS_LIBRARY]
+# PREVIOUS_LIBRARY, for the library section, is libtessel.so built from
+# bf248b7, the last commit whose library imported through the command
+# engine:
+#   git worktree add ../base bf248b7
+#   cmake -S ../base -B ../base/build -DTESSEL_BUILD_TESTS=OFF
+#   cmake --build ../base/build -j2 --target tessel   # ../base/build/libtessel.so
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 data=${2:-/tmp/tessel-bench}
 what=${3:-all}
+previous=${4:-}
 mkdir -p "$data"
 cmake --build "$build" -j"$(nproc)" --target gen_dump inspect_bench import_bench \
-  engine_bench xml_bench >/dev/null
+  engine_bench library_bench tessel xml_bench >/dev/null
 
 gen() { [ -s "$data/$1" ] || "$build/bench/gen_dump" "${@:2}" --out "$data/$1"; }
 section() { [ "$what" = all ] || [ "$what" = "$1" ]; }
@@ -39,6 +46,17 @@ if section engines; then
   echo "== import engines: command, fast, and git fast-import alone on the same stream"
   "$build/bench/engine_bench" "$data/engines" "$data/evolve-10000.sql" \
     "$data/evolve-100000.sql"
+fi
+if section library; then
+  if [ -z "$previous" ]; then
+    [ "$what" = all ] || { echo "library: give the previous libtessel.so as the 4th argument" >&2; exit 2; }
+    echo "== library: skipped, no previous libtessel.so given" >&2
+  else
+    gen evolve-10000.sql --revisions 10000 --mix text --evolve --pages 2000
+    echo "== the library's import beside the previous library's and git fast-import alone"
+    "$build/bench/library_bench" --runs 5 --previous-runs 2 "$build/libtessel.so" "$previous" \
+      "$data/library" "$data/evolve-10000.sql"
+  fi
 fi
 if section xml; then
   command -v xmlwf >/dev/null || { echo "xmlwf not found (Debian package expat)" >&2; exit 1; }
