@@ -31,18 +31,14 @@ struct mw_lexer_hooks {
 int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode, char *err,
                    size_t err_size, const mw_lexer_hooks *hooks = nullptr,
                    sql_schema *schema = nullptr);
-// The same, with the failure as a value that keeps its cause (the system's
-// reason), for callers that word it themselves.
-int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode, mw_failure *failure,
-                   const mw_lexer_hooks *hooks = nullptr, sql_schema *schema = nullptr);
 
 // Reads the CREATE TABLE statements of a schema-only dump (mysqldump
 // --no-data) at schema_path into schema, before the dump itself is read
 // with it, so that a data-only dump's rows map by column name. Everything
-// else in the file (comments, rows) is passed over. 0, or -1 with a
-// message in err when an argument is null or the file cannot be opened or
-// read.
-int mw_lexer_read_schema(const char *schema_path, sql_schema *schema, char *err, size_t err_size);
+// else in the file (comments, rows) is passed over. 0, or -1 with
+// *failure when an argument is null or the file cannot be opened or read
+// (its library_message() is "Failed to open schema file: PATH" and the
+// like).
 int mw_lexer_read_schema(const char *schema_path, sql_schema *schema, mw_failure *failure);
 
 // Scans a whole stream, positioned at the dump's first byte, into the

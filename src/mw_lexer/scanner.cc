@@ -198,8 +198,10 @@ void mw_lexer_scan(byte_stream_t *s, mw_store_t *store, int import_mode, sql_sch
   infer_generation(store, *scan.schema);
 }
 
-int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode, mw_failure *failure,
-                   const mw_lexer_hooks *hooks, sql_schema *schema) {
+namespace {
+
+int parse_dump(const char *sql_path, mw_store_t *store, int import_mode, mw_failure *failure,
+               const mw_lexer_hooks *hooks, sql_schema *schema) {
   if (sql_path == nullptr || store == nullptr) {
     *failure = failure_of_message("Invalid arguments");
     return -1;
@@ -216,10 +218,12 @@ int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode, mw_
   return finish(*stream, reading, "SQL file", sql_path, failure);
 }
 
+}  // namespace
+
 int mw_lexer_parse(const char *sql_path, mw_store_t *store, int import_mode, char *err,
                    size_t err_size, const mw_lexer_hooks *hooks, sql_schema *schema) {
   mw_failure failure;
-  return worded(mw_lexer_parse(sql_path, store, import_mode, &failure, hooks, schema), failure, err,
+  return worded(parse_dump(sql_path, store, import_mode, &failure, hooks, schema), failure, err,
                 err_size);
 }
 
@@ -238,9 +242,4 @@ int mw_lexer_read_schema(const char *schema_path, sql_schema *schema, mw_failure
   sql_scan scan{nullptr, schema, &reading};
   scan_statements(stream.get(), scan, true);
   return finish(*stream, reading, "schema file", schema_path, failure);
-}
-
-int mw_lexer_read_schema(const char *schema_path, sql_schema *schema, char *err, size_t err_size) {
-  mw_failure failure;
-  return worded(mw_lexer_read_schema(schema_path, schema, &failure), failure, err, err_size);
 }

@@ -239,7 +239,9 @@ TEST(KnownLayoutsSchema, DefinitionsReadFirstNameTheColumnsOfADataOnlyDump) {
   unique_store store(mw_store_create((dir / "work").c_str()));
   char err[512] = "";
   sql_schema tables;
-  ASSERT_EQ(mw_lexer_read_schema(schema.c_str(), &tables, err, sizeof err), 0) << err;
+  mw_failure failure;
+  ASSERT_EQ(mw_lexer_read_schema(schema.c_str(), &tables, &failure), 0)
+      << failure.library_message();
   ASSERT_EQ(mw_lexer_parse(data.c_str(), store.get(), 1, err, sizeof err, nullptr, &tables), 0)
       << err;
   ASSERT_EQ(store->revisions.size(), 1u);  // the schema file's row is not read
@@ -249,8 +251,8 @@ TEST(KnownLayoutsSchema, DefinitionsReadFirstNameTheColumnsOfADataOnlyDump) {
   EXPECT_STREQ(store->generator, "MySQL \t8.0.36");
   EXPECT_STREQ(store->dump_timestamp, "");  // the schema file's comments are not read
 
-  EXPECT_EQ(mw_lexer_read_schema((dir / "missing.sql").c_str(), &tables, err, sizeof err), -1);
-  EXPECT_EQ(std::string(err), "Failed to open schema file: " + dir / "missing.sql");
+  EXPECT_EQ(mw_lexer_read_schema((dir / "missing.sql").c_str(), &tables, &failure), -1);
+  EXPECT_EQ(failure.library_message(), "Failed to open schema file: " + dir / "missing.sql");
 }
 
 // The truth file of a real dump, parsed.
@@ -304,7 +306,8 @@ TEST(KnownLayoutsRealDumps, EveryShapeOfEveryRealDumpMapsAsTheWikiHadIt) {
       char err[512] = "";
       sql_schema tables;
       if (shape.with_schema) {
-        ASSERT_EQ(mw_lexer_read_schema((dir / "schema.sql").c_str(), &tables, err, sizeof err), 0);
+        mw_failure failure;
+        ASSERT_EQ(mw_lexer_read_schema((dir / "schema.sql").c_str(), &tables, &failure), 0);
       }
       ASSERT_EQ(mw_lexer_parse((dir / "dump.sql").c_str(), store.get(), 1, err, sizeof err, nullptr,
                                &tables),
