@@ -7,7 +7,6 @@
 
 #include "mw_import/git_export.h"
 #include "mw_import/scratch_dump.h"
-#include "mw_reader/dump_loading.h"
 #include "mw_reader/read_dump.h"
 #include "mw_repo/spool_place.h"
 #include "mw_store/store.h"
@@ -68,16 +67,9 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
     *failure = failure_of_message("Failed to initialize import store");
     return -1;
   }
-  dump_input input;
-  input.path = sql_path;
-  input.fd = dump_fd.release();
-  input.schema_path = options.schema_path;
-  mw_lexer_hooks hooks;
-  hooks.on_block = options.watch.on_block;
-  hooks.context = options.watch.context;
-  input.hooks = &hooks;
   dump_reading reading;
-  const load_outcome loaded = load_dump(input, store.get(), failure, &reading);
+  const load_outcome loaded =
+      load_for_import(sql_path, dump_fd.release(), options, store.get(), &reading, failure);
   if (loaded != load_outcome::loaded) {
     if (loaded == load_outcome::unreadable && !temporary) made.keep();
     return -1;

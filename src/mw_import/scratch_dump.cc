@@ -1,8 +1,20 @@
 #include "mw_import/scratch_dump.h"
 
-#include "mw_reader/dump_loading.h"
 #include "mw_reader/read_dump.h"
 #include "platform/unique_fd.h"
+
+load_outcome load_for_import(const char *sql_path, int fd, const mw_import_options &options,
+                             mw_store_t *store, dump_reading *reading, mw_failure *failure) {
+  dump_input input;
+  input.path = sql_path;
+  input.fd = fd;
+  input.schema_path = options.schema_path;
+  mw_lexer_hooks hooks;
+  hooks.on_block = options.watch.on_block;
+  hooks.context = options.watch.context;
+  input.hooks = &hooks;
+  return load_dump(input, store, failure, reading);
+}
 
 int read_to_scratch(const char *sql_path, const mw_import_options &options, scratch_dump *out,
                     mw_failure *failure) {
@@ -16,16 +28,10 @@ int read_to_scratch(const char *sql_path, const mw_import_options &options, scra
     *failure = failure_of_message("out of memory");
     return -1;
   }
-  dump_input input;
-  input.path = sql_path;
-  input.fd = dump_fd.release();
-  input.schema_path = options.schema_path;
-  mw_lexer_hooks hooks;
-  hooks.on_block = options.watch.on_block;
-  hooks.context = options.watch.context;
-  input.hooks = &hooks;
-  return load_dump(input, out->store.get(), failure, &out->reading) == load_outcome::loaded ? 0
-                                                                                            : -1;
+  return load_for_import(sql_path, dump_fd.release(), options, out->store.get(), &out->reading,
+                         failure) == load_outcome::loaded
+             ? 0
+             : -1;
 }
 
 void report_reading(const mw_store_t &store, const dump_reading &reading,

@@ -6,6 +6,7 @@
 
 #include "mw_import/import.h"
 #include "mw_import/scratch_directory.h"
+#include "mw_reader/dump_loading.h"
 #include "mw_source/dump_reading.h"
 #include "mw_store/store.h"
 #include "platform/failure.h"
@@ -15,6 +16,13 @@ struct scratch_dump {
   unique_store store;
   dump_reading reading;  // how the dump ended
 };
+
+// Reads the dump at sql_path, or from fd when it is >= 0 (closed on every
+// path), with options.schema_path first, into store, telling options.watch
+// of the blocks read; *reading learns how the dump ended. The import and
+// the jobs below read a dump this one way.
+load_outcome load_for_import(const char *sql_path, int fd, const mw_import_options &options,
+                             mw_store_t *store, dump_reading *reading, mw_failure *failure);
 
 // Reads the dump at sql_path (or options.dump_fd, which it closes) with
 // options.schema_path first into *out, telling options.watch of the blocks
