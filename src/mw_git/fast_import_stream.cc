@@ -79,6 +79,11 @@ const std::string &fast_import_stream::commit_ref() const {
   return checkpoints_.work_ref.empty() ? target_.branch_ref : checkpoints_.work_ref;
 }
 
+const std::string &fast_import_stream::notes_ref() const {
+  static const std::string notes = kNotesRef;
+  return checkpoints_.work_ref.empty() ? notes : checkpoints_.notes_work_ref;
+}
+
 void fast_import_stream::note(size_t revision_commit) {
   const mw_revision_t &rev = plan_->revision_of_commit(revision_commit);
   if (target_.notes_fanout >= 0) {
@@ -93,34 +98,15 @@ void fast_import_stream::note(size_t revision_commit) {
        "\nmediawiki-page: " + std::to_string(rev.page_id) + "\n");
 }
 
-// The notes of the revision commits so far go to the notes work ref, then
-// fast-import writes out everything it has.
+// fast-import writes out everything it has. The notes wait for the end:
+// notes written at a checkpoint would be left behind by the final notes
+// commit, which has the notes ref's commit as its parent. The ids of the
+// commits so far are learnt on the way, when the notes need them.
 int fast_import_stream::checkpoint() {
-  const size_t noted_until = std::min(commits_written_, plan_->revision_commits());
-  if (noted_until > commits_noted_) {
-    if (ask_commit_ids(commits_noted_, noted_until) != 0) return -1;
-    buffer_ += "commit ";
-    buffer_ += checkpoints_.notes_work_ref;
-    buffer_ += '\n';
-    ident("committer", kImporterName, kImporterEmail, plan_->closing_date());
-    data(kNotesMessage);
-    // The first notes work commit of this stream continues the ref or the
-    // notes; the later ones, fast-import's own branch.
-    const std::string &from = checkpoints_.notes_work_parent.empty()
-                                  ? target_.notes_parent
-                                  : checkpoints_.notes_work_parent;
-    if (!notes_work_started_ && !from.empty()) {
-      buffer_ += "from ";
-      buffer_ += from;
-      buffer_ += '\n';
-    }
-    notes_work_started_ = true;
-    for (size_t i = commits_noted_; i < noted_until; ++i) {
-      note(i);
-      if (put("") != 0) return -1;
-    }
-    buffer_ += '\n';
-    commits_noted_ = noted_until;
+  const size_t known_until = std::min(commits_written_, plan_->revision_commits());
+  if (known_until > ids_known_until_) {
+    if (ask_commit_ids(ids_known_until_, known_until) != 0) return -1;
+    ids_known_until_ = known_until;
   }
   // fast-import answers on its standard output once the checkpoint is
   // written out: only then do these commits count as made.
@@ -190,7 +176,7 @@ int fast_import_stream::begin(history_plan &plan) {
   text_sent_.assign(revisions, false);
   for (size_t i = 0; i < revisions; ++i) text_sent_[i] = holds_mark(i + 1);
   empty_blob_sent_ = holds_mark(revisions + 1);
-  commits_noted_ = std::min(checkpoints_.commits_done, plan.revision_commits());
+  ids_known_until_ = std::min(checkpoints_.commits_done, plan.revision_commits());
   checkpointed_at_ = checkpoints_.commits_done;
   if (checkpoints_.now_ms) last_checkpoint_ms_ = checkpoints_.now_ms();
   buffer_.reserve(kFlushAt + 65536);
@@ -324,7 +310,7 @@ int fast_import_stream::finish() {
   if (ask_commit_ids(0, revision_commits) != 0) return -1;
   if (revision_commits != 0 || records || holdings) {
     buffer_ += "commit ";
-    buffer_ += kNotesRef;
+    buffer_ += notes_ref();
     buffer_ += '\n';
     ident("committer", kImporterName, kImporterEmail, plan_->closing_date());
     data(kNotesMessage);
@@ -360,13 +346,6 @@ int fast_import_stream::finish() {
       if (put("") != 0) return -1;
     }
     buffer_ += '\n';
-  }
-  if (!checkpoints_.work_ref.empty() && commits_written_ != 0) {
-    buffer_ += "reset ";
-    buffer_ += target_.branch_ref;
-    buffer_ += "\nfrom :";
-    buffer_ += std::to_string(commit_mark(commits_written_ - 1));
-    buffer_ += "\n\n";
   }
   buffer_ += "done\n";
   return flush();

@@ -50,15 +50,16 @@ struct stream_target {
 
 // Checkpoints: fast-import writes its packs, marks and refs every so many
 // commits or milliseconds, whichever comes first. The commits then go to
-// work_ref and the notes so far to notes_work_ref, so that the branch and
-// refs/notes/tessel move only at the end (a reset of each). A stream that
-// continues an interrupted one starts after its first commits_done commits
-// (whose marks fast-import has imported), and does not send again the texts
-// whose marks it has.
+// work_ref and the final notes commit to notes_work_ref: fast-import moves
+// neither the branch nor refs/notes/tessel, which the repository moves
+// together once fast-import has finished (mw_repo/import_transaction.h).
+// A stream that continues an interrupted one starts after its first
+// commits_done commits (whose marks fast-import has imported), and does
+// not send again the texts whose marks it has. Neither work ref may exist
+// when the stream starts.
 struct stream_checkpoints {
   std::string work_ref;  // "": no checkpoints, commits go to the branch
   std::string notes_work_ref;
-  std::string notes_work_parent;  // the notes work ref's commit; "" for none
   size_t every_commits = 5000;
   int64_t every_ms = 60000;
   std::function<int64_t()> now_ms;
@@ -93,6 +94,7 @@ class fast_import_stream final : public commit_writer {
   int checkpoint();
   void note(size_t revision_commit);
   const std::string &commit_ref() const;
+  const std::string &notes_ref() const;
   void hold(size_t index, const planned_commit &commit);
   int write_holdings();
   int ask_commit_ids(size_t from, size_t to);
@@ -109,11 +111,10 @@ class fast_import_stream final : public commit_writer {
   bool empty_blob_sent_ = false;
   size_t commits_written_ = 0;
   stream_checkpoints checkpoints_;
-  // Revision commits whose notes the notes work ref has; when the last
+  // Revision commits whose ids checkpoints have learnt; when the last
   // checkpoint was.
-  size_t commits_noted_ = 0;
-  bool notes_work_started_ = false;  // a notes work commit has been sent
-  size_t checkpointed_at_ = 0;       // commits written at the last checkpoint
+  size_t ids_known_until_ = 0;
+  size_t checkpointed_at_ = 0;  // commits written at the last checkpoint
   int64_t last_checkpoint_ms_ = 0;
   // What the revision commits add to the holdings: their revisions, and
   // page id -> the file each page's latest one wrote.

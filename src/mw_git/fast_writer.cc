@@ -64,6 +64,8 @@ int fast_writer::begin(history_plan &plan) {
   if (git_resolve_ref(root, where.branch_ref, &where.parent, failure_) != 0 ||
       git_resolve_ref(root, kNotesRef, &where.notes_parent, failure_) != 0)
     return -1;
+  parent_ = where.parent;
+  notes_parent_ = where.notes_parent;
   // fast-import names a committer in the reflogs it writes; it must not
   // depend on the user's configuration having one.
   const std::vector<std::string> env = {

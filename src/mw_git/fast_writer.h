@@ -72,6 +72,10 @@ class fast_writer final : public commit_writer {
   // What the page files are at the new head; kept only when the branch is
   // the checked-out one.
   const head_files &final_files() const { return final_; }
+  // The commits the branch and refs/notes/tessel had when the writer
+  // began ("" for none): the stream continues them.
+  const std::string &branch_parent() const { return parent_; }
+  const std::string &notes_parent() const { return notes_parent_; }
 
  private:
   int stream_failed();
@@ -90,4 +94,5 @@ class fast_writer final : public commit_writer {
   git_stream_process fast_import_;
   std::unique_ptr<fast_import_stream> stream_;
   head_files final_;
+  std::string parent_, notes_parent_;
 };

@@ -23,6 +23,14 @@ char kLiteralPathspecs[] = "GIT_LITERAL_PATHSPECS=1";
 char kNoPrompt[] = "GIT_TERMINAL_PROMPT=0";
 // /etc/gitattributes could turn on end-of-line or filter conversion.
 char kNoSystemAttributes[] = "GIT_ATTR_NOSYSTEM=1";
+// Neither the system's nor the user's configuration may change what is
+// written, or name a program for git to run.
+char kNoSystemConfiguration[] = "GIT_CONFIG_NOSYSTEM=1";
+char kNoGlobalConfiguration[] = "GIT_CONFIG_GLOBAL=/dev/null";
+// Should some command still want a pager or an editor, it gets none: git
+// runs neither for "cat" and ":".
+char kNoPager[] = "GIT_PAGER=cat";
+char kNoEditor[] = "GIT_EDITOR=:";
 
 // A host started from a git hook or with its own settings would otherwise
 // send git to that repository, or make it read pathspecs as patterns.
@@ -46,6 +54,19 @@ constexpr std::string_view kDroppedVariables[] = {
     "GIT_LITERAL_PATHSPECS",
     "GIT_TERMINAL_PROMPT",
     "GIT_ATTR_NOSYSTEM",
+    // Configuration and programs given through the environment.
+    "GIT_CONFIG",
+    "GIT_CONFIG_PARAMETERS",
+    "GIT_CONFIG_COUNT",
+    "GIT_CONFIG_SYSTEM",
+    "GIT_CONFIG_GLOBAL",
+    "GIT_CONFIG_NOSYSTEM",
+    "GIT_PAGER",
+    "GIT_EDITOR",
+    "GIT_SSH",
+    "GIT_SSH_COMMAND",
+    "GIT_ASKPASS",
+    "GIT_EXTERNAL_DIFF",
 };
 
 std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
@@ -54,13 +75,16 @@ bool dropped(std::string_view entry, const std::vector<std::string> &own) {
   std::string_view name = name_of(entry);
   for (std::string_view d : kDroppedVariables)
     if (name == d) return true;
+  // GIT_CONFIG_KEY_<n> and GIT_CONFIG_VALUE_<n>, read with GIT_CONFIG_COUNT.
+  if (name.starts_with("GIT_CONFIG_KEY_") || name.starts_with("GIT_CONFIG_VALUE_")) return true;
   for (const std::string &o : own)
     if (name == name_of(o)) return true;
   return false;
 }
 
 // The child's environment; points into environ and into own.
-std::vector<char *> child_environment(const std::vector<std::string> &own) {
+std::vector<char *> child_environment(const std::vector<std::string> &own,
+                                      bool users_configuration) {
   std::vector<char *> envp;
   for (char **e = environ; *e != nullptr; ++e)
     if (!dropped(*e, own)) envp.push_back(*e);
@@ -68,6 +92,12 @@ std::vector<char *> child_environment(const std::vector<std::string> &own) {
   envp.push_back(kLiteralPathspecs);
   envp.push_back(kNoPrompt);
   envp.push_back(kNoSystemAttributes);
+  envp.push_back(kNoPager);
+  envp.push_back(kNoEditor);
+  if (!users_configuration) {
+    envp.push_back(kNoSystemConfiguration);
+    envp.push_back(kNoGlobalConfiguration);
+  }
   envp.push_back(nullptr);
   return envp;
 }
@@ -186,9 +216,10 @@ class spawn_attributes {
 
 // Starts git with the given descriptors; 0 or an error number.
 int spawn_git(const std::vector<std::string> &args, const std::vector<std::string> &env, int in_fd,
-              int out_fd, int err_fd, pid_t *pid, int reply_fd = -1) {
+              int out_fd, int err_fd, pid_t *pid, int reply_fd = -1,
+              bool users_configuration = false) {
   std::vector<char *> argv = argument_vector(args);
-  std::vector<char *> envp = child_environment(env);
+  std::vector<char *> envp = child_environment(env, users_configuration);
   spawn_actions actions;
   spawn_attributes attributes;
   int rc = actions.prepare(in_fd, out_fd, err_fd, reply_fd);
@@ -255,7 +286,9 @@ int run_git(const git_invocation &what, mw_failure *failure) {
     if (rc == 0 && lseek(in.get(), 0, SEEK_SET) < 0) rc = errno;
   }
   pid_t pid = -1;
-  if (rc == 0) rc = spawn_git(what.args, what.env, in.get(), out.get(), errors.get(), &pid);
+  if (rc == 0)
+    rc = spawn_git(what.args, what.env, in.get(), out.get(), errors.get(), &pid, -1,
+                   what.users_configuration);
   if (rc != 0) {
     *failure = failure_printf("Failed to run git: %s", strerror(rc));
     return -1;

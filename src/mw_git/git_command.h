@@ -2,10 +2,12 @@
 //
 // Every git started here is found in PATH and gets an argument vector. It
 // sees this process's environment with GIT_LITERAL_PATHSPECS=1,
-// GIT_TERMINAL_PROMPT=0 and GIT_ATTR_NOSYSTEM=1 added, without the variables
-// that would point it at another repository or change how pathspecs are
-// read, and with the caller's own entries in place of those of the same
-// names. Its standard error is kept for the message of a failure.
+// GIT_TERMINAL_PROMPT=0, GIT_ATTR_NOSYSTEM=1, no pager and no editor added,
+// and neither the system's nor the user's configuration files; without the
+// variables that would point it at another repository, change how
+// pathspecs are read, or give it configuration or programs; and with the
+// caller's own entries in place of those of the same names. Its standard
+// error is kept for the message of a failure.
 //
 // Failures are -1 with a worded *failure: "git <subcommand> failed: <git's
 // first error line>" (or its exit status or signal), or "Failed to run git:
@@ -27,6 +29,10 @@ struct git_invocation {
   std::vector<std::string> env;        // "NAME=value" entries for this child only
   const std::string *input = nullptr;  // standard input; /dev/null when null
   std::string *output = nullptr;       // standard output; discarded when null
+  // Reads the system's and the user's configuration files: only for git
+  // init, whose new repository follows the user's choices (its first
+  // branch's name, its template).
+  bool users_configuration = false;
 };
 
 // Runs git and waits for it. 0 when it exits with status 0.

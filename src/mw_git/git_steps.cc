@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
 #include "mw_git/git_command.h"
 #include "mw_plan/git_identity.h"
 #include "mw_plan/history_plan.h"
@@ -14,10 +18,80 @@ namespace {
 // end-of-line conversion and attributes (texts must stay byte for byte),
 // another commit encoding, and a garbage collection left running in the
 // background after the import has returned.
+// Nor may the repository's own configuration run a program: a file system
+// monitor, a garbage collection or maintenance after a commit, hooks.
+// Filter drivers are turned off by name (configured_filters).
 constexpr const char *kOverrides[] = {
-    "commit.gpgsign=false", "core.hooksPath=/dev/null",      "core.autocrlf=false",
-    "core.safecrlf=false",  "core.attributesFile=/dev/null", "i18n.commitEncoding=UTF-8",
-    "gc.autoDetach=false",
+    "commit.gpgsign=false",   "core.hooksPath=/dev/null",      "core.autocrlf=false",
+    "core.safecrlf=false",    "core.attributesFile=/dev/null", "i18n.commitEncoding=UTF-8",
+    "gc.autoDetach=false",    "core.fsmonitor=false",          "gc.auto=0",
+    "maintenance.auto=false",
+};
+
+// The filter drivers the configuration of the repository at root names
+// ("filter.<driver>.clean" and the like), each set to run nothing. Read
+// again whenever the configuration file changes.
+class filter_overrides {
+ public:
+  std::vector<std::string> of(const char *root) {
+    const std::string key(root);
+    const std::string stamp = config_stamp(key);
+    std::lock_guard<std::mutex> hold(lock_);
+    auto found = known_.find(key);
+    if (found != known_.end() && found->second.stamp == stamp) return found->second.settings;
+    entry fresh{stamp, read(root)};
+    return known_.insert_or_assign(key, std::move(fresh)).first->second.settings;
+  }
+
+ private:
+  struct entry {
+    std::string stamp;
+    std::vector<std::string> settings;
+  };
+
+  static std::string config_stamp(const std::string &root) {
+    struct stat st;
+    for (const char *name : {"/.git/config", "/config"}) {
+      if (stat((root + name).c_str(), &st) == 0)
+        return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+               std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    }
+    return "";
+  }
+
+  static std::vector<std::string> read(const char *root) {
+    git_invocation what;
+    std::string out;
+    what.args = {"-C", root};
+    for (const char *setting : kOverrides) {
+      what.args.emplace_back("-c");
+      what.args.emplace_back(setting);
+    }
+    what.args.insert(what.args.end(),
+                     {"config", "--name-only", "-z", "--get-regexp", "^filter\\."});
+    what.output = &out;
+    mw_failure none;  // exit status 1: no filter configured
+    std::vector<std::string> settings;
+    if (run_git(what, &none) != 0) return settings;
+    for (size_t at = 0; at < out.size();) {
+      size_t end = out.find('\0', at);
+      if (end == std::string::npos) end = out.size();
+      const std::string name = out.substr(at, end - at);
+      at = end + 1;
+      const size_t last_dot = name.rfind('.');
+      if (last_dot == std::string::npos || last_dot <= 7) continue;
+      const std::string driver = name.substr(0, last_dot);  // "filter.<driver>"
+      for (const char *key : {".clean=", ".smudge=", ".process=", ".required=false"}) {
+        std::string setting = driver + key;
+        if (std::find(settings.begin(), settings.end(), setting) == settings.end())
+          settings.push_back(std::move(setting));
+      }
+    }
+    return settings;
+  }
+
+  std::mutex lock_;
+  std::unordered_map<std::string, entry> known_;
 };
 
 std::string trimmed(std::string text) {
@@ -32,6 +106,11 @@ std::vector<std::string> git_args_in(const char *root, std::vector<std::string> 
   for (const char *setting : kOverrides) {
     args.emplace_back("-c");
     args.emplace_back(setting);
+  }
+  static filter_overrides filters;
+  for (std::string &setting : filters.of(root)) {
+    args.emplace_back("-c");
+    args.push_back(std::move(setting));
   }
   args.insert(args.end(), std::make_move_iterator(command.begin()),
               std::make_move_iterator(command.end()));

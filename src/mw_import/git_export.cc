@@ -14,10 +14,11 @@
 #include "mw_plan/history_plan.h"
 #include "mw_plan/title_shard.h"
 #include "mw_repo/continuation.h"
+#include "mw_repo/import_lock.h"
+#include "mw_repo/import_transaction.h"
 #include "mw_repo/resume_checkpoints.h"
 #include "mw_repo/resume_state.h"
 #include "mw_repo/target_opening.h"
-#include "mw_repo/work_tree_sync.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
 
@@ -49,6 +50,10 @@ int export_history(const mw_store_t &store, const char *root, const mw_export_se
   request.branch = settings.branch;
   request.needs_work_tree = settings.engine == mw_engine::commands;
   if (open_import_target(root, request, &target, failure) != 0) return -1;
+  import_lock lock;
+  if (lock.acquire(root, target.branch_ref, failure) != 0) return -1;
+  import_transaction transaction(target, lock.common_dir());
+  if (transaction.recover(failure) != 0) return -1;
   continuation continued;
   plan_settings planning = settings.planning;
   if (settings.continues_branch) {
@@ -80,25 +85,29 @@ int export_history(const mw_store_t &store, const char *root, const mw_export_se
     identity_publisher published(writer, failure);
     return write_history(plan, published, &watch, failure);
   }
+  if (transaction.lock_index(failure) != 0) return -1;
   fast_writer_options options;
   resume_checkpoints checkpoints(root, settings.checkpoint_every,
                                  report != nullptr ? &report->commits_resumed : nullptr);
+  // fast-import writes to refs of its own: the branch and the notes move
+  // only in the transaction.
+  options.checkpoints = &checkpoints;
   if (settings.continues_branch) {
     options.record_path = continued.record_path;
     options.record = continued.record;
     options.holdings_path = continued.holdings_path;
     options.holdings_base = continued.holdings_base;
-    options.checkpoints = &checkpoints;
   }
   fast_writer writer(target, failure, std::move(options));
   identity_publisher published(writer, failure);
   commit_writer &recorder =
       settings.publishes_identity ? static_cast<commit_writer &>(published) : writer;
   if (write_history(plan, recorder, &watch, failure) != 0) return -1;
-  if (settings.continues_branch && discard_checkpoints(root, target.branch_ref, failure) != 0)
+  if (transaction.commit(writer.branch_parent(), checkpoint_ref(target.branch_ref),
+                         writer.notes_parent(), checkpoint_notes_ref(target.branch_ref), &store,
+                         writer.final_files(), failure) != 0)
     return -1;
-  if (!target.checked_out) return 0;
-  return check_out_page_files(target, &store, writer.final_files(), failure);
+  return discard_checkpoints(root, target.branch_ref, failure);
 }
 
 int mw_git_export(const mw_store_t *store, const char *wiki_root_dir, mw_progress_fn progress,

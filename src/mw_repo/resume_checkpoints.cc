@@ -34,14 +34,10 @@ int resume_checkpoints::prepare(const history_plan &plan, const stream_target &w
     const uint64_t first_commit_mark = plan.store().revisions.size() + 2;
     checkpoints->commits_done = std::min({commits_held(checkpoints->marks_held, first_commit_mark),
                                           state.confirmed_commits(), plan.commits()});
-    if (git_resolve_ref(root, checkpoints->notes_work_ref, &checkpoints->notes_work_parent,
-                        failure) != 0)
-      return -1;
     // Its fast-import may have written out a checkpoint it never confirmed:
     // the stream goes on from the last confirmed one, which the ref need
-    // not contain.
-    if (run_git(git_args_in(root, {"update-ref", "-d", checkpoints->work_ref}), failure) != 0)
-      return -1;
+    // not contain; and the notes are written anew.
+    if (discard_work_refs(root, where.branch_ref, failure) != 0) return -1;
   } else {
     // Another import's leftovers: its refs would not take these commits.
     if (discard_checkpoints(root, where.branch_ref, failure) != 0) return -1;

@@ -179,6 +179,10 @@ int discard_checkpoints(const char *root, const std::string &branch_ref, mw_fail
   std::string git_dir;
   if (git_directory(root, &git_dir, failure) != 0) return -1;
   resume_state(git_dir, branch_ref).remove();
+  return discard_work_refs(root, branch_ref, failure);
+}
+
+int discard_work_refs(const char *root, const std::string &branch_ref, mw_failure *failure) {
   const std::string deletions = "delete " + checkpoint_ref(branch_ref) + "\ndelete " +
                                 checkpoint_notes_ref(branch_ref) + "\n";
   git_invocation what;

@@ -74,3 +74,5 @@ size_t commits_held(const std::vector<bool> &held, uint64_t first_commit_mark);
 // at root: the state directory and the two checkpoint refs. 0, or -1 with
 // git's message in *failure.
 int discard_checkpoints(const char *root, const std::string &branch_ref, mw_failure *failure);
+// Deletes the two checkpoint refs only.
+int discard_work_refs(const char *root, const std::string &branch_ref, mw_failure *failure);

@@ -53,7 +53,8 @@ int write_moved_files(const import_target &target, const head_files &files, std:
 // The work tree and the index follow the branch for the files the import
 // wrote, and for nothing else.
 int check_out_page_files(const import_target &target, const mw_store_t *store,
-                         const head_files &files, mw_failure *failure) {
+                         const head_files &files, const std::string &index_path,
+                         mw_failure *failure) {
   std::string paths;
   for (const auto &[path, revision] : files.texts) {
     uint64_t len = 0;
@@ -77,6 +78,7 @@ int check_out_page_files(const import_target &target, const mw_store_t *store,
   git_invocation what;
   // --remove: a path whose file is gone leaves the index too.
   what.args = git_args_in(target.root, {"update-index", "--add", "--remove", "-z", "--stdin"});
+  what.env = {"GIT_INDEX_FILE=" + index_path};
   what.input = &paths;
   return run_git(what, failure);
 }
