@@ -57,14 +57,16 @@ bool compare_readings(const std::string &repo) {
   const std::string branch = trimmed(command_output({"git", "-C", repo, "symbolic-ref", "HEAD"}));
   mw_failure failure;
   branch_holdings old_way, new_way;
+  std::vector<std::string> ignored;
   double start = now_seconds();
-  if (read_branch_holdings(repo.c_str(), head, &old_way, &failure) != 0) {
+  if (read_branch_holdings(repo.c_str(), head, ".wiki", &old_way, &ignored, &failure) != 0) {
     fprintf(stderr, "reading the history failed: %s\n", failure.user_message().c_str());
     return false;
   }
   const double history_seconds = now_seconds() - start;
   start = now_seconds();
-  const int kept = read_kept_holdings(repo.c_str(), branch, head, notes, &new_way, &failure);
+  const int kept =
+      read_kept_holdings(repo.c_str(), branch, head, notes, ".wiki", &new_way, &failure);
   const double kept_seconds = now_seconds() - start;
   if (kept != 1) {
     fprintf(stderr, "the kept holdings were %s %s\n", kept == 0 ? "not used" : "not read",

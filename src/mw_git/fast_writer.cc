@@ -18,7 +18,8 @@ namespace {
 // cut; it reads the same still.
 constexpr size_t kOwnMessageLimit = 1023;
 
-// The names of fast-import's temporary files in a pack directory.
+}  // namespace
+
 std::vector<std::string> temporary_packs(const std::string &dir) {
   std::vector<std::string> names;
   std::error_code ec;
@@ -30,8 +31,6 @@ std::vector<std::string> temporary_packs(const std::string &dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-}  // namespace
 
 // An import that did not finish kills fast-import (the stream process goes
 // after this body) and takes away the partial pack it was writing.

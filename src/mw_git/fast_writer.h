@@ -22,6 +22,10 @@
 // chains cost little to read, and a later git gc shortens them.
 inline constexpr char kFastImportDepth[] = "--depth=1000";
 
+// The names of the temporary files git writes packs into, in a pack
+// directory, sorted.
+std::vector<std::string> temporary_packs(const std::string &pack_dir);
+
 // What lets a later run continue an interrupted import: the repository
 // keeps fast-import's marks and checkpoint refs (mw_repo/resume_checkpoints.h).
 class checkpoint_keeper {

@@ -5,6 +5,8 @@
 #include "mw_git/commit_writer.h"
 #include "mw_import/scratch_dump.h"
 #include "mw_repo/continuation.h"
+#include "mw_repo/import_transaction.h"
+#include "mw_repo/target_opening.h"
 #include "mw_store/store.h"
 
 namespace {
@@ -40,6 +42,10 @@ class commit_counter final : public commit_writer {
 
 int mw_import_dry_run(const char *sql_path, const char *wiki_root_dir,
                       const mw_import_options &options, dry_run_result *out, mw_failure *failure) {
+  bool pending = false;
+  if (refuse_root_in_git_directory(wiki_root_dir, failure) != 0 ||
+      look_up_unfinished_import(wiki_root_dir, &pending, failure) != 0)
+    return -1;
   scratch_dump dump;
   if (read_to_scratch(sql_path, options, &dump, failure) != 0) return -1;
   continuation continued;

@@ -9,6 +9,7 @@
 #include "mw_git/commit_writer.h"
 #include "mw_git/fast_import_stream.h"
 #include "mw_git/fast_writer.h"
+#include "mw_git/git_steps.h"
 #include "mw_git/identity_publisher.h"
 #include "mw_plan/directory_census.h"
 #include "mw_plan/history_plan.h"
@@ -66,6 +67,8 @@ int export_history(const mw_store_t &store, const char *root, const mw_export_se
   history_plan plan(store, std::move(planning));
   if (report != nullptr) {
     report_plan(plan, report);
+    report->warnings.insert(report->warnings.end(), continued.warnings.begin(),
+                            continued.warnings.end());
   }
   const std::unordered_set<std::string> paths = plan.page_paths();
   if (watch.on_fullest_directory != nullptr && !paths.empty()) {
@@ -81,9 +84,15 @@ int export_history(const mw_store_t &store, const char *root, const mw_export_se
   if (watch.on_planned != nullptr)
     watch.on_planned(watch.context, plan.revision_commits(), plan.pages_committed());
   if (settings.engine == mw_engine::commands) {
+    std::string head;
+    if (git_resolve_ref(root, target.branch_ref, &head, failure) != 0 ||
+        transaction.mark_commands_import(head, failure) != 0)
+      return -1;
     command_writer writer(target, failure);
     identity_publisher published(writer, failure);
-    return write_history(plan, published, &watch, failure);
+    if (write_history(plan, published, &watch, failure) != 0) return -1;
+    transaction.unmark_commands_import();
+    return 0;
   }
   if (transaction.lock_index(failure) != 0) return -1;
   fast_writer_options options;

@@ -9,6 +9,7 @@
 #include "mw_import/scratch_dump.h"
 #include "mw_reader/read_dump.h"
 #include "mw_repo/spool_place.h"
+#include "mw_repo/target_opening.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
 #include "platform/unique_fd.h"
@@ -52,6 +53,7 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
     return -1;
   }
   const mw_export_settings &writing = options.writing;
+  if (refuse_root_in_git_directory(wiki_root_dir, failure) != 0) return -1;
   std::string work_dir;
   bool temporary = false;
   import_spool_directory(wiki_root_dir, writing.branch, &work_dir, &temporary);
@@ -61,6 +63,7 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
     *failure = failure_of_errno(mw_failure::kind::create_directory, work_dir, error_number);
     return -1;
   }
+  mw_store_remove_dead_spools(work_dir.c_str());
   // Declared after the directories: the spool in them goes first.
   unique_store store(mw_store_create(work_dir.c_str()));
   if (!store) {

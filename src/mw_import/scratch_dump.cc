@@ -36,7 +36,8 @@ int read_to_scratch(const char *sql_path, const mw_import_options &options, scra
 
 void report_reading(const mw_store_t &store, const dump_reading &reading,
                     mw_export_report *report) {
-  report->warnings = mw_dump_ending_warnings(reading, store);
+  std::vector<std::string> ending = mw_dump_ending_warnings(reading, store);
+  report->warnings.insert(report->warnings.begin(), ending.begin(), ending.end());
   report->undecoded_texts = store.undecoded_texts;
   report->unresolved_users = store.unresolved_users;
   report->unresolved_comments = store.unresolved_comments;

@@ -57,9 +57,23 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
   auto holdings = std::make_shared<branch_holdings>();
   // What the last import kept, when it still describes the branch; the
   // whole history otherwise.
-  const int kept = read_kept_holdings(root, branch_ref, head, notes, holdings.get(), failure);
+  const std::string &extension = settings.planning.extension;
+  const int kept =
+      read_kept_holdings(root, branch_ref, head, notes, extension, holdings.get(), failure);
   if (kept < 0) return -1;
-  if (kept == 0 && read_branch_holdings(root, head, holdings.get(), failure) != 0) return -1;
+  std::vector<std::string> ignored;
+  if (kept == 0 &&
+      read_branch_holdings(root, head, extension, holdings.get(), &ignored, failure) != 0)
+    return -1;
+  if (!ignored.empty()) {
+    std::string named;
+    for (size_t i = 0; i < ignored.size() && i < 10; ++i)
+      named += (i == 0 ? "" : ", ") + ignored[i].substr(0, 12);
+    if (ignored.size() > 10) named += ", ...";
+    out->warnings.push_back(
+        "notes on " + std::to_string(ignored.size()) + " commit(s) no import made were ignored (" +
+        named + "): such a commit changed more than one file, or a file that is no page file");
+  }
   out->holdings_base = holdings;
   if (!holdings->revisions.empty()) out->holdings = std::move(holdings);
   return 0;

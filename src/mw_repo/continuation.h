@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mw_plan/branch_holdings.h"
 #include "platform/failure.h"
@@ -23,6 +24,8 @@ struct continuation {
   // read (told to append everything).
   std::string holdings_path;
   std::shared_ptr<const branch_holdings> holdings_base;
+  // What the import should be told: notes it did not believe.
+  std::vector<std::string> warnings;
 };
 
 // For the import of store into branch_ref of the repository at root

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "mw_git/fast_import_stream.h"
 #include "mw_git/git_command.h"
 #include "mw_git/git_steps.h"
+#include "mw_plan/git_names.h"
 #include "mw_repo/repository_view.h"
 
 namespace {
@@ -16,9 +19,11 @@ namespace {
 constexpr std::string_view kRevisionKey = "mediawiki-revision: ";
 constexpr std::string_view kPageKey = "mediawiki-page: ";
 
-// A noted commit: its id and page, newest first as git log lists them.
+// A noted commit: its id, revision and page, newest first as git log
+// lists them.
 struct noted_commit {
   std::string id;
+  uint32_t revision;
   uint32_t page;
 };
 
@@ -55,7 +60,7 @@ int read_noted_commits(const char *root, const std::string &head, branch_holding
     if (!number_after(note, kRevisionKey, &rev)) continue;
     holdings->revisions.push_back(rev);
     if (number_after(note, kPageKey, &page))
-      commits->push_back({std::string(entry.substr(0, line_end)), page});
+      commits->push_back({std::string(entry.substr(0, line_end)), rev, page});
   }
   std::sort(holdings->revisions.begin(), holdings->revisions.end());
   holdings->revisions.erase(std::unique(holdings->revisions.begin(), holdings->revisions.end()),
@@ -64,9 +69,12 @@ int read_noted_commits(const char *root, const std::string &head, branch_holding
 }
 
 // The file each commit wrote (added or modified, not removed), by commit
-// id; a commit that wrote none is absent.
+// id; a commit that wrote none is absent. A commit that wrote more than
+// one, or one that is no page file, goes into *foreign instead.
 int written_files(const char *root, const std::vector<const std::string *> &ids,
-                  std::unordered_map<std::string, std::string> *written, mw_failure *failure) {
+                  const std::string &extension,
+                  std::unordered_map<std::string, std::string> *written,
+                  std::unordered_set<std::string> *foreign, mw_failure *failure) {
   if (ids.empty()) return 0;
   std::string request;
   for (const std::string *id : ids) request += *id + "\n";
@@ -94,14 +102,34 @@ int written_files(const char *root, const std::vector<const std::string *> &ids,
     if (path_end == std::string::npos) path_end = out.size();
     std::string path(out.data() + at, path_end - at);
     at = path_end + 1;
-    if (!token.empty() && token[0] != 'D') (*written)[commit] = std::move(path);
+    if (token.empty() || token[0] == 'D' || foreign->count(commit) != 0) continue;
+    if (!names_page_file(path, extension) || !written->emplace(commit, std::move(path)).second) {
+      written->erase(commit);
+      foreign->insert(commit);
+    }
   }
   return 0;
 }
 
 }  // namespace
 
-int read_branch_holdings(const char *root, const std::string &head, branch_holdings *holdings,
+bool names_page_file(const std::string &path, const std::string &extension) {
+  if (path.size() <= extension.size() ||
+      path.compare(path.size() - extension.size(), extension.size(), extension) != 0)
+    return false;
+  for (size_t begin = 0; begin < path.size();) {
+    size_t end = path.find('/', begin);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view part(path.data() + begin, end - begin);
+    if (part.empty() || part == "." || part == ".." || part == ".git" || part == kWorkDirName)
+      return false;
+    begin = end + 1;
+  }
+  return true;
+}
+
+int read_branch_holdings(const char *root, const std::string &head, const std::string &extension,
+                         branch_holdings *holdings, std::vector<std::string> *ignored,
                          mw_failure *failure) {
   std::vector<noted_commit> commits;
   if (read_noted_commits(root, head, holdings, &commits, failure) != 0) return -1;
@@ -117,6 +145,7 @@ int read_branch_holdings(const char *root, const std::string &head, branch_holdi
   std::unordered_map<uint32_t, std::vector<size_t>> by_page;
   for (size_t i = 0; i < commits.size(); ++i) by_page[commits[i].page].push_back(i);
   std::unordered_map<uint32_t, size_t> tried;  // page -> commits of it asked about
+  std::unordered_set<std::string> not_imported;
   for (auto &entry : by_page) tried[entry.first] = 0;
   for (size_t round_size = 1; !tried.empty(); round_size *= 2) {
     std::vector<const std::string *> ids;
@@ -126,12 +155,18 @@ int read_branch_holdings(const char *root, const std::string &head, branch_holdi
         ids.push_back(&commits[its[i]].id);
     }
     std::unordered_map<std::string, std::string> written;
-    if (written_files(root, ids, &written, failure) != 0) return -1;
+    std::unordered_set<std::string> foreign;
+    if (written_files(root, ids, extension, &written, &foreign, failure) != 0) return -1;
+    for (const std::string &id : foreign) {
+      ignored->push_back(id);
+      not_imported.insert(id);
+    }
     for (auto it = tried.begin(); it != tried.end();) {
       const std::vector<size_t> &its = by_page[it->first];
       const size_t end = std::min(its.size(), it->second + round_size);
       bool settled = false;
       for (size_t i = it->second; i < end && !settled; ++i) {
+        if (not_imported.count(commits[its[i]].id) != 0) continue;
         auto found = written.find(commits[its[i]].id);
         if (found == written.end()) continue;
         auto blob = holdings->files.find(found->second);
@@ -147,6 +182,18 @@ int read_branch_holdings(const char *root, const std::string &head, branch_holdi
         ++it;
       }
     }
+  }
+  // The revisions only notes on commits of someone else's name are not
+  // held: the import makes them.
+  if (!not_imported.empty()) {
+    std::vector<uint32_t> claimed;
+    for (const noted_commit &commit : commits)
+      if (not_imported.count(commit.id) != 0) claimed.push_back(commit.revision);
+    std::sort(claimed.begin(), claimed.end());
+    std::vector<uint32_t> kept;
+    std::set_difference(holdings->revisions.begin(), holdings->revisions.end(), claimed.begin(),
+                        claimed.end(), std::back_inserter(kept));
+    holdings->revisions = std::move(kept);
   }
   return 0;
 }

@@ -38,9 +38,9 @@ int import_lock::acquire(const char *root, const std::string &branch_ref, mw_fai
   what.output = &out;
   if (run_git(what, failure) != 0) return -1;
   common_dir_ = trimmed(out);
-  const std::string dir = common_dir_ + "/tessel";
-  path_ = dir + "/import.lock";
-  ov_mkdir_p(dir.c_str());
+  dir_ = common_dir_ + "/tessel";
+  path_ = dir_ + "/import.lock";
+  ov_mkdir_p(dir_.c_str());
   // The file may go between its opening and its locking, by the import
   // that held it: then the lock is taken again on the file now there.
   for (;;) {
@@ -71,18 +71,18 @@ int import_lock::acquire(const char *root, const std::string &branch_ref, mw_fai
   const time_t now = time(nullptr);
   struct tm utc;
   if (gmtime_r(&now, &utc) != nullptr) strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
-  const std::string holder = "pid " + std::to_string(getpid()) + ", into " + branch_ref +
-                             ", since " + when + "\n";
-  if (ftruncate(file_.get(), 0) == 0 &&
-      pwrite(file_.get(), holder.data(), holder.size(), 0) < 0) {
+  const std::string holder =
+      "pid " + std::to_string(getpid()) + ", into " + branch_ref + ", since " + when + "\n";
+  if (ftruncate(file_.get(), 0) == 0 && pwrite(file_.get(), holder.data(), holder.size(), 0) < 0) {
     // The holder's name only words another import's refusal.
   }
   return 0;
 }
 
+// No allocation here: it runs also while an exception unwinds.
 import_lock::~import_lock() {
   if (!file_.valid()) return;
   unlink(path_.c_str());
   // The directory too, when the lock was all it held.
-  rmdir(path_.substr(0, path_.rfind('/')).c_str());
+  rmdir(dir_.c_str());
 }

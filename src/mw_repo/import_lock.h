@@ -27,5 +27,6 @@ class import_lock {
  private:
   unique_fd file_;
   std::string common_dir_;
+  std::string dir_;
   std::string path_;
 };

@@ -34,6 +34,9 @@ struct journal {
 };
 
 std::string journal_path(const std::string &common_dir) { return common_dir + "/tessel/pending"; }
+std::string commands_mark_path(const std::string &common_dir) {
+  return common_dir + "/tessel/commands-import";
+}
 
 std::string read_whole(const std::string &path, bool *found) {
   std::string text;
@@ -52,15 +55,14 @@ std::string encode(const journal &j) {
     return std::string(key) + " " + (value.empty() ? "-" : value) + "\n";
   };
   return "tessel pending import 1\n" + line("branch", j.branch) + line("old", j.old_head) +
-         line("new", j.new_head) + line("notes-old", j.old_notes) +
-         line("notes-new", j.new_notes) + line("staged", j.staged_branch) +
-         line("staged-notes", j.staged_notes) + line("work-tree", j.work_tree);
+         line("new", j.new_head) + line("notes-old", j.old_notes) + line("notes-new", j.new_notes) +
+         line("staged", j.staged_branch) + line("staged-notes", j.staged_notes) +
+         line("work-tree", j.work_tree);
 }
 
 bool decode(const std::string &text, journal *j) {
-  std::string *fields[] = {&j->branch,    &j->old_head,      &j->new_head,
-                           &j->old_notes, &j->new_notes,     &j->staged_branch,
-                           &j->staged_notes, &j->work_tree};
+  std::string *fields[] = {&j->branch,    &j->old_head,      &j->new_head,     &j->old_notes,
+                           &j->new_notes, &j->staged_branch, &j->staged_notes, &j->work_tree};
   const char *keys[] = {"branch",    "old",    "new",          "notes-old",
                         "notes-new", "staged", "staged-notes", "work-tree"};
   size_t at = text.find('\n');
@@ -81,7 +83,8 @@ bool decode(const std::string &text, journal *j) {
 // Writes path whole or not at all, and makes it last.
 int write_durably(const std::string &path, const std::string &text) {
   const std::string temporary = path + ".new";
-  unique_fd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+  unique_fd fd(
+      open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
   if (!fd.valid()) return errno;
   int rc = write_all(fd.get(), text.data(), text.size());
   if (rc == 0 && fsync(fd.get()) != 0) rc = errno;
@@ -130,8 +133,8 @@ int changed_files(const char *root, const std::string &from, const std::string &
                   std::vector<changed_file> *files, mw_failure *failure) {
   git_invocation what;
   std::string out;
-  what.args = git_args_in(root, {"diff-tree", "-r", "-z", "--no-renames",
-                                 from.empty() ? kEmptyTree : from, to, "--"});
+  what.args = git_args_in(
+      root, {"diff-tree", "-r", "-z", "--no-renames", from.empty() ? kEmptyTree : from, to, "--"});
   what.output = &out;
   if (run_git(what, failure) != 0) return -1;
   // ":<mode> <mode> <old> <new> <status>\0<path>\0" each.
@@ -189,20 +192,88 @@ int refuse_changed_since(const import_target &target, const std::vector<changed_
 
 }  // namespace
 
+namespace {
+
+// A command-engine import cut short, as its mark tells: -1 with what to do
+// when it made commits; 0 otherwise, *stale set when there is a mark that
+// no longer matters (it committed nothing).
+int commands_cut_short(const char *root, const std::string &common_dir, bool *stale,
+                       mw_failure *failure) {
+  *stale = false;
+  const std::string mark = commands_mark_path(common_dir);
+  bool found = false;
+  const std::string text = read_whole(mark, &found);
+  if (!found) return 0;
+  const size_t space = text.find(' ');
+  const std::string branch = text.substr(0, space);
+  std::string began = space == std::string::npos ? "" : text.substr(space + 1);
+  while (!began.empty() && began.back() == '\n') began.pop_back();
+  if (began == "-") began.clear();
+  std::string head;
+  if (git_resolve_ref(root, branch, &head, failure) != 0) return -1;
+  if (head == began) {
+    *stale = true;
+    return 0;
+  }
+  const char *short_branch =
+      branch.rfind("refs/heads/", 0) == 0 ? branch.c_str() + strlen("refs/heads/") : branch.c_str();
+  if (began.empty())
+    *failure = failure_printf(
+        "Cannot import into %s: an import with --engine=commands into %s was cut short, and "
+        "its commits carry no notes, so they would be made again; remove them (git -C %s "
+        "update-ref -d %s, then git -C %s read-tree --empty if the branch is checked out), "
+        "remove %s, and run the import again",
+        root, short_branch, root, branch.c_str(), root, mark.c_str());
+  else
+    *failure = failure_printf(
+        "Cannot import into %s: an import with --engine=commands into %s was cut short after "
+        "%s, and its commits carry no notes, so they would be made again; remove them "
+        "(git -C %s reset --keep %s on that branch), remove %s, and run the import again",
+        root, short_branch, began.c_str(), root, began.c_str(), mark.c_str());
+  return -1;
+}
+
+}  // namespace
+
+int import_transaction::recover_commands_import(mw_failure *failure) {
+  bool stale = false;
+  if (commands_cut_short(target_.root, common_dir_, &stale, failure) != 0) return -1;
+  if (stale) unlink(commands_mark_path(common_dir_).c_str());
+  return 0;
+}
+
+int look_up_unfinished_import(const char *root, bool *pending, mw_failure *failure) {
+  *pending = false;
+  unique_fd fd(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid() || git_repository_kind(root, fd.get()) == repository_kind::none) return 0;
+  git_invocation what;
+  std::string out;
+  what.args = git_args_in(root, {"rev-parse", "--path-format=absolute", "--git-common-dir"});
+  what.output = &out;
+  if (run_git(what, failure) != 0) return -1;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  bool stale = false;
+  if (commands_cut_short(root, out, &stale, failure) != 0) return -1;
+  *pending = access(journal_path(out).c_str(), F_OK) == 0;
+  return 0;
+}
+
 import_transaction::~import_transaction() {
   if (index_locked_) unlock_index();
 }
 
+// No allocation here: it runs in the destructor, also while an exception
+// (std::bad_alloc) unwinds.
 int import_transaction::unlock_index() {
   index_locked_ = false;
-  const std::string lock = git_dir_ + "/index.lock";
-  return unlink(lock.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+  return unlink(index_lock_.c_str()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 int import_transaction::lock_index(mw_failure *failure) {
   if (!target_.checked_out) return 0;
   if (git_dir_.empty() && git_directory(target_.root, &git_dir_, failure) != 0) return -1;
   const std::string lock = git_dir_ + "/index.lock";
+  index_lock_ = lock;
   unique_fd fd(open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
   if (!fd.valid()) {
     if (errno == EEXIST)
@@ -287,8 +358,23 @@ int import_transaction::commit(const std::string &old_head, const std::string &s
   return 0;
 }
 
+int import_transaction::mark_commands_import(const std::string &head, mw_failure *failure) {
+  const std::string mark = commands_mark_path(common_dir_);
+  const std::string text = target_.branch_ref + " " + (head.empty() ? "-" : head) + "\n";
+  if (const int rc = write_durably(mark, text); rc != 0) {
+    *failure = failure_printf("Cannot write %s: %s", mark.c_str(), strerror(rc));
+    return -1;
+  }
+  return 0;
+}
+
+void import_transaction::unmark_commands_import() {
+  unlink(commands_mark_path(common_dir_).c_str());
+}
+
 int import_transaction::recover(mw_failure *failure) {
   const char *root = target_.root;
+  if (recover_commands_import(failure) != 0) return -1;
   if (target_.checked_out && git_directory(root, &git_dir_, failure) != 0) return -1;
   const std::string pending = journal_path(common_dir_);
   bool found = false;

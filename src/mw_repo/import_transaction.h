@@ -41,6 +41,13 @@ class import_transaction {
   // Finishes what an interrupted import left (see above). 0, or -1 with
   // what to do in *failure.
   int recover(mw_failure *failure);
+  // The command engine commits revision by revision on the branch itself,
+  // and notes nothing: a run cut short leaves commits that a second run
+  // would make again. It is marked while it runs, from the branch's commit
+  // head ("" for none); the next import refuses to start after a cut-short
+  // one that committed anything, and says how to undo it. 0 or -1.
+  int mark_commands_import(const std::string &head, mw_failure *failure);
+  void unmark_commands_import();
   // Takes the index lock when the work tree follows the branch: refused,
   // naming the lock file, when another git process holds it. 0 or -1.
   int lock_index(mw_failure *failure);
@@ -50,15 +57,24 @@ class import_transaction {
   // and the index to files (texts read from store). "" for a ref that did
   // not exist. 0 or -1.
   int commit(const std::string &old_head, const std::string &staged_branch,
-             const std::string &old_notes, const std::string &staged_notes,
-             const mw_store_t *store, const head_files &files, mw_failure *failure);
+             const std::string &old_notes, const std::string &staged_notes, const mw_store_t *store,
+             const head_files &files, mw_failure *failure);
 
  private:
   int unlock_index();
+  int recover_commands_import(mw_failure *failure);
   int install_index(const mw_store_t *store, const head_files &files, mw_failure *failure);
 
   const import_target &target_;
   std::string common_dir_;
   std::string git_dir_;  // the work tree's own, when it follows the branch
+  std::string index_lock_;
   bool index_locked_ = false;
 };
+
+// What an import cut short left in the repository at root, looked at
+// without changing anything: -1 with what to do when the next import would
+// refuse to start (a command-engine import cut short after it committed);
+// otherwise 0, *pending set when the next import must first finish one
+// whose refs moved (its journal). 0 for a root that is no repository.
+int look_up_unfinished_import(const char *root, bool *pending, mw_failure *failure);

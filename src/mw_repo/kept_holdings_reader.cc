@@ -1,5 +1,7 @@
 #include "mw_repo/kept_holdings_reader.h"
 
+#include "mw_repo/holdings_reader.h"
+
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -26,7 +28,8 @@ std::string first_parent(std::string_view commit) {
 }  // namespace
 
 int read_kept_holdings(const char *root, const std::string &branch_ref, const std::string &head,
-                       const std::string &notes, branch_holdings *holdings, mw_failure *failure) {
+                       const std::string &notes, const std::string &extension,
+                       branch_holdings *holdings, mw_failure *failure) {
   const std::vector<std::string> names = {notes + ":" + kept_holdings_path(branch_ref), notes};
   bool file_found = false, notes_found = false;
   kept_holdings kept;
@@ -51,6 +54,10 @@ int read_kept_holdings(const char *root, const std::string &branch_ref, const st
   if (!file_found || !notes_found || !decoded || kept.head != head ||
       kept.notes_parent != notes_parent)
     return 0;
+  // A kept file names only page files; one that names anything else was
+  // not written by an import, and the history decides.
+  for (const auto &[page, path] : kept.page_paths)
+    if (!names_page_file(path, extension)) return 0;
 
   std::unordered_map<std::string, tree_entry> tree;
   if (list_tree(root, head, &tree, failure) != 0) return -1;

@@ -14,7 +14,9 @@
 // to exactly that state: it names head, and notes is the commit that wrote
 // it (made on the notes commit the file names). 1 when it was used, 0 when
 // there is none or it cannot be trusted (holdings untouched; read them from
-// the history instead), -1 with git's message in *failure. Allocation failure
+// the history instead: it names a file that is no page file with
+// extension), -1 with git's message in *failure. Allocation failure
 // throws std::bad_alloc.
 int read_kept_holdings(const char *root, const std::string &branch_ref, const std::string &head,
-                       const std::string &notes, branch_holdings *holdings, mw_failure *failure);
+                       const std::string &notes, const std::string &extension,
+                       branch_holdings *holdings, mw_failure *failure);

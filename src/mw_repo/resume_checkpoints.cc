@@ -28,6 +28,7 @@ int resume_checkpoints::prepare(const history_plan &plan, const stream_target &w
   checkpoints->notes_work_ref = checkpoint_notes_ref(where.branch_ref);
   checkpoints->every_commits = every_ != 0 ? every_ : 5000;
   checkpoints->now_ms = [] { return ov_time_ms(); };
+  remove_dead_fast_imports_packs(git_dir, pack_dir);
   if (state.belongs_to(fingerprint)) {
     remove_killed_writers_leftovers(git_dir, pack_dir, where.branch_ref);
     state.read_marks(&checkpoints->marks_held);
@@ -47,6 +48,7 @@ int resume_checkpoints::prepare(const history_plan &plan, const stream_target &w
       return -1;
     }
   }
+  record_fast_import_start(git_dir, pack_dir);
   if (commits_resumed_ != nullptr) *commits_resumed_ = checkpoints->commits_done;
   progress->reset(open(state.progress_path().c_str(),
                        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644));

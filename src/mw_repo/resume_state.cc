@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "mw_git/fast_import_stream.h"
+#include "mw_git/fast_writer.h"
 #include "mw_git/git_command.h"
 #include "mw_git/git_steps.h"
 #include "mw_plan/history_plan.h"
@@ -169,6 +170,43 @@ void remove_killed_writers_leftovers(const std::string &git_dir, const std::stri
   }
 }
 
+namespace {
+
+std::string fast_import_record(const std::string &git_dir) {
+  return git_dir + "/tessel/fast-import-packs";
+}
+
+}  // namespace
+
+void record_fast_import_start(const std::string &git_dir, const std::string &pack_dir) {
+  std::string text;
+  for (const std::string &name : temporary_packs(pack_dir)) text += name + "\n";
+  std::error_code ec;
+  std::filesystem::create_directories(git_dir + "/tessel", ec);
+  FILE *f = fopen(fast_import_record(git_dir).c_str(), "wbe");
+  if (f == nullptr) return;
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+}
+
+void remove_dead_fast_imports_packs(const std::string &git_dir, const std::string &pack_dir) {
+  const std::string record = fast_import_record(git_dir);
+  std::error_code ec;
+  if (!std::filesystem::exists(record, ec)) return;
+  const std::string before = "\n" + read_whole(record);
+  for (const std::string &name : temporary_packs(pack_dir))
+    if (before.find("\n" + name + "\n") == std::string::npos)
+      std::filesystem::remove(pack_dir + "/" + name, ec);
+  std::filesystem::remove(record, ec);
+}
+
+void forget_fast_import_start(const std::string &git_dir) {
+  std::error_code ec;
+  std::filesystem::remove(fast_import_record(git_dir), ec);
+  // The folder, when nothing else is left in it.
+  std::filesystem::remove(git_dir + "/tessel", ec);
+}
+
 size_t commits_held(const std::vector<bool> &held, uint64_t first_commit_mark) {
   size_t n = 0;
   while (first_commit_mark + n < held.size() && held[first_commit_mark + n]) ++n;
@@ -179,6 +217,7 @@ int discard_checkpoints(const char *root, const std::string &branch_ref, mw_fail
   std::string git_dir;
   if (git_directory(root, &git_dir, failure) != 0) return -1;
   resume_state(git_dir, branch_ref).remove();
+  forget_fast_import_start(git_dir);
   return discard_work_refs(root, branch_ref, failure);
 }
 

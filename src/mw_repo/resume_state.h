@@ -66,6 +66,16 @@ class resume_state {
 void remove_killed_writers_leftovers(const std::string &git_dir, const std::string &pack_dir,
                                      const std::string &branch_ref);
 
+// A fast-import killed with the import leaves the pack it was writing as a
+// temporary file, which git gc would keep for two weeks. Before it starts,
+// the temporary packs already there are recorded; the next import (under
+// the repository's import lock, so that fast-import is gone) removes those
+// that came since. Both take the absolute git directory.
+void record_fast_import_start(const std::string &git_dir, const std::string &pack_dir);
+void remove_dead_fast_imports_packs(const std::string &git_dir, const std::string &pack_dir);
+// Forgets the record once fast-import has finished.
+void forget_fast_import_start(const std::string &git_dir);
+
 // The commits of a continued stream already made: how many commit marks,
 // from first_commit_mark on, follow each other without a gap.
 size_t commits_held(const std::vector<bool> &held, uint64_t first_commit_mark);

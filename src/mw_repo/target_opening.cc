@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "mw_git/git_command.h"
@@ -102,9 +103,44 @@ int choose_branch(const char *root, const target_request &request, import_target
 
 }  // namespace
 
+int refuse_root_in_git_directory(const char *root, mw_failure *failure) {
+  std::error_code ec;
+  const std::filesystem::path absolute =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(root, ec), ec);
+  std::filesystem::path git_dir;
+  for (const auto &part : absolute) {
+    git_dir /= part;
+    if (part == ".git") {
+      *failure = failure_printf(
+          "Cannot import into %s: it lies inside the git directory %s; give the folder "
+          "that holds it (the top of the work tree) instead",
+          root, git_dir.c_str());
+      return -1;
+    }
+  }
+  // A git directory by another name (a bare repository's folders, one
+  // made with --separate-git-dir): git says where it is.
+  unique_fd fd(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid() || git_repository_kind(root, fd.get()) == repository_kind::bare) return 0;
+  git_invocation what;
+  std::string out;
+  what.args = git_args_in(root, {"rev-parse", "--is-inside-git-dir", "--absolute-git-dir"});
+  what.output = &out;
+  mw_failure none;  // no repository around it
+  if (run_git(what, &none) != 0 || out.rfind("true\n", 0) != 0) return 0;
+  std::string dir = out.substr(5);
+  while (!dir.empty() && dir.back() == '\n') dir.pop_back();
+  *failure = failure_printf(
+      "Cannot import into %s: it lies inside the git directory %s; give the top of a work "
+      "tree, or a folder of its own, instead",
+      root, dir.c_str());
+  return -1;
+}
+
 int open_import_target(const char *root, const target_request &request, import_target *target,
                        mw_failure *failure) {
   target->root = root;
+  if (refuse_root_in_git_directory(root, failure) != 0) return -1;
   ov_mkdir_p(root);
   int fd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {

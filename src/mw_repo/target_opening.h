@@ -30,6 +30,10 @@ int prepare_import_target(const char *root, const std::unordered_set<std::string
                           const target_request &request, import_target *target,
                           mw_failure *failure);
 
+// Refuses a root that is, or lies inside, a git directory: an import there
+// would make a repository inside the repository's own files. 0 or -1.
+int refuse_root_in_git_directory(const char *root, mw_failure *failure);
+
 // prepare_import_target in two steps, for a caller that plans the history
 // once it knows the branch: the root, the repository and the branch; then
 // the work directory and the checks of page_paths.

@@ -1,11 +1,14 @@
 #include "mw_store/store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <new>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -39,6 +42,9 @@ int store_open_spool(mw_store_t *store) {
       if (errno == EEXIST) continue;
       return -1;
     }
+    // Held while the store lives: a spool nobody holds is a killed
+    // process's (mw_store_remove_dead_spools).
+    flock(fd, LOCK_EX | LOCK_NB);
     FILE *f = fdopen(fd, "w+b");
     if (f == nullptr) {
       close(fd);
@@ -52,6 +58,25 @@ int store_open_spool(mw_store_t *store) {
     return 0;
   }
   return -1;
+}
+
+void mw_store_remove_dead_spools(const char *work_dir) {
+  const int dir_fd = open(work_dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir_fd < 0) return;
+  DIR *dir = fdopendir(dir_fd);
+  if (dir == nullptr) {
+    close(dir_fd);
+    return;
+  }
+  while (const dirent *entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with("texts_") || !name.ends_with(".dat")) continue;
+    const int fd = openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(dir_fd, entry->d_name, 0);
+    close(fd);
+  }
+  closedir(dir);
 }
 
 void mw_store_destroy(mw_store_t *store) {

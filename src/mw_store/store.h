@@ -157,6 +157,9 @@ struct mw_store_t {
 // its parents) and the spool opened in it at once; a failure to do so shows
 // up at the first added text. Null only when memory runs out.
 mw_store_t *mw_store_create(const char *work_dir);
+// Removes the text spools in work_dir that no living store holds: those of
+// a process killed before it could remove its own.
+void mw_store_remove_dead_spools(const char *work_dir);
 
 // Closes and deletes the spool and releases everything. Null is a no-op.
 void mw_store_destroy(mw_store_t *store);

@@ -48,10 +48,13 @@ both_readings read_both(const std::string &repo) {
   const std::string notes = line_of(repo, {"rev-parse", "refs/notes/tessel"});
   const std::string branch = line_of(repo, {"symbolic-ref", "HEAD"});
   mw_failure failure;
-  both.kept_rc = read_kept_holdings(repo.c_str(), branch, head, notes, &both.kept, &failure);
+  std::vector<std::string> ignored;
+  both.kept_rc =
+      read_kept_holdings(repo.c_str(), branch, head, notes, ".wiki", &both.kept, &failure);
   EXPECT_GE(both.kept_rc, 0) << failure.user_message();
-  EXPECT_EQ(read_branch_holdings(repo.c_str(), head, &both.history, &failure), 0)
+  EXPECT_EQ(read_branch_holdings(repo.c_str(), head, ".wiki", &both.history, &ignored, &failure), 0)
       << failure.user_message();
+  EXPECT_TRUE(ignored.empty());
   return both;
 }
 
