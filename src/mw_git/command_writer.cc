@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "mw_git/git_command.h"
 #include "mw_git/git_steps.h"
 #include "mw_plan/git_names.h"
 #include "mw_store/store.h"
@@ -34,8 +35,34 @@ int command_writer::begin(history_plan &plan) {
   return 0;
 }
 
+// The files a continued branch moves or removes: a moved file's bytes come
+// from its blob at the branch head.
+int command_writer::apply_changes(const planned_commit &commit) {
+  const char *root = target_.root;
+  for (const file_change &change : commit.changes) {
+    if (change.blob.empty()) {
+      if (const int rc = remove_file_at(target_.root_dir.get(), change.path); rc != 0) {
+        *failure_ = failure_printf("Cannot remove %s%c%s: %s", root, kPathSep, change.path.c_str(),
+                                   strerror(rc));
+        return -1;
+      }
+      continue;
+    }
+    git_invocation read;
+    std::string bytes;
+    read.args = git_args_in(root, {"cat-file", "blob", change.blob});
+    read.output = &bytes;
+    if (run_git(read, failure_) != 0 ||
+        write_page_file(target_, change.path, bytes.data(), bytes.size(), failure_) != 0 ||
+        git_add_file(root, change.path, failure_) != 0)
+      return -1;
+  }
+  return 0;
+}
+
 int command_writer::write(const planned_commit &commit) {
   const char *root = target_.root;
+  if (apply_changes(commit) != 0) return -1;
   if (commit.writes_file) {
     uint64_t len = 0;
     text_buffer text;

@@ -1,5 +1,7 @@
 // Records a planned history with git's own commands: per commit, the page
-// file is written, staged with git add, and committed with git commit.
+// file is written (and, on a continued branch, the files of renamed and
+// deleted pages moved or removed), staged with git add, and committed with
+// git commit.
 #pragma once
 
 #include "mw_git/commit_writer.h"
@@ -19,6 +21,8 @@ class command_writer final : public commit_writer {
   int finish() override;
 
  private:
+  int apply_changes(const planned_commit &commit);
+
   const import_target &target_;
   mw_failure *failure_;
   const mw_store_t *store_ = nullptr;

@@ -90,8 +90,13 @@ void fast_import_stream::note(size_t revision_commit) {
     buffer_ += "M 100644 inline ";
     buffer_ += note_path(commit_ids_[revision_commit], target_.notes_fanout);
   } else {
-    buffer_ += "N inline :";
-    buffer_ += std::to_string(commit_mark(revision_commit));
+    buffer_ += "N inline ";
+    if (target_.made_commits.empty()) {
+      buffer_ += ':';
+      buffer_ += std::to_string(commit_mark(revision_commit));
+    } else {
+      buffer_ += target_.made_commits[revision_commit];
+    }
   }
   buffer_ += '\n';
   data("mediawiki-revision: " + std::to_string(rev.rev_id) +
@@ -165,6 +170,13 @@ uint64_t fast_import_stream::commit_mark(size_t commit_index) const {
 
 int fast_import_stream::begin(history_plan &plan) {
   plan_ = &plan;
+  if (!target_.made_commits.empty()) {
+    if (target_.made_commits.size() != plan.commits()) {
+      *failure_ = failure_of_message("The commits made do not match the planned history");
+      return -1;
+    }
+    commit_ids_ = target_.made_commits;
+  }
   const size_t revisions = plan.store().revisions.size();
   by_page_.resize(revisions);
   for (size_t i = 0; i < revisions; ++i) by_page_[i] = static_cast<uint32_t>(i);
@@ -239,8 +251,9 @@ void fast_import_stream::hold(size_t index, const planned_commit &commit) {
 int fast_import_stream::write(const planned_commit &commit) {
   const size_t index = commits_written_++;
   hold(index, commit);
-  // Recorded by the interrupted stream this one continues.
-  if (index < checkpoints_.commits_done) return 0;
+  // Recorded by the interrupted stream this one continues, or made by
+  // another writer.
+  if (index < checkpoints_.commits_done || !target_.made_commits.empty()) return 0;
   uint64_t blob_mark = 0;
   if (!commit.writes_file) {
     // No file change: the commit's tree is its parent's.
@@ -354,16 +367,23 @@ int fast_import_stream::finish() {
 // Asks fast-import for the id of the last commit (every command before has
 // been read by then), and makes the holdings that describe it.
 int fast_import_stream::write_holdings() {
+  if (!target_.made_commits.empty()) return made_holdings(target_.made_commits.back());
   buffer_ += "get-mark :";
   buffer_ += std::to_string(commit_mark(commits_written_ - 1));
   buffer_ += '\n';
   pad_request(&buffer_);
   if (flush() != 0) return -1;
-  kept_holdings kept;
-  if (!target_.read_reply || target_.read_reply(&kept.head) != 0) {
+  std::string head;
+  if (!target_.read_reply || target_.read_reply(&head) != 0) {
     *failure_ = failure_of_message("git fast-import did not name the commits it wrote");
     return -1;
   }
+  return made_holdings(std::move(head));
+}
+
+int fast_import_stream::made_holdings(std::string head) {
+  kept_holdings kept;
+  kept.head = std::move(head);
   kept.notes_parent = target_.notes_parent;
   const branch_holdings &base = *target_.holdings_base;
   std::sort(added_revisions_.begin(), added_revisions_.end());

@@ -46,6 +46,10 @@ struct stream_target {
   // the one the tree has and keeps, for which the stream asks fast-import
   // the id of each noted commit (read_reply).
   int notes_fanout = -1;
+  // The commits of the plan, already made in order by another writer (the
+  // command engine): the stream then writes no commit and no text, only
+  // the notes commit for these, with the record and the holdings.
+  std::vector<std::string> made_commits;
 };
 
 // Checkpoints: fast-import writes its packs, marks and refs every so many
@@ -97,6 +101,7 @@ class fast_import_stream final : public commit_writer {
   const std::string &notes_ref() const;
   void hold(size_t index, const planned_commit &commit);
   int write_holdings();
+  int made_holdings(std::string head);
   int ask_commit_ids(size_t from, size_t to);
 
   stream_target target_;

@@ -57,6 +57,7 @@ int fast_writer::begin(history_plan &plan) {
   stream_target where;
   where.branch_ref = target_.branch_ref;
   where.record_path = options_.record_path;
+  where.made_commits = std::move(options_.made_commits);
   where.record = options_.record;
   where.holdings_path = options_.holdings_path;
   where.holdings_base = options_.holdings_base;

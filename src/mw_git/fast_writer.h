@@ -49,6 +49,9 @@ struct fast_writer_options {
   std::shared_ptr<const branch_holdings> holdings_base;
   // Checkpoints for an import a later run may continue; null for none.
   checkpoint_keeper *checkpoints = nullptr;
+  // The commits already made for the plan (see stream_target): only their
+  // notes are written, straight to refs/notes/tessel.
+  std::vector<std::string> made_commits;
 };
 
 // The page files at the head a fast writer made, as far as its commits

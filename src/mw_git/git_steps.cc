@@ -194,10 +194,9 @@ int git_commit_planned(const char *root, const planned_commit &commit, const cha
   // branch's tree unchanged.
   what.args = git_args_in(root, {"commit", "--allow-empty", "--no-verify", "--cleanup=verbatim",
                                  "-F", message_path, "--only"});
-  if (commit.writes_file) {
-    what.args.emplace_back("--");
-    what.args.push_back(commit.path);
-  }
+  if (commit.writes_file || !commit.changes.empty()) what.args.emplace_back("--");
+  if (commit.writes_file) what.args.push_back(commit.path);
+  for (const file_change &change : commit.changes) what.args.push_back(change.path);
   what.env = {
       "GIT_AUTHOR_NAME=" + commit.author_name,
       "GIT_AUTHOR_EMAIL=" + commit.author_email,

@@ -39,9 +39,9 @@ int git_checked_out_elsewhere(const char *root, const std::string &branch_ref,
 // byte, even where the user's ignore rules would leave it out.
 int git_add_file(const char *root, const std::string &path, mw_failure *failure);
 
-// Records commit: the file at its path as the work tree has it, and nothing
-// else the index holds; the message read verbatim from message_path
-// (relative to root); identities and dates given to this git alone.
+// Records commit: the file at its path, and the files its changes move or
+// remove, as the work tree has them, and nothing else the index holds; the message read verbatim
+// from message_path (relative to root); identities and dates given to this git alone.
 int git_commit_planned(const char *root, const planned_commit &commit, const char *message_path,
                        mw_failure *failure);
 

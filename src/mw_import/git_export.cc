@@ -9,6 +9,7 @@
 #include "mw_git/commit_writer.h"
 #include "mw_git/fast_import_stream.h"
 #include "mw_git/fast_writer.h"
+#include "mw_git/git_command.h"
 #include "mw_git/git_steps.h"
 #include "mw_git/identity_publisher.h"
 #include "mw_plan/directory_census.h"
@@ -32,13 +33,38 @@ int refuse_unavailable_layout(page_layout layout, mw_failure *failure) {
   return -1;
 }
 
-int refuse_commands_on_notes(const char *root, mw_failure *failure) {
-  *failure = failure_printf(
-      "%s holds revisions an earlier import noted (refs/notes/tessel), which "
-      "--engine=commands cannot continue; use the fast engine, or --no-skip to "
-      "append everything",
-      root);
-  return -1;
+// Notes the commits the command engine made on target's branch since head,
+// as the fast engine notes its own: one notes commit, with the record and
+// the holdings, so that either engine can continue the branch.
+int note_made_commits(const mw_store_t &store, plan_settings planning, const import_target &target,
+                      const std::string &head, const continuation &continued, mw_failure *failure) {
+  git_invocation what;
+  std::string out;
+  what.args = git_args_in(
+      target.root, {"rev-list", "--first-parent", "--reverse",
+                    head.empty() ? target.branch_ref : head + ".." + target.branch_ref, "--"});
+  what.output = &out;
+  if (run_git(what, failure) != 0) return -1;
+  fast_writer_options options;
+  for (size_t at = 0; at < out.size();) {
+    size_t end = out.find('\n', at);
+    if (end == std::string::npos) end = out.size();
+    if (end > at) options.made_commits.push_back(out.substr(at, end - at));
+    at = end + 1;
+  }
+  history_plan plan(store, std::move(planning));
+  if (options.made_commits.size() != plan.commits()) {
+    *failure = failure_printf("%s changed while the import ran: it has %zu new commits of %zu",
+                              target.branch_ref.c_str(), options.made_commits.size(),
+                              static_cast<size_t>(plan.commits()));
+    return -1;
+  }
+  options.record_path = continued.record_path;
+  options.record = continued.record;
+  options.holdings_path = continued.holdings_path;
+  options.holdings_base = continued.holdings_base;
+  fast_writer notes(target, failure, std::move(options));
+  return write_history(plan, notes, nullptr, failure);
 }
 
 }  // namespace
@@ -60,10 +86,11 @@ int export_history(const mw_store_t &store, const char *root, const mw_export_se
   if (settings.continues_branch) {
     if (prepare_continuation(root, target.branch_ref, store, settings, &continued, failure) != 0)
       return -1;
-    if (continued.holdings != nullptr && settings.engine == mw_engine::commands)
-      return refuse_commands_on_notes(root, failure);
     planning.holdings = continued.holdings;
   }
+  // The command engine's commits are noted afterwards, from the same plan.
+  plan_settings noting;
+  if (settings.engine == mw_engine::commands) noting = planning;
   history_plan plan(store, std::move(planning));
   if (report != nullptr) {
     report_plan(plan, report);
@@ -90,7 +117,9 @@ int export_history(const mw_store_t &store, const char *root, const mw_export_se
       return -1;
     command_writer writer(target, failure);
     identity_publisher published(writer, failure);
-    if (write_history(plan, published, &watch, failure) != 0) return -1;
+    if (write_history(plan, published, &watch, failure) != 0 ||
+        note_made_commits(store, std::move(noting), target, head, continued, failure) != 0)
+      return -1;
     transaction.unmark_commands_import();
     return 0;
   }

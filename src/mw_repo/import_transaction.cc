@@ -111,7 +111,13 @@ int move_refs(const char *root, const std::vector<const std::string *> &updates,
     const std::string &ref = *updates[i];
     const std::string &from = *updates[i + 1];
     const std::string &to = *updates[i + 2];
-    request += "update " + ref + " " + to + " " + (from.empty() ? zero_id_like(to) : from) + "\n";
+    request += "update ";
+    request += ref;
+    request += ' ';
+    request += to;
+    request += ' ';
+    request += from.empty() ? zero_id_like(to) : from;
+    request += '\n';
   }
   for (const std::string &ref : deletions) request += "delete " + ref + "\n";
   request += "prepare\ncommit\n";

@@ -196,7 +196,7 @@ void remove_dead_fast_imports_packs(const std::string &git_dir, const std::strin
   const std::string before = "\n" + read_whole(record);
   for (const std::string &name : temporary_packs(pack_dir))
     if (before.find("\n" + name + "\n") == std::string::npos)
-      std::filesystem::remove(pack_dir + "/" + name, ec);
+      std::filesystem::remove(std::filesystem::path(pack_dir) / name, ec);
   std::filesystem::remove(record, ec);
 }
 

@@ -47,7 +47,7 @@ TEST(ImportCommand, ImportsAndSummarisesWhatItCommitted) {
 
 // The fast engine is the default and notes each revision commit; the
 // command engine records the very same commits, without notes.
-TEST(ImportCommand, BothEnginesGiveTheSameCommitsAndOnlyTheFastOneNotesThem) {
+TEST(ImportCommand, BothEnginesGiveTheSameCommitsAndTheSameNotes) {
   TempDir dir;
   const auto fast = run_tool({"import", sample_dump(), dir / "fast"});
   ASSERT_EQ(fast.exit_code, 0) << fast.err;
@@ -61,10 +61,8 @@ TEST(ImportCommand, BothEnginesGiveTheSameCommitsAndOnlyTheFastOneNotesThem) {
   EXPECT_EQ(testing_support::git_out(
                 dir / "fast", {"notes", "--ref=tessel", "show", last_revision.substr(0, 40)}),
             "mediawiki-revision: 8\nmediawiki-page: 5\n");
-  EXPECT_EQ(testing_support::run_command(
-                {"git", "-C", dir / "commands", "rev-parse", "-q", "--verify", "refs/notes/tessel"})
-                .exit_code,
-            1);
+  EXPECT_EQ(testing_support::git_out(dir / "fast", {"rev-parse", "refs/notes/tessel"}),
+            testing_support::git_out(dir / "commands", {"rev-parse", "refs/notes/tessel"}));
 }
 
 TEST(ImportCommand, SummaryCountsTextsThatCouldNotBeDecoded) {

@@ -334,10 +334,18 @@ TEST(VerifyCommand, FindsRevisionsWithoutTheirCommitAndRefusesWhatIsNoRepository
   EXPECT_TRUE(contains(r.out, "Talk/Main_Page.wiki: missing;")) << r.out;
   EXPECT_EQ(run_tool({"verify", "--namespaces=0", sample_dump(), wiki}).exit_code, 0);
 
-  // Without notes (the command engine) only the files are checked.
+  // The command engine notes its commits as the fast engine does.
   ASSERT_EQ(
       run_tool({"import", "-q", "--engine=commands", sample_dump(), dir / "commands"}).exit_code,
       0);
+  r = run_tool({"verify", sample_dump(), dir / "commands"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(contains(r.out, "  revisions:   8 of 8 have their commit"));
+  // Without notes only the files are checked.
+  ASSERT_EQ(testing_support::run_command(
+                {"git", "-C", dir / "commands", "update-ref", "-d", "refs/notes/tessel"})
+                .exit_code,
+            0);
   r = run_tool({"verify", sample_dump(), dir / "commands"});
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_TRUE(contains(r.out, "  revisions:   not checked:"));

@@ -83,18 +83,17 @@ class TransactionTest : public ::testing::Test {
     if (!path_exists(gen_dump())) GTEST_SKIP() << "bench/gen_dump is not built";
     early_ = dir_ / "early.sql";
     later_ = dir_ / "later.sql";
-    ASSERT_EQ(run_command({gen_dump(), "--revisions", "80", "--mix", "meta", "--out", early_})
-                  .exit_code,
-              0);
-    ASSERT_EQ(run_command({gen_dump(), "--revisions", "120", "--later-than", "80", "--mix",
-                           "meta", "--out", later_})
+    ASSERT_EQ(
+        run_command({gen_dump(), "--revisions", "80", "--mix", "meta", "--out", early_}).exit_code,
+        0);
+    ASSERT_EQ(run_command({gen_dump(), "--revisions", "120", "--later-than", "80", "--mix", "meta",
+                           "--out", later_})
                   .exit_code,
               0);
     std::filesystem::create_directories(dir_ / "bin");
     write_file(dir_ / "bin/git", kKillingGit);
     chmod((dir_ / "bin/git").c_str(), 0755);
-    env_ = {"PATH=" + (dir_ / "bin") + ":" + getenv("PATH"),
-            "TESSEL_TEST_REAL_GIT=" + real_git()};
+    env_ = {"PATH=" + (dir_ / "bin") + ":" + getenv("PATH"), "TESSEL_TEST_REAL_GIT=" + real_git()};
     // The uninterrupted imports everything is compared with.
     ASSERT_EQ(run_tool({"import", "-q", early_, dir_ / "base"}).exit_code, 0);
     ASSERT_EQ(run_tool({"import", "-q", later_, dir_ / "fresh"}).exit_code, 0);
@@ -120,8 +119,8 @@ class TransactionTest : public ::testing::Test {
     std::filesystem::remove_all(repo);
     if (!start.empty()) copy(start, repo);
     std::filesystem::remove(dir_ / "counter");
-    const auto r = run_tool({"import", "-q", dump, repo},
-                            with({"TESSEL_TEST_COUNTER=" + (dir_ / "counter")}));
+    const auto r =
+        run_tool({"import", "-q", dump, repo}, with({"TESSEL_TEST_COUNTER=" + (dir_ / "counter")}));
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return std::atoi(read_file(dir_ / "counter").c_str());
   }
@@ -214,10 +213,15 @@ TEST_F(TransactionTest, AFullDiskAtAnySizeLeavesARepositoryTheNextRunCompletes) 
     SCOPED_TRACE(std::string("ulimit -f ") + blocks);
     const std::string repo = dir_ / "full";
     copy(dir_ / "base", repo);
-    std::vector<std::string> argv = {"sh",         "-c",     "ulimit -f " + std::string(blocks) +
-                                                                   "; trap '' XFSZ; exec \"$0\" \"$@\"",
-                                     tool_path(), "import", "-q",
-                                     later_,      repo};
+    std::vector<std::string> argv = {
+        "sh",
+        "-c",
+        "ulimit -f " + std::string(blocks) + "; trap '' XFSZ; exec \"$0\" \"$@\"",
+        tool_path(),
+        "import",
+        "-q",
+        later_,
+        repo};
     const auto full = run_command(argv, env_);
     if (full.exit_code != 0) {
       EXPECT_NE(full.err, "");
@@ -262,9 +266,8 @@ TEST_F(TransactionTest, ASecondImportIntoTheSameRepositoryIsRefusedAtOnce) {
       "TESSEL_TEST_SLOW_STREAM= \"$0\" import -q --branch second \"$1\" \"$2\" "
       "  > \"$3/second.out\" 2>&1; echo $? > \"$3/second.rc\"\n"
       "rm -f \"$4\"; wait $first; echo $? > \"$3/first.rc\"\n";
-  const auto r =
-      run_command({"sh", "-c", script, tool_path(), later_, repo, dir_.path(), gate},
-                  with({"TESSEL_TEST_SLOW_STREAM=" + gate}));
+  const auto r = run_command({"sh", "-c", script, tool_path(), later_, repo, dir_.path(), gate},
+                             with({"TESSEL_TEST_SLOW_STREAM=" + gate}));
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(read_file(dir_ / "second.rc"), "1\n");
   EXPECT_TRUE(contains(read_file(dir_ / "second.out"), "another import into this repository"));
@@ -301,10 +304,10 @@ TEST_F(TransactionTest, NotesOnCommitsNoImportMadeTouchNoFileOfTheOwners) {
     SCOPED_TRACE(c.name);
     const std::string repo = dir_ / "owned";
     copy(dir_ / "base", repo);
-    const auto made = run_command({"sh", "-c", std::string("cd \"$0\" && ") + c.script, repo},
-                                  {"GIT_AUTHOR_NAME=Owner", "GIT_AUTHOR_EMAIL=owner@example.org",
-                                   "GIT_COMMITTER_NAME=Owner",
-                                   "GIT_COMMITTER_EMAIL=owner@example.org"});
+    const auto made =
+        run_command({"sh", "-c", std::string("cd \"$0\" && ") + c.script, repo},
+                    {"GIT_AUTHOR_NAME=Owner", "GIT_AUTHOR_EMAIL=owner@example.org",
+                     "GIT_COMMITTER_NAME=Owner", "GIT_COMMITTER_EMAIL=owner@example.org"});
     ASSERT_EQ(made.exit_code, 0) << made.err;
     const auto r = run_tool({"import", "--progress=none", later_, repo}, env_);
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -317,7 +320,8 @@ TEST_F(TransactionTest, NotesOnCommitsNoImportMadeTouchNoFileOfTheOwners) {
     std::string tree = git_out(repo, {"ls-tree", "-r", "HEAD"});
     const size_t owned = tree.find(std::string("\t") + c.kept_file + "\n");
     ASSERT_NE(owned, std::string::npos);
-    const size_t line = tree.rfind('\n', owned) == std::string::npos ? 0 : tree.rfind('\n', owned) + 1;
+    const size_t line =
+        tree.rfind('\n', owned) == std::string::npos ? 0 : tree.rfind('\n', owned) + 1;
     tree.erase(line, owned + strlen(c.kept_file) + 2 - line);
     EXPECT_EQ(tree, git_out(dir_ / "updated", {"ls-tree", "-r", "HEAD"}));
   }
@@ -337,18 +341,17 @@ TEST_F(TransactionTest, NoProgramOfTheRepositorysConfigurationRuns) {
     write_file(hooks + "/" + hook, "#!/bin/sh\necho hook >> '" + ran + "'\n");
     chmod((hooks + "/" + hook).c_str(), 0755);
   }
-  const std::string settings = "[core]\n\tfsmonitor = " + canary + "\n\thooksPath = " + hooks +
-                               "\n\tsshCommand = " + canary + "\n\tpager = " + canary +
-                               "\n\teditor = " + canary + "\n[filter \"canary\"]\n\tclean = " +
-                               canary + "\n\tsmudge = " + canary + "\n\tprocess = " + canary +
-                               "\n[commit]\n\tgpgSign = true\n[gpg]\n\tprogram = " + canary +
-                               "\n[diff]\n\texternal = " + canary + "\n";
+  const std::string settings =
+      "[core]\n\tfsmonitor = " + canary + "\n\thooksPath = " + hooks +
+      "\n\tsshCommand = " + canary + "\n\tpager = " + canary + "\n\teditor = " + canary +
+      "\n[filter \"canary\"]\n\tclean = " + canary + "\n\tsmudge = " + canary +
+      "\n\tprocess = " + canary + "\n[commit]\n\tgpgSign = true\n[gpg]\n\tprogram = " + canary +
+      "\n[diff]\n\texternal = " + canary + "\n";
   const std::string home = dir_ / "home";
   std::filesystem::create_directories(home);
   write_file(home + "/.gitconfig", settings);
-  ASSERT_EQ(run_tool({"import", "-q", "--engine=commands", early_, dir_ / "base-commands"})
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      run_tool({"import", "-q", "--engine=commands", early_, dir_ / "base-commands"}).exit_code, 0);
   for (const char *engine : {"--engine=fast", "--engine=commands"}) {
     SCOPED_TRACE(engine);
     const std::string repo = dir_ / (std::string("configured") + engine);
@@ -397,9 +400,9 @@ TEST_F(TransactionTest, ACommandEngineImportCutShortIsNeverRepeated) {
   ASSERT_EQ(run_tool({"import", "-q", "--engine=commands", early_, whole}).exit_code, 0);
   const std::string repo = dir_ / "commands-cut";
   std::filesystem::remove(dir_ / "counter");
-  const auto killed = run_tool({"import", "-q", "--engine=commands", early_, repo},
-                               with({"TESSEL_TEST_COUNTER=" + (dir_ / "counter"),
-                                     "TESSEL_TEST_KILL_AT=40"}));
+  const auto killed =
+      run_tool({"import", "-q", "--engine=commands", early_, repo},
+               with({"TESSEL_TEST_COUNTER=" + (dir_ / "counter"), "TESSEL_TEST_KILL_AT=40"}));
   ASSERT_NE(killed.exit_code, 0);
   const int made = commit_count(repo);
   ASSERT_GT(made, 0);
@@ -426,6 +429,27 @@ TEST_F(TransactionTest, ACommandEngineImportCutShortIsNeverRepeated) {
   ASSERT_EQ(done.exit_code, 0) << done.err;
   EXPECT_EQ(git_out(repo, {"rev-parse", "HEAD"}), git_out(whole, {"rev-parse", "HEAD"}));
   EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Both engines note what they import alike, so either continues a
+// repository the other wrote, to the same commits and notes.
+TEST_F(TransactionTest, EitherEngineContinuesTheOthersRepository) {
+  for (const auto &[first, second] :
+       {std::pair{"--engine=commands", "--engine=fast"}, {"--engine=fast", "--engine=commands"}}) {
+    SCOPED_TRACE(std::string(first) + " then " + second);
+    const std::string repo = dir_ / "engines";
+    std::filesystem::remove_all(repo);
+    ASSERT_EQ(run_tool({"import", "-q", first, early_, repo}).exit_code, 0);
+    EXPECT_EQ(git_out(repo, {"rev-parse", "HEAD", "refs/notes/tessel"}),
+              git_out(dir_ / "base", {"rev-parse", "HEAD", "refs/notes/tessel"}));
+    const auto r = run_tool({"import", "-q", second, later_, repo});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    expect_same(repo, dir_ / "updated");
+  }
 }
 
 }  // namespace
