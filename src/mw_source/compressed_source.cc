@@ -210,6 +210,7 @@ compression detect_compression(const uint8_t *head, size_t n) {
   if (starts({'B', 'Z', 'h'})) return compression::bzip2;
   if (starts({0xfd, '7', 'z', 'X', 'Z', 0x00})) return compression::xz;
   if (starts({0x28, 0xb5, 0x2f, 0xfd})) return compression::zstd;
+  if (starts({'7', 'z', 0xbc, 0xaf, 0x27, 0x1c})) return compression::seven_zip;
   return compression::none;
 }
 
@@ -220,7 +221,8 @@ std::unique_ptr<dump_source> decompressing_source(compression kind,
     case compression::bzip2: return std::make_unique<bzip2_source>(std::move(raw));
     case compression::xz: return std::make_unique<xz_source>(std::move(raw));
     case compression::zstd: return std::make_unique<zstd_source>(std::move(raw));
-    case compression::none: break;
+    case compression::none:
+    case compression::seven_zip: break;
   }
   return raw;
 }

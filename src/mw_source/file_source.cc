@@ -10,7 +10,9 @@
 
 #include "mw_source/compressed_source.h"
 #include "mw_source/dump_source.h"
+#include "mw_source/seven_zip_source.h"
 #include "platform/cancel.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -73,7 +75,7 @@ std::unique_ptr<dump_source> open_dump_source(const char *path, uint64_t *file_s
 }
 
 std::unique_ptr<dump_source> open_dump_descriptor(int fd, uint64_t *file_size, int *error_number) {
-  auto raw = std::make_unique<file_dump_source>(fd);
+  unique_fd owned(fd);
   struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     *error_number = S_ISDIR(st.st_mode) ? EISDIR : errno;
@@ -87,12 +89,14 @@ std::unique_ptr<dump_source> open_dump_descriptor(int fd, uint64_t *file_size, i
     // in part already.
     const off_t at = lseek(fd, 0, SEEK_CUR);
     ssize_t n = pread(fd, head, sizeof head, at > 0 ? at : 0);
-    return decompressing_source(detect_compression(head, n > 0 ? static_cast<size_t>(n) : 0),
-                                std::move(raw));
+    const compression kind = detect_compression(head, n > 0 ? static_cast<size_t>(n) : 0);
+    if (kind == compression::seven_zip) return seven_zip_source(std::move(owned), *file_size);
+    return decompressing_source(kind, std::make_unique<file_dump_source>(owned.release()));
   }
   // A pipe delivers its bytes once: the first ones are kept and handed on
   // again. It may deliver them a few at a time. A read error here shows
   // again at the next read, where the reader reports it.
+  auto raw = std::make_unique<file_dump_source>(owned.release());
   *file_size = 0;
   size_t n = 0;
   while (n < sizeof head) {
@@ -101,6 +105,7 @@ std::unique_ptr<dump_source> open_dump_descriptor(int fd, uint64_t *file_size, i
     n += static_cast<size_t>(got);
   }
   const compression kind = detect_compression(head, n);
+  if (kind == compression::seven_zip) return unseekable_seven_zip_source();
   return decompressing_source(
       kind, replaying_source(std::string(reinterpret_cast<char *>(head), n), std::move(raw)));
 }
