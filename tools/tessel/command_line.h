@@ -25,7 +25,10 @@ inline constexpr char kStandardInput[] = "-";
 
 struct invocation {
   tool_command command = tool_command::inspect;
-  std::string dump;      // a file, or "-" for standard input
+  std::string dump;  // a file, or "-" for standard input; the first part
+  // A dump in parts: every file given (two or more), in the order given;
+  // empty for a dump in one file.
+  std::vector<std::string> dump_parts;
   std::string wiki_dir;  // import and verify
   std::string schema;    // table definitions read before the dump; "" for none
   progress_choice progress = progress_choice::automatic;
