@@ -17,6 +17,9 @@ inline constexpr size_t kCompressionMagicSize = 8;
 compression detect_compression(const uint8_t *head, size_t n);
 
 // A source that decompresses what `raw` delivers. A 7z archive is no
-// stream (seven_zip_source reads it): raw is handed back as it is.
+// stream (seven_zip_source reads it): raw is handed back as it is. With
+// threads above 1, .xz is decoded by liblzma's multithreaded decoder, which
+// starts that many threads (see parallel_decoding.h).
 std::unique_ptr<dump_source> decompressing_source(compression kind,
-                                                  std::unique_ptr<dump_source> raw);
+                                                  std::unique_ptr<dump_source> raw,
+                                                  unsigned threads = 1);

@@ -10,6 +10,7 @@
 
 #include "mw_source/compressed_source.h"
 #include "mw_source/dump_source.h"
+#include "mw_source/parallel_decoding.h"
 #include "mw_source/seven_zip_source.h"
 #include "platform/cancel.h"
 #include "platform/unique_fd.h"
@@ -58,6 +59,25 @@ class file_dump_source final : public dump_source {
   int fd_;
 };
 
+// A dump file's source for its compression, on the cores allowed.
+std::unique_ptr<dump_source> file_source_for(compression kind, unique_fd fd, uint64_t size) {
+  const unsigned threads = decoding_threads();
+  if (kind == compression::seven_zip) {
+    auto archive = seven_zip_source(std::move(fd), size);
+    return threads > 1 ? read_ahead_source(std::move(archive)) : std::move(archive);
+  }
+  if (threads <= 1 || kind == compression::none)
+    return decompressing_source(kind, std::make_unique<file_dump_source>(fd.release()));
+  if (kind == compression::bzip2) {
+    if (auto child = lbzip2_source(fd.get(), threads)) {
+      fd.release();
+      return child;
+    }
+  }
+  return read_ahead_source(
+      decompressing_source(kind, std::make_unique<file_dump_source>(fd.release()), threads));
+}
+
 }  // namespace
 
 std::unique_ptr<dump_source> memory_source(std::string bytes) {
@@ -90,8 +110,7 @@ std::unique_ptr<dump_source> open_dump_descriptor(int fd, uint64_t *file_size, i
     const off_t at = lseek(fd, 0, SEEK_CUR);
     ssize_t n = pread(fd, head, sizeof head, at > 0 ? at : 0);
     const compression kind = detect_compression(head, n > 0 ? static_cast<size_t>(n) : 0);
-    if (kind == compression::seven_zip) return seven_zip_source(std::move(owned), *file_size);
-    return decompressing_source(kind, std::make_unique<file_dump_source>(owned.release()));
+    return file_source_for(kind, std::move(owned), *file_size);
   }
   // A pipe delivers its bytes once: the first ones are kept and handed on
   // again. It may deliver them a few at a time. A read error here shows

@@ -211,6 +211,13 @@ bool settle_dump_parts(invocation *what, bool wants_repository, std::string *pro
   return true;
 }
 
+// Every command that reads a dump may decompress it on several cores.
+void add_threads_option(CLI::App *command, invocation *what) {
+  command->add_option("--threads", what->threads, "Cores to decompress the dump on (default: all)")
+      ->check(CLI::Range(1u, 4096u))
+      ->type_name("N");
+}
+
 // The layouts by name, from the one table of them.
 std::map<std::string, page_layout> layout_choices() {
   std::map<std::string, page_layout> choices;
@@ -313,6 +320,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
       app.add_subcommand("inspect", "Print the inspection report of a dump as JSON");
   inspect->add_option("DUMP", result.what.dump_parts, kPartsHelp)->required();
   inspect->add_option("--schema", result.what.schema, kSchemaHelp)->type_name("FILE");
+  add_threads_option(inspect, &result.what);
   inspect->footer(kInspectExamples);
 
   CLI::App *import = app.add_subcommand("import", "Import a dump into a git repository");
@@ -352,6 +360,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
                    "Read the dump and tell what the import would do; write nothing");
   import->add_flag("-q,--quiet", result.what.quiet,
                    "Print nothing but errors (no progress, no summary)");
+  add_threads_option(import, &result.what);
   import->footer(kImportExamples);
 
   CLI::App *authors =
@@ -360,6 +369,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
   authors->add_flag("--include-hidden", result.what.include_hidden,
                     "List users hidden by revision deletion, too");
   authors->add_option("--schema", result.what.schema, kSchemaHelp)->type_name("FILE");
+  add_threads_option(authors, &result.what);
   authors->footer(kAuthorsExamples);
 
   CLI::App *verify =
@@ -371,6 +381,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
   add_history_options(verify, &result.what, &verify_namespaces, &verify_layout,
                       "The branch to check (default: the one HEAD names)",
                       "Expect what revision deletion hid, as an import with it writes");
+  add_threads_option(verify, &result.what);
   verify->footer(kVerifyExamples);
 
   CLI::App *help = app.add_subcommand("help", "Print this help, or a command's: help COMMAND");

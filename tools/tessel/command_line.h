@@ -47,6 +47,8 @@ struct invocation {
   // branch was imported with
   bool force = false;
   uint64_t checkpoint_every = 5000;  // import: commits between checkpoints
+  // Cores the dump's decompression may take; 0 for all the machine has.
+  unsigned threads = 0;
 };
 
 struct parsed_command_line {
