@@ -163,6 +163,7 @@ std::unique_ptr<dump_source> lbzip2_source(int fd, unsigned threads) {
   const std::string count = std::to_string(threads);
   std::vector<std::string> args = {"lbzip2", "-d", "-c", "-n", count};
   std::vector<char *> argv;
+  argv.reserve(args.size() + 1);
   for (std::string &a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   const off_t start = lseek(fd, 0, SEEK_CUR);
