@@ -25,6 +25,7 @@ readonly APT_PACKAGES=(
   zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libexpat1-dev
   libcli11-dev ca-certificates groff-base libssl-dev
   clang libclang-rt-14-dev clang-tidy clang-format
+  libarchive-dev libarchive-tools lbzip2 p7zip-full
 )
 readonly YYJSON_MIN=0.12
 readonly YYJSON_PACKAGES=(libyyjson0 libyyjson-dev)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "mw_plan/export_settings.h"
 #include "platform/failure.h"
@@ -18,6 +20,9 @@ struct mw_import_options {
   // When >= 0 the dump is read from this descriptor (standard input, a
   // pipe), which the import closes; sql_path then only names it.
   int dump_fd = -1;
+  // A dump in parts: when this holds more than one file, they are read as
+  // one dump and sql_path only names them.
+  std::vector<std::string> dump_parts;
 };
 
 // Imports the dump at sql_path into the repository at wiki_root_dir. 0, or

@@ -9,6 +9,7 @@ load_outcome load_for_import(const char *sql_path, int fd, const mw_import_optio
   input.path = sql_path;
   input.fd = fd;
   input.schema_path = options.schema_path;
+  input.parts = &options.dump_parts;
   mw_lexer_hooks hooks;
   hooks.on_block = options.watch.on_block;
   hooks.context = options.watch.context;

@@ -12,6 +12,7 @@
 #include "mw_lexer/lexer.h"
 #include "mw_lexer/sql_schema.h"
 #include "mw_reader/read_dump.h"
+#include "mw_reader/read_parts.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
@@ -39,7 +40,7 @@ void add_text(yyjson_mut_doc *d, yyjson_mut_val *obj, const char *key, const cha
 
 const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
                             const char *schema_path, std::vector<std::string> *warnings,
-                            mw_failure *failure) {
+                            mw_failure *failure, const std::vector<std::string> *parts) {
   if (sql_path == nullptr) {
     write_message(err, err_size, "NULL sql_path passed");
     return "{}";
@@ -53,7 +54,9 @@ const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
   sql_schema schema;
   dump_reading reading;
   if ((schema_path != nullptr && mw_lexer_read_schema(schema_path, &schema, &failed) != 0) ||
-      mw_read_dump(sql_path, store.get(), 0, &failed, nullptr, &reading, &schema) != 0) {
+      (parts != nullptr && parts->size() > 1
+           ? mw_read_dump_parts(*parts, store.get(), 0, &failed, nullptr, &reading, &schema)
+           : mw_read_dump(sql_path, store.get(), 0, &failed, nullptr, &reading, &schema)) != 0) {
     write_message(err, err_size, "%s", failed.library_message().c_str());
     if (failure != nullptr) *failure = failed;
     return "{}";

@@ -14,7 +14,10 @@
 // warnings, when not null, receives what is wrong with how the dump ends
 // (see mw_dump_ending_warnings); the report itself does not show it.
 // failure, when not null, receives a failure to read with its cause.
+// parts, when it holds more than one file, is a dump in parts read as one
+// (mw_read_dump_parts); sql_path then names them in the report.
 const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
                             const char *schema_path = nullptr,
                             std::vector<std::string> *warnings = nullptr,
-                            mw_failure *failure = nullptr);
+                            mw_failure *failure = nullptr,
+                            const std::vector<std::string> *parts = nullptr);

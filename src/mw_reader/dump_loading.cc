@@ -5,6 +5,7 @@
 
 #include "mw_lexer/sql_schema.h"
 #include "mw_reader/read_dump.h"
+#include "mw_reader/read_parts.h"
 #include "mw_store/store.h"
 #include "platform/unique_fd.h"
 
@@ -21,10 +22,14 @@ load_outcome load_dump(const dump_input &input, mw_store_t *store, mw_failure *f
     return load_outcome::schema_unreadable;
   dump_reading own;
   if (reading == nullptr) reading = &own;
-  const int rc = fd.valid()
-                     ? mw_read_dump_descriptor(fd.release(), input.path, store, 1, failure,
-                                               input.hooks, reading, &schema)
-                     : mw_read_dump(input.path, store, 1, failure, input.hooks, reading, &schema);
+  int rc = 0;
+  if (fd.valid())
+    rc = mw_read_dump_descriptor(fd.release(), input.path, store, 1, failure, input.hooks, reading,
+                                 &schema);
+  else if (input.parts != nullptr && input.parts->size() > 1)
+    rc = mw_read_dump_parts(*input.parts, store, 1, failure, input.hooks, reading, &schema);
+  else
+    rc = mw_read_dump(input.path, store, 1, failure, input.hooks, reading, &schema);
   // A file that could not be read, or one refused for what it holds (XML
   // that is not well-formed) or an interrupted read.
   if (rc != 0)

@@ -5,6 +5,9 @@
 // a dump this way, so they all see the same history.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "mw_lexer/lexer.h"
 #include "mw_source/dump_reading.h"
 #include "platform/failure.h"
@@ -16,6 +19,9 @@ struct dump_input {
   int fd = -1;                            // when >= 0, the dump is read from here (standard input)
   const char *schema_path = nullptr;      // table definitions read first; null for none
   const mw_lexer_hooks *hooks = nullptr;  // progress of the scan; may be null
+  // A dump in parts: when this holds more than one file, they are read as
+  // one dump (mw_read_dump_parts) and path only names them.
+  const std::vector<std::string> *parts = nullptr;
 };
 
 enum class load_outcome {

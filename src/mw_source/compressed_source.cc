@@ -144,8 +144,19 @@ class bzip2_source final : public decoder_source {
 
 class xz_source final : public decoder_source {
  public:
-  explicit xz_source(std::unique_ptr<dump_source> raw) : decoder_source(std::move(raw)) {
-    ok_ = lzma_stream_decoder(&lz_, UINT64_MAX, LZMA_CONCATENATED) == LZMA_OK;
+  xz_source(std::unique_ptr<dump_source> raw, unsigned threads) : decoder_source(std::move(raw)) {
+    if (threads <= 1) {
+      ok_ = lzma_stream_decoder(&lz_, UINT64_MAX, LZMA_CONCATENATED) == LZMA_OK;
+      return;
+    }
+    // The blocks of a multi-block file (xz -T) are decoded in parallel; a
+    // file of one block is decoded in one thread, as without.
+    lzma_mt mt{};
+    mt.flags = LZMA_CONCATENATED;
+    mt.threads = threads;
+    mt.memlimit_threading = lzma_physmem() / 4;
+    mt.memlimit_stop = UINT64_MAX;
+    ok_ = lzma_stream_decoder_mt(&lz_, &mt) == LZMA_OK;
   }
   ~xz_source() override { lzma_end(&lz_); }
 
@@ -210,17 +221,20 @@ compression detect_compression(const uint8_t *head, size_t n) {
   if (starts({'B', 'Z', 'h'})) return compression::bzip2;
   if (starts({0xfd, '7', 'z', 'X', 'Z', 0x00})) return compression::xz;
   if (starts({0x28, 0xb5, 0x2f, 0xfd})) return compression::zstd;
+  if (starts({'7', 'z', 0xbc, 0xaf, 0x27, 0x1c})) return compression::seven_zip;
   return compression::none;
 }
 
 std::unique_ptr<dump_source> decompressing_source(compression kind,
-                                                  std::unique_ptr<dump_source> raw) {
+                                                  std::unique_ptr<dump_source> raw,
+                                                  unsigned threads) {
   switch (kind) {
     case compression::gzip: return std::make_unique<gzip_source>(std::move(raw));
     case compression::bzip2: return std::make_unique<bzip2_source>(std::move(raw));
-    case compression::xz: return std::make_unique<xz_source>(std::move(raw));
+    case compression::xz: return std::make_unique<xz_source>(std::move(raw), threads);
     case compression::zstd: return std::make_unique<zstd_source>(std::move(raw));
-    case compression::none: break;
+    case compression::none:
+    case compression::seven_zip: break;
   }
   return raw;
 }

@@ -26,6 +26,9 @@ struct dump_reading {
   // A mysqldump header line was read, which promises a "Dump completed"
   // line at the end.
   bool mysqldump_header = false;
+  // An export's siteinfo base (its main page's address): beside the
+  // database name, what tells one wiki from another.
+  std::string site_base;
 
   // Set when a record could not be stored (the spool cannot be written) or
   // the dump cannot be read right: the reader stops and reports it rather

@@ -10,7 +10,10 @@
 
 #include "mw_source/compressed_source.h"
 #include "mw_source/dump_source.h"
+#include "mw_source/parallel_decoding.h"
+#include "mw_source/seven_zip_source.h"
 #include "platform/cancel.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -56,6 +59,25 @@ class file_dump_source final : public dump_source {
   int fd_;
 };
 
+// A dump file's source for its compression, on the cores allowed.
+std::unique_ptr<dump_source> file_source_for(compression kind, unique_fd fd, uint64_t size) {
+  const unsigned threads = decoding_threads();
+  if (kind == compression::seven_zip) {
+    auto archive = seven_zip_source(std::move(fd), size);
+    return threads > 1 ? read_ahead_source(std::move(archive)) : std::move(archive);
+  }
+  if (threads <= 1 || kind == compression::none)
+    return decompressing_source(kind, std::make_unique<file_dump_source>(fd.release()));
+  if (kind == compression::bzip2) {
+    if (auto child = lbzip2_source(fd.get(), threads)) {
+      fd.release();
+      return child;
+    }
+  }
+  return read_ahead_source(
+      decompressing_source(kind, std::make_unique<file_dump_source>(fd.release()), threads));
+}
+
 }  // namespace
 
 std::unique_ptr<dump_source> memory_source(std::string bytes) {
@@ -73,7 +95,7 @@ std::unique_ptr<dump_source> open_dump_source(const char *path, uint64_t *file_s
 }
 
 std::unique_ptr<dump_source> open_dump_descriptor(int fd, uint64_t *file_size, int *error_number) {
-  auto raw = std::make_unique<file_dump_source>(fd);
+  unique_fd owned(fd);
   struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     *error_number = S_ISDIR(st.st_mode) ? EISDIR : errno;
@@ -87,12 +109,13 @@ std::unique_ptr<dump_source> open_dump_descriptor(int fd, uint64_t *file_size, i
     // in part already.
     const off_t at = lseek(fd, 0, SEEK_CUR);
     ssize_t n = pread(fd, head, sizeof head, at > 0 ? at : 0);
-    return decompressing_source(detect_compression(head, n > 0 ? static_cast<size_t>(n) : 0),
-                                std::move(raw));
+    const compression kind = detect_compression(head, n > 0 ? static_cast<size_t>(n) : 0);
+    return file_source_for(kind, std::move(owned), *file_size);
   }
   // A pipe delivers its bytes once: the first ones are kept and handed on
   // again. It may deliver them a few at a time. A read error here shows
   // again at the next read, where the reader reports it.
+  auto raw = std::make_unique<file_dump_source>(owned.release());
   *file_size = 0;
   size_t n = 0;
   while (n < sizeof head) {
@@ -101,6 +124,7 @@ std::unique_ptr<dump_source> open_dump_descriptor(int fd, uint64_t *file_size, i
     n += static_cast<size_t>(got);
   }
   const compression kind = detect_compression(head, n);
+  if (kind == compression::seven_zip) return unseekable_seven_zip_source();
   return decompressing_source(
       kind, replaying_source(std::string(reinterpret_cast<char *>(head), n), std::move(raw)));
 }

@@ -20,6 +20,7 @@ constexpr named kRoot[] = {{"mediawiki", export_node::mediawiki}};
 constexpr named kMediawiki[] = {{"page", export_node::page}, {"siteinfo", export_node::siteinfo}};
 constexpr named kSiteinfo[] = {{"generator", export_node::generator},
                                {"dbname", export_node::dbname},
+                               {"base", export_node::site_base},
                                {"namespaces", export_node::namespaces}};
 constexpr named kNamespaces[] = {{"namespace", export_node::namespace_name}};
 constexpr named kPage[] = {{"revision", export_node::revision},
@@ -56,6 +57,7 @@ const char *node_name(export_node node) {
     case export_node::siteinfo: return "siteinfo";
     case export_node::generator: return "generator";
     case export_node::dbname: return "dbname";
+    case export_node::site_base: return "base";
     case export_node::namespaces: return "namespaces";
     case export_node::namespace_name: return "namespace";
     case export_node::page: return "page";

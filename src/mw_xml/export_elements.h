@@ -13,6 +13,7 @@ enum class export_node : uint8_t {
   siteinfo,
   generator,
   dbname,
+  site_base,  // the wiki's main page address: with dbname, which wiki it is
   namespaces,
   namespace_name,
   page,
@@ -38,6 +39,7 @@ inline bool is_field(export_node node) {
   switch (node) {
     case export_node::generator:
     case export_node::dbname:
+    case export_node::site_base:
     case export_node::namespace_name:
     case export_node::title:
     case export_node::page_ns:

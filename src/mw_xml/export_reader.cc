@@ -195,6 +195,7 @@ void export_reader::keep_field(export_node node) {
     case export_node::dbname:
       copy_cut(store_->wiki_name, sizeof store_->wiki_name, field_.c_str());
       break;
+    case export_node::site_base: reading_->site_base = field_; break;
     case export_node::namespace_name: namespaces_.add(namespace_key_, field_); break;
     case export_node::title: title_ = field_; break;
     case export_node::page_ns: has_ns_ = parse_signed(field_, &ns_); break;

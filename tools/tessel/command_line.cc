@@ -168,7 +168,9 @@ constexpr const char *kVerifyExamples =
     "  tessel verify wiki.sql wiki/\n"
     "  tessel verify --extension=.mediawiki --branch=wiki wiki.sql project/";
 
-constexpr const char *kDumpHelp = "The dump file, or - for standard input";
+constexpr const char *kDumpHelp =
+    "The dump file, or - for standard input; several files for a dump in parts";
+constexpr const char *kPartsHelp = "The dump file; several files for a dump in parts";
 constexpr const char *kNamespacesHelp =
     "Only the pages of these namespaces: numbers or names, comma-separated";
 constexpr const char *kExtensionHelp = "The page files' extension";
@@ -184,6 +186,37 @@ const std::map<std::string, bool> kEngineChoices = {
 constexpr const char *kSchemaHelp =
     "Table definitions to read first, for a DUMP made with\n"
     "--no-create-info: FILE is a mysqldump --no-data dump";
+
+// One DUMP is the dump; several are its parts, which are all files. The
+// DUMP arguments took WIKI_DIR too, where there is one: it is the last.
+bool settle_dump_parts(invocation *what, bool wants_repository, std::string *problem) {
+  if (wants_repository) {
+    if (what->dump_parts.size() < 2) {
+      *problem = "WIKI_DIR is required";
+      return false;
+    }
+    what->wiki_dir = what->dump_parts.back();
+    what->dump_parts.pop_back();
+  }
+  what->dump = what->dump_parts.front();
+  if (what->dump_parts.size() == 1) {
+    what->dump_parts.clear();
+    return true;
+  }
+  for (const std::string &part : what->dump_parts)
+    if (part == kStandardInput) {
+      *problem = "standard input cannot be one of a dump's parts: give the parts' files";
+      return false;
+    }
+  return true;
+}
+
+// Every command that reads a dump may decompress it on several cores.
+void add_threads_option(CLI::App *command, invocation *what) {
+  command->add_option("--threads", what->threads, "Cores to decompress the dump on (default: all)")
+      ->check(CLI::Range(1u, 4096u))
+      ->type_name("N");
+}
 
 // The layouts by name, from the one table of them.
 std::map<std::string, page_layout> layout_choices() {
@@ -285,13 +318,16 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
 
   CLI::App *inspect =
       app.add_subcommand("inspect", "Print the inspection report of a dump as JSON");
-  inspect->add_option("DUMP", result.what.dump, "The dump file")->required();
+  inspect->add_option("DUMP", result.what.dump_parts, kPartsHelp)->required();
   inspect->add_option("--schema", result.what.schema, kSchemaHelp)->type_name("FILE");
+  add_threads_option(inspect, &result.what);
   inspect->footer(kInspectExamples);
 
   CLI::App *import = app.add_subcommand("import", "Import a dump into a git repository");
-  import->add_option("DUMP", result.what.dump, kDumpHelp)->required();
-  import->add_option("WIKI_DIR", result.what.wiki_dir, "The repository to write to")->required();
+  import->add_option("DUMP", result.what.dump_parts, kDumpHelp)->required();
+  // Filled after the parse from the last of the DUMP arguments, which take
+  // every positional argument.
+  import->add_option("WIKI_DIR", result.what.wiki_dir, "The repository to write to");
   std::string progress = "auto";
   import->add_option("--progress", progress, "auto, tty, plain or none (see below)")
       ->check(CLI::IsMember(kProgressChoices))
@@ -324,25 +360,28 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
                    "Read the dump and tell what the import would do; write nothing");
   import->add_flag("-q,--quiet", result.what.quiet,
                    "Print nothing but errors (no progress, no summary)");
+  add_threads_option(import, &result.what);
   import->footer(kImportExamples);
 
   CLI::App *authors =
       app.add_subcommand("authors", "List the dump's users as an authors file to edit");
-  authors->add_option("DUMP", result.what.dump, kDumpHelp)->required();
+  authors->add_option("DUMP", result.what.dump_parts, kDumpHelp)->required();
   authors->add_flag("--include-hidden", result.what.include_hidden,
                     "List users hidden by revision deletion, too");
   authors->add_option("--schema", result.what.schema, kSchemaHelp)->type_name("FILE");
+  add_threads_option(authors, &result.what);
   authors->footer(kAuthorsExamples);
 
   CLI::App *verify =
       app.add_subcommand("verify", "Check a repository against the dump it was imported from");
-  verify->add_option("DUMP", result.what.dump, kDumpHelp)->required();
-  verify->add_option("WIKI_DIR", result.what.wiki_dir, "The repository to check")->required();
+  verify->add_option("DUMP", result.what.dump_parts, kDumpHelp)->required();
+  verify->add_option("WIKI_DIR", result.what.wiki_dir, "The repository to check");
   std::string verify_namespaces;
   std::string verify_layout = layout_name(page_layout::flat);
   add_history_options(verify, &result.what, &verify_namespaces, &verify_layout,
                       "The branch to check (default: the one HEAD names)",
                       "Expect what revision deletion hid, as an import with it writes");
+  add_threads_option(verify, &result.what);
   verify->footer(kVerifyExamples);
 
   CLI::App *help = app.add_subcommand("help", "Print this help, or a command's: help COMMAND");
@@ -367,6 +406,9 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
   }
   const std::string used = app.get_subcommands().front()->get_name();
   std::string problem;
+  const bool wants_repository = app.got_subcommand(import) || app.got_subcommand(verify);
+  if (!settle_dump_parts(&result.what, wants_repository, &problem))
+    return usage_error(problem, "tessel " + used + " --help");
   if (!settle_history_options(&result.what,
                               app.got_subcommand(verify) ? verify_namespaces : import_namespaces,
                               &problem))

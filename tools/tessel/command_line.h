@@ -25,7 +25,10 @@ inline constexpr char kStandardInput[] = "-";
 
 struct invocation {
   tool_command command = tool_command::inspect;
-  std::string dump;      // a file, or "-" for standard input
+  std::string dump;  // a file, or "-" for standard input; the first part
+  // A dump in parts: every file given (two or more), in the order given;
+  // empty for a dump in one file.
+  std::vector<std::string> dump_parts;
   std::string wiki_dir;  // import and verify
   std::string schema;    // table definitions read before the dump; "" for none
   progress_choice progress = progress_choice::automatic;
@@ -44,6 +47,8 @@ struct invocation {
   // branch was imported with
   bool force = false;
   uint64_t checkpoint_every = 5000;  // import: commits between checkpoints
+  // Cores the dump's decompression may take; 0 for all the machine has.
+  unsigned threads = 0;
 };
 
 struct parsed_command_line {

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include "mw_git/git_steps.h"
+#include "mw_reader/read_parts.h"
 #include "platform/cancel.h"
 #include "tessel/authors_file.h"
 
 std::string dump_name(const invocation &what) {
+  if (!what.dump_parts.empty()) return parts_name(what.dump_parts);
   return what.dump == kStandardInput ? std::string("standard input") : what.dump;
 }
 
@@ -40,6 +42,7 @@ bool history_settings_of(const invocation &what, mw_export_settings *settings,
 bool dump_source_of(const invocation &what, mw_import_options *options, std::string *problem) {
   options->schema_path = what.schema.empty() ? nullptr : what.schema.c_str();
   options->dump_fd = dump_descriptor(what);
+  options->dump_parts = what.dump_parts;
   if (what.dump == kStandardInput && options->dump_fd < 0) {
     *problem = "cannot read standard input";
     return false;

@@ -8,8 +8,8 @@
 #include "platform/failure.h"
 #include "tessel/command_line.h"
 
-// The name a dump goes by in messages and the summary: its path, or
-// "standard input".
+// The name a dump goes by in messages and the summary: its path,
+// "standard input", or for a dump in parts its first part and how many more.
 std::string dump_name(const invocation &what);
 
 // A descriptor of standard input for the reader to own when the dump is
@@ -21,7 +21,8 @@ int dump_descriptor(const invocation &what);
 bool history_settings_of(const invocation &what, mw_export_settings *settings,
                          std::string *problem);
 
-// The dump's source in options: --schema, and standard input for "-".
+// The dump's source in options: --schema, the parts, and standard input
+// for "-".
 // False with *problem set when standard input cannot be read.
 bool dump_source_of(const invocation &what, mw_import_options *options, std::string *problem);
 

@@ -72,6 +72,15 @@ progress_style style_for(const invocation &what) {
 // The size the reader's byte count is measured against (the reader counts
 // the file's own bytes, compressed or not), or 0 for a pipe, which has none.
 uint64_t size_to_read(const invocation &what) {
+  if (!what.dump_parts.empty()) {
+    uint64_t all = 0;
+    for (const std::string &part : what.dump_parts) {
+      struct stat st {};
+      if (stat(part.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+      all += static_cast<uint64_t>(st.st_size);
+    }
+    return all;
+  }
   struct stat st {};
   const int rc =
       what.dump == kStandardInput ? fstat(STDIN_FILENO, &st) : stat(what.dump.c_str(), &st);
@@ -124,10 +133,8 @@ int run_import(const invocation &what) {
   options.watch.on_fullest_directory = on_fullest_directory;
   options.watch.on_commit = on_commit;
   options.report = &report;
-  if (!what.schema.empty()) options.schema_path = what.schema.c_str();
-  options.dump_fd = dump_descriptor(what);
-  if (what.dump == kStandardInput && options.dump_fd < 0) {
-    print_failure("cannot read standard input");
+  if (!dump_source_of(what, &options, &problem)) {
+    print_failure(problem);
     return kExitFailure;
   }
   const std::string name = dump_name(what);
