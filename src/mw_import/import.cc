@@ -9,6 +9,7 @@
 #include "mw_import/scratch_dump.h"
 #include "mw_reader/read_dump.h"
 #include "mw_repo/spool_place.h"
+#include "mw_repo/target_opening.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
 #include "platform/unique_fd.h"
@@ -52,6 +53,10 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
     return -1;
   }
   const mw_export_settings &writing = options.writing;
+  // Told before the dump is read and before the root is made.
+  if (writing.engine == mw_engine::commands &&
+      refuse_command_engine_target(wiki_root_dir, writing.branch, failure) != 0)
+    return -1;
   std::string work_dir;
   bool temporary = false;
   import_spool_directory(wiki_root_dir, writing.branch, &work_dir, &temporary);

@@ -75,6 +75,7 @@ struct mw_export_report {
   uint64_t pages = 0;                 // page records the history holds
   uint64_t revisions = 0;             // revisions the history holds
   uint64_t commits = 0;               // commits of the plan
+  uint64_t initialize_commits = 0;    // of them, for pages without revisions
   uint64_t missing_texts = 0;         // revisions whose text the dump lacks
   uint64_t undecoded_texts = 0;       // texts stored as they came
   uint64_t unresolved_users = 0;      // users named by a missing actor row

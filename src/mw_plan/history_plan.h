@@ -184,6 +184,9 @@ class history_plan {
   // The pages whose files its commits write: those of the revisions, then
   // those of the "Initialize" commits (the last commit's pages_done).
   size_t pages_committed() const { return touched_ids_.size() + untouched_commits_; }
+  // The "Initialize" commits of pages that no revision touched, among
+  // commits().
+  size_t initialize_commits() const { return untouched_commits_; }
   // Revisions of the dump the branch holds already.
   uint64_t revisions_held() const { return revisions_held_; }
   // Revisions of the history whose text the dump lacks.

@@ -164,6 +164,37 @@ TEST(BranchOption, TheCommandEngineRefusesABranchItCannotCheckOut) {
   EXPECT_FALSE(path_exists(dir / "new"));
 }
 
+// Refused before anything is made: no directory, no repository left behind
+// for the user to clean up, and no dump read in vain (a missing one is not
+// even noticed).
+TEST(BranchOption, TheCommandEngineRefusesBeforeMakingAnything) {
+  TempDir dir;
+  // The branch git init checks out here.
+  std::string initial =
+      testing_support::run_command({"git", "-C", "/", "config", "--get", "init.defaultBranch"}).out;
+  initial = initial.empty() ? std::string("master") : initial.substr(0, initial.find('\n'));
+  const std::string other = initial == "elsewhere" ? "another" : "elsewhere";
+  const auto fresh = run_tool({"import", "-q", "--engine=commands", "--branch", other,
+                               dir / "missing.sql", dir / "new/wiki"});
+  EXPECT_EQ(fresh.exit_code, 1);
+  EXPECT_TRUE(contains(fresh.err, "--engine=commands writes only to the checked-out branch"));
+  EXPECT_TRUE(contains(fresh.err, "is no repository yet")) << fresh.err;
+  EXPECT_FALSE(path_exists(dir / "new"));
+
+  const std::string bare = dir / "bare.git";
+  git_out(dir.path(), {"init", "-q", "--bare", bare});
+  const auto in_bare = run_tool({"import", "-q", "--engine=commands", dir / "missing.sql", bare});
+  EXPECT_EQ(in_bare.exit_code, 1);
+  EXPECT_EQ(in_bare.err, "tessel: --engine=commands needs a work tree, and " + bare +
+                             " is a bare repository; use the fast engine\n");
+  EXPECT_FALSE(path_exists(bare + "/.tessel_tmp"));
+
+  // The branch a new repository gets is no refusal.
+  const auto named = run_tool(
+      {"import", "-q", "--engine=commands", "--branch", initial, sample_dump(), dir / "named"});
+  EXPECT_EQ(named.exit_code, 0) << named.err;
+}
+
 // Moving a branch another work tree has checked out would leave that work
 // tree behind its own branch.
 TEST(BranchOption, ABranchCheckedOutInAnotherWorkTreeIsRefused) {
@@ -263,7 +294,8 @@ TEST(StandardInput, GivesTheCommitsOfTheFileWhetherPlainOrCompressed) {
     EXPECT_EQ(head_of(out / "wiki"), head_of(dir / "file"));
     EXPECT_TRUE(contains(r.out, "Imported standard input into " + (out / "wiki") + "\n"));
     // A pipe has no size: bytes read, no total.
-    EXPECT_TRUE(std::regex_search(r.err, std::regex("^Reading [0-9.]+ kB( |\n)"))) << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("^\\[[0-9]+s\\] Reading [0-9.]+ kB( |\n)")))
+        << r.err;
     EXPECT_FALSE(std::regex_search(r.err, std::regex("Reading [^\n]* of "))) << r.err;
   }
   const std::string garbage = "not a dump at all";

@@ -277,7 +277,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
   }
   parsed_command_line result;
   CLI::App app{kDescription, "tessel"};
-  app.set_version_flag("--version", std::string("tessel ") + tessel_version(),
+  app.set_version_flag("-V,-v,--version", std::string("tessel ") + tessel_version(),
                        "Print the version and exit");
   app.set_help_flag("-h,--help", "Print this help and exit");
   app.require_subcommand(1);
