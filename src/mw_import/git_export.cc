@@ -57,6 +57,7 @@ int export_history(const mw_store_t &store, const char *root, const mw_export_se
     if (continued.holdings != nullptr && settings.engine == mw_engine::commands)
       return refuse_commands_on_notes(root, failure);
     planning.holdings = continued.holdings;
+    planning.addresses = continued.addresses;
   }
   history_plan plan(store, std::move(planning));
   if (report != nullptr) {

@@ -133,6 +133,10 @@ void map_revision(mw_store_t *store, sql_links &links, const row_view &row) {
                         row.unsigned_at(text_index, rev_id), ts_text ? ts_text : "",
                         user_text ? user_text : "", comment_text ? comment_text : "");
   mw_revision_t &rev = store->revisions.back();
+  // rev_user is the id beside rev_user_text, and stands in for the name
+  // only where there is no rev_user_text.
+  if (row.index("rev_user_text") >= 0 && user_text != nullptr && user_text[0] != '\0')
+    mw_store_note_user_id(store, rev.user, row.unsigned_at(row.index("rev_user"), 0));
   rev.deleted = static_cast<uint8_t>(row.unsigned_at(row.index("rev_deleted"), 0) & 0x0F);
   // 1.32 to 1.34 keep the column but write 0 into it once texts are
   // reached through slots; text id 0 names no text.
@@ -232,7 +236,8 @@ void dispatch_row(sql_scan &scan, mw_table kind, const char *table_name, const s
     // The first row of an id wins in each of these.
     case mw_table::actor:
       links->add_actor(*store, row.unsigned_at(row.index("actor_id"), 0),
-                       text_or_empty(row, "actor_name", scratch));
+                       text_or_empty(row, "actor_name", scratch),
+                       row.unsigned_at(row.index("actor_user"), 0));
       break;
     case mw_table::comment:
       links->add_comment(*store, row.unsigned_at(row.index("comment_id"), 0),

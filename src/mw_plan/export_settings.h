@@ -39,6 +39,11 @@ struct mw_export_settings {
   bool continues_branch = false;
   bool append_everything = false;
   bool force = false;
+  // Whether the caller chose planning.addresses. When it did not, a branch
+  // an import has written keeps the rule it was written with: the one its
+  // record names, or ascii for one noted by an import older than the
+  // choice; planning.addresses is for a new history.
+  bool addresses_chosen = false;
   size_t checkpoint_every = 5000;
   // Each revision's identity is left in this process's environment as its
   // commit is taken (identity_publisher), for the library's hosts; the

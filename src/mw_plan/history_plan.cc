@@ -14,7 +14,6 @@
 namespace {
 
 constexpr char kUnknownPage[] = "Unknown_Page";
-constexpr char kHiddenUser[] = "(username removed)";
 constexpr char kHiddenComment[] = "(edit summary removed)\n";
 
 // git refuses a message it cleans to nothing, so an empty or blank comment
@@ -70,6 +69,8 @@ history_plan::history_plan(const mw_store_t &store, plan_settings settings)
   touched_ids_.shrink_to_fit();
   written_.assign(touched_ids_.size(), false);
   give_colliding_pages_names_of_their_own();
+  if (settings_.addresses == address_rule::unique)
+    addresses_ = std::make_unique<unique_addresses>(unique_addresses::of_store(store_));
   if (settings_.holdings != nullptr) plan_continuation();
   for (const mw_page_t &page : store_.pages)
     if (gets_initialize(page)) ++untouched_commits_;
@@ -348,6 +349,12 @@ bool history_plan::next_revision(planned_commit &out) {
     out.author_email = git_utf8_fixup(git_recorded_ident(mapped->second.email));
     out.committer_name = out.author_name;
     out.committer_email = out.author_email;
+  } else if (addresses_ != nullptr && !user_hidden) {
+    const char *user = mw_store_user(&store_, rev);
+    out.author_name = unique_rule_author_name(user);
+    out.author_email = addresses_->of(user);
+    out.committer_name = out.author_name;
+    out.committer_email = kImporterEmail;
   } else {
     out.author_name = user_hidden ? std::string(kHiddenUser)
                                   : git_utf8_fixup(git_author_name(mw_store_user(&store_, rev)));

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "mw_plan/author_addresses.h"
 #include "mw_plan/branch_holdings.h"
 #include "mw_plan/git_names.h"
 
@@ -81,6 +82,11 @@ struct plan_settings {
   std::unordered_set<int32_t> namespaces;
   // How page files are spread over directories.
   page_layout layout = page_layout::flat;
+  // How the authors' addresses (and, for imported users, names) are made
+  // from user names: ascii, the first rule, or unique (author_addresses.h),
+  // over every user of the dump, so that the history's users never share
+  // an address whatever part of the dump the history holds.
+  address_rule addresses = address_rule::ascii;
   // What the branch holds already; null: the history is the whole dump.
   // Otherwise the revisions it holds are left out, the file of a page
   // renamed since moves with the page's first new commit (or with one
@@ -237,6 +243,8 @@ class history_plan {
   std::unordered_map<const mw_page_t *, std::string> own_paths_;
   std::vector<renamed_page> renamed_;
   uint64_t case_collisions_ = 0;
+  // Under the unique rule: every user's address.
+  std::unique_ptr<unique_addresses> addresses_;
   uint64_t hidden_revisions_ = 0;
   uint64_t missing_texts_ = 0;
   uint64_t pages_left_out_ = 0;

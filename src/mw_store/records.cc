@@ -88,6 +88,17 @@ const char *mw_store_user(const mw_store_t *store, const mw_revision_t &rev) {
   return store != nullptr ? store->names.text(rev.user) : nullptr;
 }
 
+void mw_store_note_user_id(mw_store_t *store, uint32_t name, uint32_t user_id) {
+  if (store == nullptr || user_id == 0) return;
+  if (store->user_ids.size() <= name) store->user_ids.resize(size_t{name} + 1, 0);
+  if (store->user_ids[name] == 0) store->user_ids[name] = user_id;
+}
+
+uint32_t mw_store_user_id(const mw_store_t *store, const mw_revision_t &rev) {
+  if (store == nullptr || rev.user >= store->user_ids.size()) return 0;
+  return store->user_ids[rev.user];
+}
+
 const char *mw_store_comment(const mw_store_t *store, const mw_revision_t &rev) {
   return store != nullptr ? store->strings.at(rev.comment) : nullptr;
 }

@@ -112,6 +112,9 @@ struct mw_store_t {
 
   text_arena strings;  // titles, comments and odd timestamps
   text_pool names;     // user names, each once
+  // The wiki's user id of each name of the pool, by its number; 0 where
+  // the dump does not say (an IP editor, a user of another wiki).
+  std::vector<uint32_t> user_ids;
 
   growable_array<mw_page_t> pages;
   growable_array<mw_revision_t> revisions;
@@ -185,6 +188,12 @@ struct timestamp_text {
   char text[16];  // NUL-terminated
 };
 timestamp_text mw_store_timestamp(const mw_store_t *store, const mw_revision_t &rev);
+
+// The wiki's user id of the user name numbered name in the store's pool:
+// the first non-zero id noted stays. A null store or a zero id is ignored.
+void mw_store_note_user_id(mw_store_t *store, uint32_t name, uint32_t user_id);
+// The user id of a revision's user; 0 when not known (or a null store).
+uint32_t mw_store_user_id(const mw_store_t *store, const mw_revision_t &rev);
 
 // The order of a history's commits: by timestamp text (bytewise), then by
 // ascending id. <0, 0 or >0.

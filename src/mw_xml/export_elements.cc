@@ -31,7 +31,8 @@ constexpr named kRevision[] = {{"text", export_node::text},
                                {"timestamp", export_node::timestamp},
                                {"contributor", export_node::contributor},
                                {"comment", export_node::comment}};
-constexpr named kContributor[] = {{"username", export_node::username}, {"ip", export_node::ip}};
+constexpr named kContributor[] = {
+    {"username", export_node::username}, {"id", export_node::user_id}, {"ip", export_node::ip}};
 
 }  // namespace
 
@@ -67,6 +68,7 @@ const char *node_name(export_node node) {
     case export_node::timestamp: return "timestamp";
     case export_node::contributor: return "contributor";
     case export_node::username: return "username";
+    case export_node::user_id: return "id";
     case export_node::ip: return "ip";
     case export_node::comment: return "comment";
     case export_node::text: return "text";

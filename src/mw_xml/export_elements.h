@@ -1,6 +1,6 @@
 // The elements of a MediaWiki XML export (formats 0.3 to 0.11) that the
 // reader keeps something of, each known only where it belongs: an `id` is a
-// page's in a page, a revision's in a revision, and nothing in a
+// page's in a page, a revision's in a revision, and a user's in a
 // contributor.
 #pragma once
 
@@ -24,6 +24,7 @@ enum class export_node : uint8_t {
   timestamp,
   contributor,
   username,
+  user_id,
   ip,
   comment,
   text,  // the main slot's text; other slots' content elements are skipped
@@ -45,6 +46,7 @@ inline bool is_field(export_node node) {
     case export_node::revision_id:
     case export_node::timestamp:
     case export_node::username:
+    case export_node::user_id:
     case export_node::ip:
     case export_node::comment: return true;
     default: return false;

@@ -205,6 +205,7 @@ void export_reader::keep_field(export_node node) {
       break;
     case export_node::username:
     case export_node::ip: revision_.user = field_; break;
+    case export_node::user_id: parse_unsigned(field_, &revision_.user_id); break;
     case export_node::comment: revision_.comment = field_; break;
     default: break;
   }
@@ -237,6 +238,7 @@ void export_reader::close_revision() {
                         revision_.user.c_str(), revision_.comment.c_str());
   mw_revision_t &rev = store_->revisions.back();
   rev.deleted = revision_.deleted;
+  if (!revision_.user.empty()) mw_store_note_user_id(store_, rev.user, revision_.user_id);
 }
 
 void export_reader::open_text(const char **attributes) {

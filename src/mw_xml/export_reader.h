@@ -63,6 +63,7 @@ class export_reader {
     uint32_t id = 0;
     char timestamp[16] = {};
     std::string user;
+    uint32_t user_id = 0;  // 0 for an IP editor, or when the export does not say
     std::string comment;
     uint8_t deleted = 0;
   };

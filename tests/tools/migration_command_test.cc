@@ -78,7 +78,18 @@ TEST(AuthorsCommand, ListsTheUsersOfARealWikiMostRevisionsFirstReadyToEdit) {
   const std::string real = testing_support::real_world_dir();
   if (real.empty()) GTEST_SKIP() << "the real-world dumps are not beside the project";
   const std::string dump = real + "/mw1.39-history-gzip-texts.sql";
-  const auto r = run_tool({"authors", dump});
+  const auto by_default = run_tool({"authors", dump});
+  ASSERT_EQ(by_default.exit_code, 0) << by_default.err;
+  EXPECT_EQ(by_default.out,
+            "Bob Smith = Bob Smith <Bob_Smith@wiki.invalid>  # 16 revisions\n"
+            "Alice = Alice <Alice@wiki.invalid>  # 14 revisions\n"
+            "Zoë Ünicode = Zoë Ünicode <Zoë_Ünicode@wiki.invalid>  # 14 revisions\n"
+            "192.0.2.44 = 192.0.2.44 <192.0.2.44@wiki.invalid>  # 13 revisions\n"
+            "MediaWiki default = MediaWiki default <MediaWiki_default@wiki.invalid>  # 1 "
+            "revision\n");
+
+  // The first rule, which repositories made before the choice keep.
+  const auto r = run_tool({"authors", "--addresses=ascii", dump});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(
       r.out,
@@ -91,9 +102,9 @@ TEST(AuthorsCommand, ListsTheUsersOfARealWikiMostRevisionsFirstReadyToEdit) {
   // Handed back unchanged, the listing records the very same commits.
   TempDir dir;
   write_file(dir / "authors.txt", r.out);
-  ASSERT_EQ(run_tool({"import", "-q", dump, dir / "plain"}).exit_code, 0);
-  const auto mapped =
-      run_tool({"import", "-q", "--authors-file", dir / "authors.txt", dump, dir / "mapped"});
+  ASSERT_EQ(run_tool({"import", "-q", "--addresses=ascii", dump, dir / "plain"}).exit_code, 0);
+  const auto mapped = run_tool({"import", "-q", "--addresses=ascii", "--authors-file",
+                                dir / "authors.txt", dump, dir / "mapped"});
   ASSERT_EQ(mapped.exit_code, 0) << mapped.err;
   const std::string authors = git_out(dir / "mapped", {"log", "--format=%an <%ae>"});
   EXPECT_EQ(authors, git_out(dir / "plain", {"log", "--format=%an <%ae>"}));

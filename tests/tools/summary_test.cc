@@ -11,9 +11,11 @@ TEST(Summary, TheCommitsLineNamesTheInitializeCommitsAmongThem) {
     uint64_t commits, initialize;
     const char *line;
   } cases[] = {
-      {5063, 63, "  commits:     5,063 (63 of them \"Initialize\" commits of pages without "
-                 "revisions)\n"},
-      {8, 1, "  commits:     8 (1 of them the \"Initialize\" commit of a page without revisions)\n"},
+      {5063, 63,
+       "  commits:     5,063 (63 of them \"Initialize\" commits of pages without "
+       "revisions)\n"},
+      {8, 1,
+       "  commits:     8 (1 of them the \"Initialize\" commit of a page without revisions)\n"},
       {5000, 0, "  commits:     5,000\n"},
       {0, 0, "  commits:     0\n"},
       {3, 3, "  commits:     3 (all \"Initialize\" commits of pages without revisions)\n"},
