@@ -89,8 +89,7 @@ void fast_import_stream::note(size_t revision_commit) {
     buffer_ += std::to_string(commit_mark(revision_commit));
   }
   buffer_ += '\n';
-  data("mediawiki-revision: " + std::to_string(rev.rev_id) +
-       "\nmediawiki-page: " + std::to_string(rev.page_id) + "\n");
+  data(plan_->revision_note(rev));
 }
 
 // The notes of the revision commits so far go to the notes work ref, then

@@ -167,6 +167,15 @@ class history_plan {
   // of its pages, old and new), each once, in no particular order.
   std::unordered_set<std::string> page_paths() const;
 
+  // The note of a revision's commit: "mediawiki-revision: N" and
+  // "mediawiki-page: M" lines, then "mediawiki-minor: 1" for a minor edit,
+  // then, on the latest revision of a page that is a redirect,
+  // "mediawiki-redirect: TARGET": the target's title as the dump stores
+  // titles, after its namespace's directory name and ':' outside the main
+  // namespace ("Help:How_to_edit"), after its interwiki prefix and ':' on
+  // another wiki. Each line ends in '\n'.
+  std::string revision_note(const mw_revision_t &rev) const;
+
   // The date of the "Initialize" commits: the last revision commit's, or
   // with no revisions the dump's completion time, else the fallback date.
   int64_t closing_date() const { return closing_date_; }
@@ -243,6 +252,8 @@ class history_plan {
   std::unordered_map<const mw_page_t *, std::string> own_paths_;
   std::vector<renamed_page> renamed_;
   uint64_t case_collisions_ = 0;
+  // The latest revision (its id) of each redirect page, by page id.
+  std::unordered_map<uint32_t, uint32_t> latest_of_redirect_;
   // Under the unique rule: every user's address.
   std::unique_ptr<unique_addresses> addresses_;
   uint64_t hidden_revisions_ = 0;

@@ -19,9 +19,11 @@ enum class export_node : uint8_t {
   title,
   page_ns,
   page_id,
+  page_redirect,  // <redirect title="..."/>
   revision,
   revision_id,
   timestamp,
+  minor,  // <minor/>
   contributor,
   username,
   user_id,
@@ -31,7 +33,7 @@ enum class export_node : uint8_t {
 };
 
 // What the element `name` is inside parent; skipped for anything this
-// reader does not read (upload, logitem, redirect, sha1, model, ...).
+// reader does not read (upload, logitem, sha1, model, ...).
 export_node child_node(export_node parent, const char *name);
 
 // Whether the character data of the element is a field the reader keeps.

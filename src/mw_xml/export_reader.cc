@@ -95,6 +95,13 @@ void export_reader::start(const char *name, const char **attributes) {
     case export_node::comment:
       if (marked_deleted(attributes)) revision_.deleted |= kDeletedComment;
       break;
+    case export_node::minor: revision_.deleted |= kMinorEdit; break;
+    case export_node::page_redirect: {
+      const char *target = attribute(attributes, "title");
+      redirect_ = target != nullptr ? target : "";
+      is_redirect_ = true;
+      break;
+    }
     case export_node::text:
       text_tag_index_ = XML_GetCurrentByteIndex(parser_);
       open_text(attributes);
@@ -214,6 +221,8 @@ void export_reader::keep_field(export_node node) {
 void export_reader::open_page() {
   ++store_->rows_page;
   title_.clear();
+  redirect_.clear();
+  is_redirect_ = false;
   has_ns_ = false;
   ns_ = 0;
   page_id_ = 0;
@@ -223,6 +232,13 @@ void export_reader::close_page() {
   if (!importing_) return;
   const int32_t ns = has_ns_ ? ns_ : namespaces_.namespace_of(title_);
   mw_store_add_page(store_, page_id_, ns, namespaces_.stored_title(title_, ns).c_str());
+  if (is_redirect_) {
+    // The target is written as a title is shown ("Help:How to edit").
+    const int32_t target_ns = namespaces_.namespace_of(redirect_);
+    mw_store_mark_redirect(store_, page_id_);
+    mw_store_add_redirect_target(store_, page_id_, target_ns,
+                                 namespaces_.stored_title(redirect_, target_ns).c_str(), "");
+  }
 }
 
 void export_reader::open_revision() {

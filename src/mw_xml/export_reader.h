@@ -70,6 +70,10 @@ class export_reader {
   // How the text element being read stands.
   enum class text_state { none, awaiting, spooling, stub, hidden };
 
+  // The page's <redirect title=...>, when it has one.
+  std::string redirect_;
+  bool is_redirect_ = false;
+
   void open_page();
   void close_page();
   void open_revision();
