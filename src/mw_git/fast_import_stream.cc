@@ -99,8 +99,7 @@ void fast_import_stream::note(size_t revision_commit) {
     }
   }
   buffer_ += '\n';
-  data("mediawiki-revision: " + std::to_string(rev.rev_id) +
-       "\nmediawiki-page: " + std::to_string(rev.page_id) + "\n");
+  data(plan_->revision_note(rev));
 }
 
 // fast-import writes out everything it has. The notes wait for the end:

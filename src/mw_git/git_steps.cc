@@ -225,6 +225,19 @@ int git_current_branch(const char *root, std::string *ref, mw_failure *failure) 
   return 0;
 }
 
+std::string git_initial_branch() {
+  git_invocation what;
+  std::string out;
+  // Outside any repository, so that only the user's and the system's
+  // settings count, as they do for git init.
+  what.args = {"-C", "/", "config", "--get", "init.defaultBranch"};
+  what.output = &out;
+  what.users_configuration = true;
+  mw_failure unset;  // exit status 1: not set
+  const std::string name = run_git(what, &unset) == 0 ? trimmed(out) : std::string();
+  return "refs/heads/" + (name.empty() ? std::string("master") : name);
+}
+
 int git_resolve_ref(const char *root, const std::string &ref, std::string *id,
                     mw_failure *failure) {
   git_invocation what;

@@ -49,5 +49,9 @@ int git_commit_planned(const char *root, const planned_commit &commit, const cha
 // detached.
 int git_current_branch(const char *root, std::string *ref, mw_failure *failure);
 
+// The branch "git init" checks out in a new repository
+// ("refs/heads/master" unless the user's init.defaultBranch says otherwise).
+std::string git_initial_branch();
+
 // The commit id ref names, or "" when there is no such ref.
 int git_resolve_ref(const char *root, const std::string &ref, std::string *id, mw_failure *failure);

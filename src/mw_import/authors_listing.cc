@@ -4,6 +4,9 @@
 #include <unordered_map>
 
 #include "mw_import/scratch_dump.h"
+#include "mw_plan/author_addresses.h"
+#include "mw_plan/git_identity.h"
+#include "mw_plan/history_plan.h"
 
 int mw_import_authors(const char *sql_path, const mw_import_options &options,
                       std::vector<author_count> *out, mw_failure *failure) {
@@ -16,7 +19,22 @@ int mw_import_authors(const char *sql_path, const mw_import_options &options,
     ++counts[std::string(mw_store_user(dump.store.get(), rev))];
   }
   out->clear();
-  for (auto &[user, revisions] : counts) out->push_back({user, revisions});
+  const bool unique = options.writing.planning.addresses == address_rule::unique;
+  const unique_addresses addresses =
+      unique ? unique_addresses::of_store(*dump.store) : unique_addresses({}, {});
+  for (auto &[user, revisions] : counts) {
+    author_count counted{user, revisions, "", ""};
+    if (unique) {
+      counted.name = unique_rule_author_name(user.c_str());
+      counted.email = addresses.of(user);
+    } else {
+      counted.name = git_utf8_fixup(git_author_name(user.c_str()));
+      char email[kAuthorEmailSize];
+      format_author_email(counted.name.c_str(), email, sizeof email);
+      counted.email = git_recorded_ident(email);
+    }
+    out->push_back(std::move(counted));
+  }
   std::sort(out->begin(), out->end(), [](const author_count &a, const author_count &b) {
     return a.revisions != b.revisions ? a.revisions > b.revisions : a.user < b.user;
   });

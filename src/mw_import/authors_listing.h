@@ -12,6 +12,10 @@
 struct author_count {
   std::string user;  // as the dump stores it
   uint64_t revisions = 0;
+  // The identity the import gives the user's revisions, by the address
+  // rule of options.writing.planning.addresses.
+  std::string name;
+  std::string email;
 };
 
 // Reads the dump at sql_path as the import would and counts the revisions

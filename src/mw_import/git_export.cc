@@ -87,6 +87,7 @@ int export_history(const mw_store_t &store, const char *root, const mw_export_se
     if (prepare_continuation(root, target.branch_ref, store, settings, &continued, failure) != 0)
       return -1;
     planning.holdings = continued.holdings;
+    planning.addresses = continued.addresses;
   }
   // The command engine's commits are noted afterwards, from the same plan.
   plan_settings noting;

@@ -54,6 +54,10 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
   }
   const mw_export_settings &writing = options.writing;
   if (refuse_root_in_git_directory(wiki_root_dir, failure) != 0) return -1;
+  // Told before the dump is read and before the root is made.
+  if (writing.engine == mw_engine::commands &&
+      refuse_command_engine_target(wiki_root_dir, writing.branch, failure) != 0)
+    return -1;
   std::string work_dir;
   bool temporary = false;
   import_spool_directory(wiki_root_dir, writing.branch, &work_dir, &temporary);

@@ -13,6 +13,11 @@ const char *skip_blanks(const char *p) {
   return p;
 }
 
+const char *skip_separator(const char *p) {
+  while (*p == ' ' || *p == '\t') ++p;
+  return p;
+}
+
 void trim_trailing(char *text, const char *bytes) {
   size_t n = strlen(text);
   while (n > 0 && strchr(bytes, text[n - 1]) != nullptr) text[--n] = '\0';
@@ -30,10 +35,13 @@ bool check_comment_hints(mw_store_t *store, const char *text) {
              skip_blanks(at + strlen("Dump completed on")));
     trim_trailing(store->dump_timestamp, "\r\n");
   }
+  // "-- Server version<TAB>10.11.19-MariaDB-0+deb12u1": the server's own
+  // words, named after the server they come from; the separator is layout.
   if (const char *at = strstr(text, "Server version")) {
-    snprintf(store->generator, sizeof store->generator, "MySQL %s",
-             skip_blanks(at + strlen("Server version")));
-    trim_trailing(store->generator, "\r\n");
+    const char *version = skip_separator(at + strlen("Server version"));
+    snprintf(store->generator, sizeof store->generator, "%s %s",
+             strstr(version, "MariaDB") != nullptr ? "MariaDB" : "MySQL", version);
+    trim_trailing(store->generator, "\r\n \t");
   }
   // "-- Host: localhost    Database: wikidb"; a dump of several databases
   // names each ("-- Current Database: `wikidb`") and the first one counts.

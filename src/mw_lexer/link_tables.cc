@@ -29,8 +29,11 @@ const char *or_empty(const char *text) { return text != nullptr ? text : ""; }
 
 sql_links::sql_links(const mw_store_t &store) : first_revision_(store.revisions.size()) {}
 
-void sql_links::add_actor(mw_store_t &store, uint32_t actor_id, const char *name) {
-  actor_names_.add(actor_id, store.names.intern_number(or_empty(name)));
+void sql_links::add_actor(mw_store_t &store, uint32_t actor_id, const char *name,
+                          uint32_t user_id) {
+  const uint32_t number = store.names.intern_number(or_empty(name));
+  actor_names_.add(actor_id, number);
+  mw_store_note_user_id(&store, number, user_id);
 }
 
 void sql_links::add_comment(mw_store_t &store, uint32_t comment_id, const char *text) {

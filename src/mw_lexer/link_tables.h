@@ -50,7 +50,8 @@ class sql_links {
   // Rows of the link tables. Each copies what it is given (null counts as
   // ""); names and comments go to the store's pool and arena. Allocation
   // failure throws std::bad_alloc.
-  void add_actor(mw_store_t &store, uint32_t actor_id, const char *name);
+  // user_id: actor_user, 0 for an IP editor or an imported user.
+  void add_actor(mw_store_t &store, uint32_t actor_id, const char *name, uint32_t user_id = 0);
   void add_comment(mw_store_t &store, uint32_t comment_id, const char *text);
   void add_content(uint32_t content_id, const char *address);
   void add_revision_actor(uint32_t rev_id, uint32_t actor_id);

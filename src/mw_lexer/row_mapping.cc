@@ -110,8 +110,10 @@ class row_view {
 void map_page(mw_store_t *store, const row_view &row) {
   std::string title;
   const char *t = row.text_at(row.index("page_title"), title);
-  mw_store_add_page(store, row.unsigned_at(row.index("page_id"), 0),
-                    row.signed_at(row.index("page_namespace")), t ? t : "");
+  const uint32_t page_id = row.unsigned_at(row.index("page_id"), 0);
+  mw_store_add_page(store, page_id, row.signed_at(row.index("page_namespace")), t ? t : "");
+  if (row.unsigned_at(row.index("page_is_redirect"), 0) != 0)
+    mw_store_mark_redirect(store, page_id);
 }
 
 void map_revision(mw_store_t *store, sql_links &links, const row_view &row) {
@@ -133,7 +135,12 @@ void map_revision(mw_store_t *store, sql_links &links, const row_view &row) {
                         row.unsigned_at(text_index, rev_id), ts_text ? ts_text : "",
                         user_text ? user_text : "", comment_text ? comment_text : "");
   mw_revision_t &rev = store->revisions.back();
+  // rev_user is the id beside rev_user_text, and stands in for the name
+  // only where there is no rev_user_text.
+  if (row.index("rev_user_text") >= 0 && user_text != nullptr && user_text[0] != '\0')
+    mw_store_note_user_id(store, rev.user, row.unsigned_at(row.index("rev_user"), 0));
   rev.deleted = static_cast<uint8_t>(row.unsigned_at(row.index("rev_deleted"), 0) & 0x0F);
+  if (row.unsigned_at(row.index("rev_minor_edit"), 0) != 0) rev.deleted |= kMinorEdit;
   // 1.32 to 1.34 keep the column but write 0 into it once texts are
   // reached through slots; text id 0 names no text.
   const sql_value_t *text_id = row.usable(text_index);
@@ -232,7 +239,8 @@ void dispatch_row(sql_scan &scan, mw_table kind, const char *table_name, const s
     // The first row of an id wins in each of these.
     case mw_table::actor:
       links->add_actor(*store, row.unsigned_at(row.index("actor_id"), 0),
-                       text_or_empty(row, "actor_name", scratch));
+                       text_or_empty(row, "actor_name", scratch),
+                       row.unsigned_at(row.index("actor_user"), 0));
       break;
     case mw_table::comment:
       links->add_comment(*store, row.unsigned_at(row.index("comment_id"), 0),
@@ -246,6 +254,14 @@ void dispatch_row(sql_scan &scan, mw_table kind, const char *table_name, const s
       links->add_revision_actor(row.unsigned_at(row.index("revactor_rev"), 0),
                                 row.unsigned_at(row.index("revactor_actor"), 0));
       break;
+    case mw_table::redirect: {
+      std::string title, interwiki;
+      const char *t = row.text_at(row.index("rd_title"), title);
+      const char *iw = row.text_at(row.index("rd_interwiki"), interwiki);
+      mw_store_add_redirect_target(store, row.unsigned_at(row.index("rd_from"), 0),
+                                   row.signed_at(row.index("rd_namespace")), t, iw);
+      break;
+    }
     case mw_table::revision_comment_temp:
       links->add_revision_comment(row.unsigned_at(row.index("revcomment_rev"), 0),
                                   row.unsigned_at(row.index("revcomment_comment_id"), 0));

@@ -24,6 +24,7 @@ constexpr known_table kKnownTables[] = {
     {"content", "content_id", mw_table::content},
     {"revision_actor_temp", "revactor_rev", mw_table::revision_actor_temp},
     {"revision_comment_temp", "revcomment_rev", mw_table::revision_comment_temp},
+    {"redirect", "rd_from", mw_table::redirect},
 };
 
 mw_table lookup(const char *name) {

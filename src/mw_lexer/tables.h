@@ -18,6 +18,8 @@ enum class mw_table {
   content,
   revision_actor_temp,
   revision_comment_temp,
+  // Where redirect pages point.
+  redirect,
 };
 
 // Which table a name written in the dump denotes, with the dump's table

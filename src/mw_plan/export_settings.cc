@@ -32,4 +32,5 @@ void report_plan(const history_plan &plan, mw_export_report *report) {
   report->moved = plan.moved_pages();
   report->removed = plan.removed_pages();
   report->commits = plan.commits();
+  report->initialize_commits = plan.initialize_commits();
 }

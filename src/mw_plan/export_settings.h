@@ -39,6 +39,11 @@ struct mw_export_settings {
   bool continues_branch = false;
   bool append_everything = false;
   bool force = false;
+  // Whether the caller chose planning.addresses. When it did not, a branch
+  // an import has written keeps the rule it was written with: the one its
+  // record names, or ascii for one noted by an import older than the
+  // choice; planning.addresses is for a new history.
+  bool addresses_chosen = false;
   size_t checkpoint_every = 5000;
   // Each revision's identity is left in this process's environment as its
   // commit is taken (identity_publisher), for the library's hosts; the
@@ -75,6 +80,7 @@ struct mw_export_report {
   uint64_t pages = 0;                 // page records the history holds
   uint64_t revisions = 0;             // revisions the history holds
   uint64_t commits = 0;               // commits of the plan
+  uint64_t initialize_commits = 0;    // of them, for pages without revisions
   uint64_t missing_texts = 0;         // revisions whose text the dump lacks
   uint64_t undecoded_texts = 0;       // texts stored as they came
   uint64_t unresolved_users = 0;      // users named by a missing actor row

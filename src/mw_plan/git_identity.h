@@ -13,6 +13,8 @@ inline constexpr char kImporterEmail[] = "importer@wiki.invalid";
 // The pseudo-domain of every author address; ".invalid" can never resolve.
 inline constexpr char kAuthorEmailDomain[] = "wiki.invalid";
 inline constexpr char kDefaultAuthorName[] = "MediaWiki User";
+// The author of a revision whose user revision deletion hid.
+inline constexpr char kHiddenUser[] = "(username removed)";
 // Date of a revision whose timestamp git could not take.
 inline constexpr char kFallbackGitDate[] = "2020-01-01T00:00:00+0000";
 

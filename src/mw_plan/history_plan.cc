@@ -14,7 +14,6 @@
 namespace {
 
 constexpr char kUnknownPage[] = "Unknown_Page";
-constexpr char kHiddenUser[] = "(username removed)";
 constexpr char kHiddenComment[] = "(edit summary removed)\n";
 
 // git refuses a message it cleans to nothing, so an empty or blank comment
@@ -70,6 +69,14 @@ history_plan::history_plan(const mw_store_t &store, plan_settings settings)
   touched_ids_.shrink_to_fit();
   written_.assign(touched_ids_.size(), false);
   give_colliding_pages_names_of_their_own();
+  if (!store_.redirect_pages.empty())
+    for (uint32_t position : order_) {
+      const mw_revision_t &rev = store_.revisions[position];
+      if (mw_store_redirect(&store_, rev.page_id) != nullptr)
+        latest_of_redirect_[rev.page_id] = rev.rev_id;
+    }
+  if (settings_.addresses == address_rule::unique)
+    addresses_ = std::make_unique<unique_addresses>(unique_addresses::of_store(store_));
   if (settings_.holdings != nullptr) plan_continuation();
   for (const mw_page_t &page : store_.pages)
     if (gets_initialize(page)) ++untouched_commits_;
@@ -259,6 +266,24 @@ std::string history_plan::path_of(const mw_page_t &page) const {
              : page_file_path(page.namespace_id, page.title, settings_.layout, settings_.extension);
 }
 
+std::string history_plan::revision_note(const mw_revision_t &rev) const {
+  std::string note = "mediawiki-revision: " + std::to_string(rev.rev_id) +
+                     "\nmediawiki-page: " + std::to_string(rev.page_id) + "\n";
+  if ((rev.deleted & kMinorEdit) != 0) note += "mediawiki-minor: 1\n";
+  auto latest = latest_of_redirect_.find(rev.page_id);
+  if (latest == latest_of_redirect_.end() || latest->second != rev.rev_id) return note;
+  const mw_redirect_t &target = *mw_store_redirect(&store_, rev.page_id);
+  std::string where = store_.strings.at(target.interwiki);
+  if (!where.empty())
+    where += ':';
+  else if (target.namespace_id != 0)
+    where = namespace_directory(target.namespace_id) + ":";
+  // A line of its own, whatever the title holds.
+  std::string title = where + store_.strings.at(target.title);
+  std::replace(title.begin(), title.end(), '\n', ' ');
+  return note + "mediawiki-redirect: " + git_utf8_fixup(title) + "\n";
+}
+
 bool history_plan::next(planned_commit &out) {
   return next_revision(out) || next_closing(out) || next_untouched(out);
 }
@@ -348,6 +373,12 @@ bool history_plan::next_revision(planned_commit &out) {
     out.author_email = git_utf8_fixup(git_recorded_ident(mapped->second.email));
     out.committer_name = out.author_name;
     out.committer_email = out.author_email;
+  } else if (addresses_ != nullptr && !user_hidden) {
+    const char *user = mw_store_user(&store_, rev);
+    out.author_name = unique_rule_author_name(user);
+    out.author_email = addresses_->of(user);
+    out.committer_name = out.author_name;
+    out.committer_email = kImporterEmail;
   } else {
     out.author_name = user_hidden ? std::string(kHiddenUser)
                                   : git_utf8_fixup(git_author_name(mw_store_user(&store_, rev)));

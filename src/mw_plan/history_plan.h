@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "mw_plan/author_addresses.h"
 #include "mw_plan/branch_holdings.h"
 #include "mw_plan/git_names.h"
 
@@ -81,6 +82,11 @@ struct plan_settings {
   std::unordered_set<int32_t> namespaces;
   // How page files are spread over directories.
   page_layout layout = page_layout::flat;
+  // How the authors' addresses (and, for imported users, names) are made
+  // from user names: ascii, the first rule, or unique (author_addresses.h),
+  // over every user of the dump, so that the history's users never share
+  // an address whatever part of the dump the history holds.
+  address_rule addresses = address_rule::ascii;
   // What the branch holds already; null: the history is the whole dump.
   // Otherwise the revisions it holds are left out, the file of a page
   // renamed since moves with the page's first new commit (or with one
@@ -161,6 +167,15 @@ class history_plan {
   // of its pages, old and new), each once, in no particular order.
   std::unordered_set<std::string> page_paths() const;
 
+  // The note of a revision's commit: "mediawiki-revision: N" and
+  // "mediawiki-page: M" lines, then "mediawiki-minor: 1" for a minor edit,
+  // then, on the latest revision of a page that is a redirect,
+  // "mediawiki-redirect: TARGET": the target's title as the dump stores
+  // titles, after its namespace's directory name and ':' outside the main
+  // namespace ("Help:How_to_edit"), after its interwiki prefix and ':' on
+  // another wiki. Each line ends in '\n'.
+  std::string revision_note(const mw_revision_t &rev) const;
+
   // The date of the "Initialize" commits: the last revision commit's, or
   // with no revisions the dump's completion time, else the fallback date.
   int64_t closing_date() const { return closing_date_; }
@@ -184,6 +199,9 @@ class history_plan {
   // The pages whose files its commits write: those of the revisions, then
   // those of the "Initialize" commits (the last commit's pages_done).
   size_t pages_committed() const { return touched_ids_.size() + untouched_commits_; }
+  // The "Initialize" commits of pages that no revision touched, among
+  // commits().
+  size_t initialize_commits() const { return untouched_commits_; }
   // Revisions of the dump the branch holds already.
   uint64_t revisions_held() const { return revisions_held_; }
   // Revisions of the history whose text the dump lacks.
@@ -234,6 +252,10 @@ class history_plan {
   std::unordered_map<const mw_page_t *, std::string> own_paths_;
   std::vector<renamed_page> renamed_;
   uint64_t case_collisions_ = 0;
+  // The latest revision (its id) of each redirect page, by page id.
+  std::unordered_map<uint32_t, uint32_t> latest_of_redirect_;
+  // Under the unique rule: every user's address.
+  std::unique_ptr<unique_addresses> addresses_;
   uint64_t hidden_revisions_ = 0;
   uint64_t missing_texts_ = 0;
   uint64_t pages_left_out_ = 0;

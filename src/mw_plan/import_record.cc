@@ -17,6 +17,9 @@ constexpr char kExtension[] = "extension";
 constexpr char kNamespaces[] = "namespaces";
 constexpr char kHidden[] = "hidden fields";
 constexpr char kAuthors[] = "authors";
+// Written only for the unique rule: a record without it, as every record
+// was before there was a choice, is of the ascii rule.
+constexpr char kAddresses[] = "addresses";
 
 // The value of "key: value" in a record; "" when it has none.
 std::string value_of(const std::string &record, const std::string &key) {
@@ -75,6 +78,7 @@ std::string as_option(const std::string &key, const std::string &value) {
   if (key == kNamespaces) return value == "all" ? "every namespace" : "--namespaces=" + value;
   if (key == kHidden) return value == "included" ? "--include-hidden" : "hidden fields left out";
   if (key == kAuthors) return value == "none" ? "no authors file" : "an authors file of " + value;
+  if (key == kAddresses) return "--addresses=" + value;
   return value;
 }
 
@@ -94,7 +98,16 @@ std::string import_record_of(const std::string &wiki_name, const plan_settings &
                                       : std::to_string(settings.authors.size()) + " users, " +
                                             authors_digest(settings)) +
             "\n";
+  if (settings.addresses != address_rule::ascii)
+    record += std::string(kAddresses) + ": " + address_rule_text(settings.addresses) + "\n";
   return record;
+}
+
+address_rule recorded_address_rule(const std::string &record) {
+  const std::string value = value_of(record, kAddresses);
+  for (const address_rule_name &known : kAddressRules)
+    if (value == known.name) return known.rule;
+  return address_rule::ascii;
 }
 
 bool is_other_wiki(const std::string &recorded, const std::string &wanted) {
@@ -113,5 +126,10 @@ std::string record_difference(const std::string &recorded, const std::string &wa
     return "it was imported with " + as_option(key, was) + ", and this import asks for " +
            as_option(key, now);
   }
+  const char *was = address_rule_text(recorded_address_rule(recorded));
+  const char *now = address_rule_text(recorded_address_rule(wanted));
+  if (std::string(was) != now)
+    return "it was imported with " + as_option(kAddresses, was) + ", and this import asks for " +
+           as_option(kAddresses, now);
   return "";
 }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "mw_plan/author_addresses.h"
+
 struct plan_settings;
 
 // Where the record of the import into branch_ref lives in the notes' tree:
@@ -21,6 +23,9 @@ std::string import_record_of(const std::string &wiki_name, const plan_settings &
 // the command line: "it was imported with --layout=sharded, and this import
 // asks for --layout=flat". A wiki name either record lacks agrees with any.
 std::string record_difference(const std::string &recorded, const std::string &wanted);
+
+// The address rule a record names: ascii when it names none.
+address_rule recorded_address_rule(const std::string &record);
 
 // Whether the difference is the wiki's (another wiki's dump), not the
 // options'.

@@ -6,6 +6,7 @@
 #include "mw_git/git_command.h"
 #include "mw_git/git_steps.h"
 #include "mw_plan/export_settings.h"
+#include "mw_plan/history_plan.h"
 #include "mw_plan/import_record.h"
 #include "mw_plan/kept_holdings.h"
 #include "mw_repo/holdings_reader.h"
@@ -35,6 +36,7 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
                          mw_failure *failure) {
   out->record_path = import_record_path(branch_ref);
   out->record = import_record_of(store.wiki_name, settings.planning);
+  out->addresses = settings.planning.addresses;
   out->holdings_path = kept_holdings_path(branch_ref);
   std::string head, notes;
   if (git_resolve_ref(root, branch_ref, &head, failure) != 0 ||
@@ -45,6 +47,12 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
     return 0;
   }
   const std::string recorded = read_record(root, out->record_path);
+  if (!settings.addresses_chosen && recorded_address_rule(recorded) != out->addresses) {
+    plan_settings kept = settings.planning;
+    kept.addresses = recorded_address_rule(recorded);
+    out->addresses = kept.addresses;
+    out->record = import_record_of(store.wiki_name, kept);
+  }
   const std::string difference = record_difference(recorded, out->record);
   if (!difference.empty() && !settings.force) {
     *failure = failure_printf(

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mw_plan/author_addresses.h"
 #include "mw_plan/branch_holdings.h"
 #include "platform/failure.h"
 
@@ -19,6 +20,9 @@ struct continuation {
   std::shared_ptr<const branch_holdings> holdings;
   std::string record_path;  // in the notes' tree
   std::string record;       // this import's record
+  // The address rule the history is written with (see
+  // mw_export_settings::addresses_chosen).
+  address_rule addresses = address_rule::ascii;
   // Where the holdings are kept for the next import, and what the branch
   // held before this one: empty for a branch without notes, null when not
   // read (told to append everything).

@@ -111,7 +111,7 @@ int read_objects(const char *root, const std::vector<std::string> &ids, const ob
 }
 
 int noted_revisions(const char *root, const std::string &notes_ref, const std::string &commit,
-                    std::unordered_set<uint32_t> *revisions, mw_failure *failure) {
+                    std::unordered_map<uint32_t, std::string> *notes, mw_failure *failure) {
   git_invocation what;
   std::string out;
   // %N is each commit's note; a NUL closes it, as no note holds one.
@@ -119,11 +119,19 @@ int noted_revisions(const char *root, const std::string &notes_ref, const std::s
   what.output = &out;
   if (run_git(what, failure) != 0) return -1;
   constexpr std::string_view kKey = "mediawiki-revision: ";
-  for (size_t at = out.find(kKey); at != std::string::npos; at = out.find(kKey, at + 1)) {
-    const bool line_start = at == 0 || out[at - 1] == '\n' || out[at - 1] == '\0';
-    if (line_start)
-      revisions->insert(
-          static_cast<uint32_t>(strtoul(out.c_str() + at + kKey.size(), nullptr, 10)));
+  for (size_t begin = 0; begin < out.size();) {
+    size_t end = out.find('\0', begin);
+    if (end == std::string::npos) end = out.size();
+    std::string_view note(out.data() + begin, end - begin);
+    while (!note.empty() && note.front() == '\n') note.remove_prefix(1);
+    for (size_t at = note.find(kKey); at != std::string_view::npos; at = note.find(kKey, at + 1)) {
+      if (at != 0 && note[at - 1] != '\n') continue;
+      const auto id = static_cast<uint32_t>(
+          strtoul(std::string(note.substr(at + kKey.size(), 10)).c_str(), nullptr, 10));
+      notes->emplace(id, std::string(note));
+      break;
+    }
+    begin = end + 1;
   }
   return 0;
 }

@@ -37,7 +37,7 @@ using object_visitor = std::function<void(size_t index, bool found, std::string_
 int read_objects(const char *root, const std::vector<std::string> &ids, const object_visitor &each,
                  mw_failure *failure);
 
-// The revision ids ("mediawiki-revision: N") that notes on notes_ref give
-// to the commits reachable from commit.
+// The notes on notes_ref of the commits reachable from commit, by the
+// revision id each gives ("mediawiki-revision: N"): the whole note.
 int noted_revisions(const char *root, const std::string &notes_ref, const std::string &commit,
-                    std::unordered_set<uint32_t> *revisions, mw_failure *failure);
+                    std::unordered_map<uint32_t, std::string> *notes, mw_failure *failure);

@@ -15,6 +15,7 @@
 #include "mw_repo/path_obstacles.h"
 #include "platform/nofollow_files.h"
 #include "platform/platform.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -134,6 +135,41 @@ int refuse_root_in_git_directory(const char *root, mw_failure *failure) {
       "Cannot import into %s: it lies inside the git directory %s; give the top of a work "
       "tree, or a folder of its own, instead",
       root, dir.c_str());
+  return -1;
+}
+
+int refuse_command_engine_target(const char *root, const std::string &branch, mw_failure *failure) {
+  unique_fd fd(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const repository_kind kind =
+      fd.valid() ? git_repository_kind(root, fd.get()) : repository_kind::none;
+  if (kind == repository_kind::bare) {
+    *failure = failure_printf(
+        "--engine=commands needs a work tree, and %s is a bare repository; use the fast engine",
+        root);
+    return -1;
+  }
+  if (branch.empty()) return 0;
+  if (!git_valid_branch_name(".", branch)) {
+    *failure = failure_printf("'%s' is not a valid branch name", branch.c_str());
+    return -1;
+  }
+  const std::string wanted = "refs/heads/" + branch;
+  if (kind == repository_kind::none) {
+    const std::string initial = git_initial_branch();
+    if (wanted == initial) return 0;
+    *failure = failure_printf(
+        "--engine=commands writes only to the checked-out branch, and %s is no repository "
+        "yet: git init would check out %s; use the fast engine for branch %s",
+        root, short_name(initial), branch.c_str());
+    return -1;
+  }
+  std::string current;
+  if (git_current_branch(root, &current, failure) != 0) return -1;
+  if (wanted == current) return 0;
+  *failure = failure_printf(
+      "--engine=commands writes only to the checked-out branch of %s; use the fast engine for "
+      "branch %s",
+      root, branch.c_str());
   return -1;
 }
 

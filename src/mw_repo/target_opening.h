@@ -33,6 +33,12 @@ int prepare_import_target(const char *root, const std::unordered_set<std::string
 // Refuses a root that is, or lies inside, a git directory: an import there
 // would make a repository inside the repository's own files. 0 or -1.
 int refuse_root_in_git_directory(const char *root, mw_failure *failure);
+// For the command engine, which records through the work tree of the
+// checked-out branch: refuses, before anything is made or read, a bare
+// repository at root, and a branch (non-empty) that is not the one
+// checked out there, or, where root is not a repository yet, not the one
+// git init would check out. 0, or -1 with the message in *failure.
+int refuse_command_engine_target(const char *root, const std::string &branch, mw_failure *failure);
 
 // prepare_import_target in two steps, for a caller that plans the history
 // once it knows the branch: the root, the repository and the branch; then

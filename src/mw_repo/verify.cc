@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "mw_git/commit_writer.h"
@@ -94,22 +96,55 @@ int check_files(const mw_store_t &store, const char *root, const final_files &pl
       failure);
 }
 
+// The lines of a note that say more than which revision and page it is
+// ("mediawiki-minor: 1", "mediawiki-redirect: T"), in their order, joined
+// by "; ".
+std::string note_details(std::string_view note) {
+  std::string details;
+  while (!note.empty()) {
+    size_t end = note.find('\n');
+    std::string_view line = note.substr(0, end);
+    if (line.starts_with("mediawiki-minor: ") || line.starts_with("mediawiki-redirect: "))
+      details += (details.empty() ? "" : "; ") + std::string(line);
+    if (end == std::string_view::npos) break;
+    note.remove_prefix(end + 1);
+  }
+  return details;
+}
+
 int check_revisions(const char *root, const history_plan &plan, const verify_settings &settings,
                     verify_result *result, mw_failure *failure) {
   std::string notes_commit;
   if (git_resolve_ref(root, kNotesRef, &notes_commit, failure) != 0) return -1;
   result->notes = !notes_commit.empty();
   if (!result->notes) return 0;
-  std::unordered_set<uint32_t> noted;
+  std::unordered_map<uint32_t, std::string> noted;
   if (!result->commit.empty() &&
       noted_revisions(root, kNotesRef, result->commit, &noted, failure) != 0)
     return -1;
+  // Notes written before there were such lines have none at all; they are
+  // told apart from notes that lack one.
+  bool detailed = false;
+  for (const auto &entry : noted)
+    if (!note_details(entry.second).empty()) detailed = true;
   const mw_store_t &store = plan.store();
   for (size_t i = 0; i < plan.revision_commits(); ++i) {
     const mw_revision_t &rev = plan.revision_of_commit(i);
     ++result->revisions;
-    if (noted.count(rev.rev_id) != 0) {
+    const std::string expected = note_details(plan.revision_note(rev));
+    if (!expected.empty() && !detailed) result->notes_without_details = true;
+    auto found = noted.find(rev.rev_id);
+    if (found != noted.end()) {
       ++result->noted_revisions;
+      const std::string details = note_details(found->second);
+      if (detailed && details != expected)
+        note(result, settings.differences_kept,
+             "revision " + std::to_string(rev.rev_id) + ": its note says " +
+                 (details.empty() ? std::string("nothing of a minor edit or a redirect")
+                                  : "\"" + details + "\"") +
+                 ", the dump " +
+                 (expected.empty() ? std::string("neither a minor edit nor a redirect")
+                                   : "\"" + expected + "\""));
       continue;
     }
     const mw_page_t *page = mw_store_get_page(&store, rev.page_id);

@@ -26,6 +26,9 @@ struct verify_result {
   bool notes = false;            // the repository has refs/notes/tessel
   uint64_t revisions = 0;        // revisions checked against the notes
   uint64_t noted_revisions = 0;  // of them, those with a noted commit
+  // The notes predate the minor-edit and redirect lines: those were not
+  // compared, though the dump has minor edits or redirects.
+  bool notes_without_details = false;
   uint64_t difference_count = 0;
   // The first differences_kept differences, one line each ("Foo.wiki: ...").
   std::vector<std::string> differences;

@@ -88,6 +88,37 @@ const char *mw_store_user(const mw_store_t *store, const mw_revision_t &rev) {
   return store != nullptr ? store->names.text(rev.user) : nullptr;
 }
 
+void mw_store_mark_redirect(mw_store_t *store, uint32_t page_id) {
+  if (store != nullptr) store->redirect_pages.insert(page_id);
+}
+
+void mw_store_add_redirect_target(mw_store_t *store, uint32_t page_id, int32_t namespace_id,
+                                  const char *title, const char *interwiki) {
+  if (store == nullptr || store->redirect_targets.count(page_id) != 0) return;
+  mw_redirect_t target;
+  target.namespace_id = namespace_id;
+  target.title = store->strings.keep(title != nullptr ? title : "");
+  target.interwiki = store->strings.keep(interwiki != nullptr ? interwiki : "");
+  store->redirect_targets.emplace(page_id, target);
+}
+
+const mw_redirect_t *mw_store_redirect(const mw_store_t *store, uint32_t page_id) {
+  if (store == nullptr || store->redirect_pages.count(page_id) == 0) return nullptr;
+  auto found = store->redirect_targets.find(page_id);
+  return found != store->redirect_targets.end() ? &found->second : nullptr;
+}
+
+void mw_store_note_user_id(mw_store_t *store, uint32_t name, uint32_t user_id) {
+  if (store == nullptr || user_id == 0) return;
+  if (store->user_ids.size() <= name) store->user_ids.resize(size_t{name} + 1, 0);
+  if (store->user_ids[name] == 0) store->user_ids[name] = user_id;
+}
+
+uint32_t mw_store_user_id(const mw_store_t *store, const mw_revision_t &rev) {
+  if (store == nullptr || rev.user >= store->user_ids.size()) return 0;
+  return store->user_ids[rev.user];
+}
+
 const char *mw_store_comment(const mw_store_t *store, const mw_revision_t &rev) {
   return store != nullptr ? store->strings.at(rev.comment) : nullptr;
 }

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "mw_store/growable_array.h"
@@ -72,7 +74,9 @@ struct mw_revision_t {
   packed_time time;
   text_link text = text_link::text_id;
   // What revision deletion hid (rev_deleted): 1 the text, 2 the comment,
-  // 4 the user, 8 hidden from administrators too.
+  // 4 the user, 8 hidden from administrators too; and, in a bit
+  // rev_deleted never uses, kMinorEdit (rev_minor_edit, <minor/>), kept
+  // here so that a record stays this small.
   uint8_t deleted = 0;
 };
 
@@ -82,6 +86,17 @@ static_assert(sizeof(mw_revision_t) == 28);
 inline constexpr uint8_t kDeletedText = 1;
 inline constexpr uint8_t kDeletedComment = 2;
 inline constexpr uint8_t kDeletedUser = 4;
+inline constexpr uint8_t kMinorEdit = 0x10;
+
+// Where a redirect page points: the target's namespace and title as the
+// dump stores titles (underscores), and the interwiki prefix of a target
+// on another wiki ("" for this wiki's). Texts are references into the
+// store's arena.
+struct mw_redirect_t {
+  int32_t namespace_id = 0;
+  uint32_t title = 0;
+  uint32_t interwiki = 0;
+};
 
 // Where a text lies in the spool. Offset and length take 48 bits each
 // (texts of 4 GiB and more keep their length; a spool may grow to 256 TiB),
@@ -112,6 +127,9 @@ struct mw_store_t {
 
   text_arena strings;  // titles, comments and odd timestamps
   text_pool names;     // user names, each once
+  // The wiki's user id of each name of the pool, by its number; 0 where
+  // the dump does not say (an IP editor, a user of another wiki).
+  std::vector<uint32_t> user_ids;
 
   growable_array<mw_page_t> pages;
   growable_array<mw_revision_t> revisions;
@@ -147,6 +165,14 @@ struct mw_store_t {
   // comment row that the dump does not hold.
   uint64_t unresolved_users = 0;
   uint64_t unresolved_comments = 0;
+
+  // Redirects: the pages the page table marks as redirects
+  // (page_is_redirect, or an export's <redirect/>), and the targets the
+  // redirect table (or the export) names, by page id. A page is a redirect
+  // to a target only when it is in both: the redirect table may keep a row
+  // of a page that is no longer one.
+  std::unordered_set<uint32_t> redirect_pages;
+  std::unordered_map<uint32_t, mw_redirect_t> redirect_targets;
 
   // id -> position of the first record added under that id.
   id_index page_index;
@@ -188,6 +214,20 @@ struct timestamp_text {
   char text[16];  // NUL-terminated
 };
 timestamp_text mw_store_timestamp(const mw_store_t *store, const mw_revision_t &rev);
+
+// Redirects. Each copies what it is given; the first target of a page
+// stays. Null store: nothing. The target of a page that is a redirect, or
+// null.
+void mw_store_mark_redirect(mw_store_t *store, uint32_t page_id);
+void mw_store_add_redirect_target(mw_store_t *store, uint32_t page_id, int32_t namespace_id,
+                                  const char *title, const char *interwiki);
+const mw_redirect_t *mw_store_redirect(const mw_store_t *store, uint32_t page_id);
+
+// The wiki's user id of the user name numbered name in the store's pool:
+// the first non-zero id noted stays. A null store or a zero id is ignored.
+void mw_store_note_user_id(mw_store_t *store, uint32_t name, uint32_t user_id);
+// The user id of a revision's user; 0 when not known (or a null store).
+uint32_t mw_store_user_id(const mw_store_t *store, const mw_revision_t &rev);
 
 // The order of a history's commits: by timestamp text (bytewise), then by
 // ascending id. <0, 0 or >0.

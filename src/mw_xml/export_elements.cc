@@ -26,13 +26,16 @@ constexpr named kNamespaces[] = {{"namespace", export_node::namespace_name}};
 constexpr named kPage[] = {{"revision", export_node::revision},
                            {"title", export_node::title},
                            {"ns", export_node::page_ns},
-                           {"id", export_node::page_id}};
+                           {"id", export_node::page_id},
+                           {"redirect", export_node::page_redirect}};
 constexpr named kRevision[] = {{"text", export_node::text},
                                {"id", export_node::revision_id},
                                {"timestamp", export_node::timestamp},
+                               {"minor", export_node::minor},
                                {"contributor", export_node::contributor},
                                {"comment", export_node::comment}};
-constexpr named kContributor[] = {{"username", export_node::username}, {"ip", export_node::ip}};
+constexpr named kContributor[] = {
+    {"username", export_node::username}, {"id", export_node::user_id}, {"ip", export_node::ip}};
 
 }  // namespace
 
@@ -64,11 +67,14 @@ const char *node_name(export_node node) {
     case export_node::title: return "title";
     case export_node::page_ns: return "ns";
     case export_node::page_id: return "id";
+    case export_node::page_redirect: return "redirect";
+    case export_node::minor: return "minor";
     case export_node::revision: return "revision";
     case export_node::revision_id: return "id";
     case export_node::timestamp: return "timestamp";
     case export_node::contributor: return "contributor";
     case export_node::username: return "username";
+    case export_node::user_id: return "id";
     case export_node::ip: return "ip";
     case export_node::comment: return "comment";
     case export_node::text: return "text";

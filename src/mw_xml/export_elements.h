@@ -1,6 +1,6 @@
 // The elements of a MediaWiki XML export (formats 0.3 to 0.11) that the
 // reader keeps something of, each known only where it belongs: an `id` is a
-// page's in a page, a revision's in a revision, and nothing in a
+// page's in a page, a revision's in a revision, and a user's in a
 // contributor.
 #pragma once
 
@@ -20,18 +20,21 @@ enum class export_node : uint8_t {
   title,
   page_ns,
   page_id,
+  page_redirect,  // <redirect title="..."/>
   revision,
   revision_id,
   timestamp,
+  minor,  // <minor/>
   contributor,
   username,
+  user_id,
   ip,
   comment,
   text,  // the main slot's text; other slots' content elements are skipped
 };
 
 // What the element `name` is inside parent; skipped for anything this
-// reader does not read (upload, logitem, redirect, sha1, model, ...).
+// reader does not read (upload, logitem, sha1, model, ...).
 export_node child_node(export_node parent, const char *name);
 
 // Whether the character data of the element is a field the reader keeps.
@@ -47,6 +50,7 @@ inline bool is_field(export_node node) {
     case export_node::revision_id:
     case export_node::timestamp:
     case export_node::username:
+    case export_node::user_id:
     case export_node::ip:
     case export_node::comment: return true;
     default: return false;

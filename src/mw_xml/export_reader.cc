@@ -95,6 +95,13 @@ void export_reader::start(const char *name, const char **attributes) {
     case export_node::comment:
       if (marked_deleted(attributes)) revision_.deleted |= kDeletedComment;
       break;
+    case export_node::minor: revision_.deleted |= kMinorEdit; break;
+    case export_node::page_redirect: {
+      const char *target = attribute(attributes, "title");
+      redirect_ = target != nullptr ? target : "";
+      is_redirect_ = true;
+      break;
+    }
     case export_node::text:
       text_tag_index_ = XML_GetCurrentByteIndex(parser_);
       open_text(attributes);
@@ -206,6 +213,7 @@ void export_reader::keep_field(export_node node) {
       break;
     case export_node::username:
     case export_node::ip: revision_.user = field_; break;
+    case export_node::user_id: parse_unsigned(field_, &revision_.user_id); break;
     case export_node::comment: revision_.comment = field_; break;
     default: break;
   }
@@ -214,6 +222,8 @@ void export_reader::keep_field(export_node node) {
 void export_reader::open_page() {
   ++store_->rows_page;
   title_.clear();
+  redirect_.clear();
+  is_redirect_ = false;
   has_ns_ = false;
   ns_ = 0;
   page_id_ = 0;
@@ -223,6 +233,13 @@ void export_reader::close_page() {
   if (!importing_) return;
   const int32_t ns = has_ns_ ? ns_ : namespaces_.namespace_of(title_);
   mw_store_add_page(store_, page_id_, ns, namespaces_.stored_title(title_, ns).c_str());
+  if (is_redirect_) {
+    // The target is written as a title is shown ("Help:How to edit").
+    const int32_t target_ns = namespaces_.namespace_of(redirect_);
+    mw_store_mark_redirect(store_, page_id_);
+    mw_store_add_redirect_target(store_, page_id_, target_ns,
+                                 namespaces_.stored_title(redirect_, target_ns).c_str(), "");
+  }
 }
 
 void export_reader::open_revision() {
@@ -238,6 +255,7 @@ void export_reader::close_revision() {
                         revision_.user.c_str(), revision_.comment.c_str());
   mw_revision_t &rev = store_->revisions.back();
   rev.deleted = revision_.deleted;
+  if (!revision_.user.empty()) mw_store_note_user_id(store_, rev.user, revision_.user_id);
 }
 
 void export_reader::open_text(const char **attributes) {

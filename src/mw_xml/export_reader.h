@@ -63,11 +63,16 @@ class export_reader {
     uint32_t id = 0;
     char timestamp[16] = {};
     std::string user;
+    uint32_t user_id = 0;  // 0 for an IP editor, or when the export does not say
     std::string comment;
     uint8_t deleted = 0;
   };
   // How the text element being read stands.
   enum class text_state { none, awaiting, spooling, stub, hidden };
+
+  // The page's <redirect title=...>, when it has one.
+  std::string redirect_;
+  bool is_redirect_ = false;
 
   void open_page();
   void close_page();

@@ -74,7 +74,7 @@ TEST(InspectReport, SmallDumpGivesTheExactReport) {
   const std::string report = mw_inspect_dump(path.c_str(), err, sizeof err);
   EXPECT_STREQ(err, "");
   // The server version line holds a tab, written as \t.
-  EXPECT_EQ(report, expected_report(path, dump.size(), "MySQL \\t8.0.36", "MediaWiki 1.31+",
+  EXPECT_EQ(report, expected_report(path, dump.size(), "MySQL 8.0.36", "MediaWiki 1.31+",
                                     "2024-03-01 12:00:00", {3, 7, 7, 7, 2}));
 }
 
@@ -195,6 +195,13 @@ TEST(InspectReport, RealDumpsReportTheirTrueRowCounts) {
     }
     EXPECT_EQ(yyjson_get_uint(yyjson_obj_get(yyjson_doc_get_root(report), "file_size")),
               std::filesystem::file_size(entry.path()));
+    // Every one of them was dumped from a MariaDB server, whatever the
+    // client called itself ("MySQL dump 10.14" in the 2015 backup).
+    const std::string generator =
+        yyjson_get_str(yyjson_obj_get(yyjson_doc_get_root(report), "generator"));
+    EXPECT_EQ(generator.rfind("MariaDB ", 0), 0u) << generator;
+    EXPECT_NE(generator.find("-MariaDB"), std::string::npos) << generator;
+    EXPECT_EQ(generator.find('\t'), std::string::npos) << generator;
     yyjson_doc_free(report);
     yyjson_doc_free(truth);
   }

@@ -248,7 +248,7 @@ TEST(KnownLayoutsSchema, DefinitionsReadFirstNameTheColumnsOfADataOnlyDump) {
   EXPECT_EQ(store->revisions[0].rev_id, 5u);
   EXPECT_EQ(store->revisions[0].page_id, 10u);
   EXPECT_EQ(store->rows_revision, 1u);
-  EXPECT_STREQ(store->generator, "MySQL \t8.0.36");
+  EXPECT_STREQ(store->generator, "MySQL 8.0.36");
   EXPECT_STREQ(store->dump_timestamp, "");  // the schema file's comments are not read
 
   EXPECT_EQ(mw_lexer_read_schema((dir / "missing.sql").c_str(), &tables, &failure), -1);

@@ -42,7 +42,7 @@ TEST(WholeDump, SixtyTablesBeforeTheWikiTablesAreAllRegisteredAndMapByName) {
   EXPECT_EQ(sql_schema_find_column(&tables, "text", "old_flags"), 2);
   EXPECT_EQ(sql_schema_find_column(&tables, "content", "content_address"), 4);
 
-  EXPECT_STREQ(store->generator, "MySQL \t8.0.36");
+  EXPECT_STREQ(store->generator, "MySQL 8.0.36");
   EXPECT_STREQ(store->mediawiki_version, "MediaWiki 1.31+");
   EXPECT_EQ(store->rows_text, 7u);
 

@@ -98,7 +98,7 @@ TEST_F(XmlReader, KeepsPagesRevisionsAndMainTextsOfTheCurrentFormat) {
     EXPECT_EQ(timestamp_of(store.get(), *first), "20040115085104");
     EXPECT_EQ(user_of(store.get(), *first), "Alice & Bob");
     EXPECT_EQ(comment_of(store.get(), *first), "<b> \"quoted\" 'x' \xC3\xA9\xF0\x9F\x8E\x89");
-    EXPECT_EQ(first->deleted, 0);
+    EXPECT_EQ(first->deleted, kMinorEdit);  // <minor />, and nothing hidden
     EXPECT_EQ(text_of(store.get(), 10), "a <tag> &amp; \xE2\x98\xBA<raw> & ]]> end");
 
     const mw_revision_t *anonymous = revision(store.get(), 11);

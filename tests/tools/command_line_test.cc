@@ -6,11 +6,13 @@
 
 namespace {
 
-TEST(CommandLine, VersionPrintsTheLibraryVersion) {
-  const auto r = run_tool({"--version"});
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, std::string("tessel ") + tessel_version() + "\n");
-  EXPECT_EQ(r.err, "");
+TEST(CommandLine, VersionPrintsTheLibraryVersionUnderEachUsualSpelling) {
+  for (const char *asked : {"--version", "-V", "-v"}) {
+    const auto r = run_tool({asked});
+    EXPECT_EQ(r.exit_code, 0) << asked;
+    EXPECT_EQ(r.out, std::string("tessel ") + tessel_version() + "\n") << asked;
+    EXPECT_EQ(r.err, "") << asked;
+  }
 }
 
 struct help_case {

@@ -13,6 +13,7 @@
 #include "support/dump_shapes.h"
 #include "support/test_support.h"
 #include "tessel.h"
+#include "tessel/summary.h"
 #include "tools/tool_runs.h"
 
 namespace {
@@ -22,7 +23,8 @@ using testing_support::TempDir;
 // The number after "NAME:" on a line of the summary, or -1.
 long summary_figure(const std::string &summary, const std::string &name) {
   std::smatch m;
-  if (!std::regex_search(summary, m, std::regex("\n  " + name + ": +([0-9,]+)\n"))) return -1;
+  if (!std::regex_search(summary, m, std::regex("\n  " + name + ": +([0-9,]+)( \\([^\n]*\\))?\n")))
+    return -1;
   std::string digits = m[1];
   std::erase(digits, ',');
   return std::stol(digits);
@@ -38,6 +40,12 @@ TEST(ImportCommand, ImportsAndSummarisesWhatItCommitted) {
   EXPECT_EQ(summary_figure(r.out, "pages"), sample_total("total_pages"));
   EXPECT_EQ(summary_figure(r.out, "revisions"), sample_total("total_revisions"));
   EXPECT_EQ(summary_figure(r.out, "commits"), commit_count(wiki));
+  const std::string initialize =
+      testing_support::git_out(wiki, {"log", "--format=%H", "--grep=^Initialize "});
+  const long initialized = std::count(initialize.begin(), initialize.end(), '\n');
+  ASSERT_GT(initialized, 0) << "the sample has a page without revisions";
+  EXPECT_TRUE(contains(r.out, "\n" + commits_line(commit_count(wiki), initialized)));
+  EXPECT_TRUE(contains(r.out, "\"Initialize\" commit")) << r.out;
   EXPECT_TRUE(std::regex_search(
       r.out,
       std::regex(
@@ -92,10 +100,14 @@ TEST(ImportCommand, PlainProgressIsWholeLinesWithoutTerminalControls) {
   TempDir dir;
   const auto r = run_tool({"import", "--progress=plain", sample_dump(), dir / "wiki"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(std::regex_search(r.err, std::regex("^Reading ([0-9.]+ kB) of \\1 \\(100%\\)")))
+  // Each line begins with the time since the import began.
+  EXPECT_TRUE(
+      std::regex_search(r.err, std::regex("^\\[[0-9]+s\\] Reading ([0-9.]+ kB) of \\1 \\(100%\\)")))
       << r.err;
-  EXPECT_TRUE(contains(
-      r.err, "\nRevision 0 of " + std::to_string(sample_total("total_revisions")) + " (0%)\n"));
+  EXPECT_TRUE(std::regex_search(
+      r.err, std::regex("\n\\[[0-9]+s\\] Revision 0 of " +
+                        std::to_string(sample_total("total_revisions")) + " \\(0%\\)\n")))
+      << r.err;
   EXPECT_EQ(r.err.back(), '\n');
   EXPECT_EQ(r.err.find_first_of("\r\033"), std::string::npos) << r.err;
   EXPECT_TRUE(contains(r.out, "Imported "));

@@ -78,7 +78,18 @@ TEST(AuthorsCommand, ListsTheUsersOfARealWikiMostRevisionsFirstReadyToEdit) {
   const std::string real = testing_support::real_world_dir();
   if (real.empty()) GTEST_SKIP() << "the real-world dumps are not beside the project";
   const std::string dump = real + "/mw1.39-history-gzip-texts.sql";
-  const auto r = run_tool({"authors", dump});
+  const auto by_default = run_tool({"authors", dump});
+  ASSERT_EQ(by_default.exit_code, 0) << by_default.err;
+  EXPECT_EQ(by_default.out,
+            "Bob Smith = Bob Smith <Bob_Smith@wiki.invalid>  # 16 revisions\n"
+            "Alice = Alice <Alice@wiki.invalid>  # 14 revisions\n"
+            "Zoë Ünicode = Zoë Ünicode <Zoë_Ünicode@wiki.invalid>  # 14 revisions\n"
+            "192.0.2.44 = 192.0.2.44 <192.0.2.44@wiki.invalid>  # 13 revisions\n"
+            "MediaWiki default = MediaWiki default <MediaWiki_default@wiki.invalid>  # 1 "
+            "revision\n");
+
+  // The first rule, which repositories made before the choice keep.
+  const auto r = run_tool({"authors", "--addresses=ascii", dump});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(
       r.out,
@@ -91,9 +102,9 @@ TEST(AuthorsCommand, ListsTheUsersOfARealWikiMostRevisionsFirstReadyToEdit) {
   // Handed back unchanged, the listing records the very same commits.
   TempDir dir;
   write_file(dir / "authors.txt", r.out);
-  ASSERT_EQ(run_tool({"import", "-q", dump, dir / "plain"}).exit_code, 0);
-  const auto mapped =
-      run_tool({"import", "-q", "--authors-file", dir / "authors.txt", dump, dir / "mapped"});
+  ASSERT_EQ(run_tool({"import", "-q", "--addresses=ascii", dump, dir / "plain"}).exit_code, 0);
+  const auto mapped = run_tool({"import", "-q", "--addresses=ascii", "--authors-file",
+                                dir / "authors.txt", dump, dir / "mapped"});
   ASSERT_EQ(mapped.exit_code, 0) << mapped.err;
   const std::string authors = git_out(dir / "mapped", {"log", "--format=%an <%ae>"});
   EXPECT_EQ(authors, git_out(dir / "plain", {"log", "--format=%an <%ae>"}));
@@ -162,6 +173,37 @@ TEST(BranchOption, TheCommandEngineRefusesABranchItCannotCheckOut) {
   EXPECT_EQ(bad.exit_code, 1);
   EXPECT_EQ(bad.err, "tessel: 'no..dots' is not a valid branch name\n");
   EXPECT_FALSE(path_exists(dir / "new"));
+}
+
+// Refused before anything is made: no directory, no repository left behind
+// for the user to clean up, and no dump read in vain (a missing one is not
+// even noticed).
+TEST(BranchOption, TheCommandEngineRefusesBeforeMakingAnything) {
+  TempDir dir;
+  // The branch git init checks out here.
+  std::string initial =
+      testing_support::run_command({"git", "-C", "/", "config", "--get", "init.defaultBranch"}).out;
+  initial = initial.empty() ? std::string("master") : initial.substr(0, initial.find('\n'));
+  const std::string other = initial == "elsewhere" ? "another" : "elsewhere";
+  const auto fresh = run_tool({"import", "-q", "--engine=commands", "--branch", other,
+                               dir / "missing.sql", dir / "new/wiki"});
+  EXPECT_EQ(fresh.exit_code, 1);
+  EXPECT_TRUE(contains(fresh.err, "--engine=commands writes only to the checked-out branch"));
+  EXPECT_TRUE(contains(fresh.err, "is no repository yet")) << fresh.err;
+  EXPECT_FALSE(path_exists(dir / "new"));
+
+  const std::string bare = dir / "bare.git";
+  git_out(dir.path(), {"init", "-q", "--bare", bare});
+  const auto in_bare = run_tool({"import", "-q", "--engine=commands", dir / "missing.sql", bare});
+  EXPECT_EQ(in_bare.exit_code, 1);
+  EXPECT_EQ(in_bare.err, "tessel: --engine=commands needs a work tree, and " + bare +
+                             " is a bare repository; use the fast engine\n");
+  EXPECT_FALSE(path_exists(bare + "/.tessel_tmp"));
+
+  // The branch a new repository gets is no refusal.
+  const auto named = run_tool(
+      {"import", "-q", "--engine=commands", "--branch", initial, sample_dump(), dir / "named"});
+  EXPECT_EQ(named.exit_code, 0) << named.err;
 }
 
 // Moving a branch another work tree has checked out would leave that work
@@ -263,7 +305,8 @@ TEST(StandardInput, GivesTheCommitsOfTheFileWhetherPlainOrCompressed) {
     EXPECT_EQ(head_of(out / "wiki"), head_of(dir / "file"));
     EXPECT_TRUE(contains(r.out, "Imported standard input into " + (out / "wiki") + "\n"));
     // A pipe has no size: bytes read, no total.
-    EXPECT_TRUE(std::regex_search(r.err, std::regex("^Reading [0-9.]+ kB( |\n)"))) << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("^\\[[0-9]+s\\] Reading [0-9.]+ kB( |\n)")))
+        << r.err;
     EXPECT_FALSE(std::regex_search(r.err, std::regex("Reading [^\n]* of "))) << r.err;
   }
   const std::string garbage = "not a dump at all";

@@ -54,7 +54,7 @@ TEST(AuthorsLine, WrittenLinesReadBackToTheirUser) {
   for (const std::string user : {"Alice", "Zoë Ünicode", "a=b", "x =y", "192.0.2.44", "<Bob>",
                                  "Dan's", "MediaWiki default"}) {
     SCOPED_TRACE(user);
-    const std::string line = authors_line(user, 3);
+    const std::string line = authors_line({user, 3, "Some One", "some.one@wiki.invalid"});
     ASSERT_FALSE(line.empty());
     EXPECT_TRUE(line.ends_with("  # 3 revisions"));
     bool is_entry = false;
@@ -62,10 +62,13 @@ TEST(AuthorsLine, WrittenLinesReadBackToTheirUser) {
     mapped_identity identity;
     ASSERT_TRUE(parse_authors_line(line, &is_entry, &read_user, &identity));
     EXPECT_EQ(read_user, user);
+    EXPECT_EQ(identity.name, "Some One");
+    EXPECT_EQ(identity.email, "some.one@wiki.invalid");
   }
-  EXPECT_EQ(authors_line("Alice", 1), "Alice = Alice <Alice@wiki.invalid>  # 1 revision");
+  EXPECT_EQ(authors_line({"Alice", 1, "Alice", "Alice@wiki.invalid"}),
+            "Alice = Alice <Alice@wiki.invalid>  # 1 revision");
   for (const std::string user : {" Alice", "Alice ", "Carol\nDan", "#hash", "x = y"})
-    EXPECT_EQ(authors_line(user, 1), "") << user;
+    EXPECT_EQ(authors_line({user, 1, "A", "a@wiki.invalid"}), "") << user;
 }
 
 TEST(NamespaceList, TakesNumbersAndCanonicalNames) {

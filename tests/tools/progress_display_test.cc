@@ -136,10 +136,27 @@ TEST(ProgressDisplay, PlainWritesWholeLinesEveryFewSecondsAndTheEndOfReading) {
     d.committed(1, 1, "A");
   }
   ASSERT_EQ(out.writes.size(), 4u);
-  EXPECT_EQ(out.writes[0], "Reading 65.5 kB of 1.00 MB (6%)\n");
-  EXPECT_EQ(out.writes[1], "Reading 393 kB of 1.00 MB (39%)  0.1 MB/s\n");
-  EXPECT_EQ(out.writes[2], "Reading 655 kB of 1.00 MB (65%)  0.1 MB/s\n");
-  EXPECT_EQ(out.writes[3], "Revision 0 of 3 (0%)\n");
+  EXPECT_EQ(out.writes[0], "[0s] Reading 65.5 kB of 1.00 MB (6%)\n");
+  EXPECT_EQ(out.writes[1], "[5s] Reading 393 kB of 1.00 MB (39%)  0.1 MB/s\n");
+  EXPECT_EQ(out.writes[2], "[10s] Reading 655 kB of 1.00 MB (65%)  0.1 MB/s\n");
+  EXPECT_EQ(out.writes[3], "[10s] Revision 0 of 3 (0%)\n");
+}
+
+TEST(ProgressDisplay, PlainLinesCarryTheTimeSinceTheImportBegan) {
+  fake_output out;
+  progress_display d(progress_style::plain, 0, out.make());
+  d.scanned(1000, 1000);
+  const int64_t steps_ms[] = {4999, 1, 245000, 7200000};  // due at 5s, 4m 10s, 2h 04m
+  uint64_t revisions = 0;
+  for (int64_t step : steps_ms) {
+    out.now += step;
+    d.committed(1, ++revisions, "A");
+  }
+  ASSERT_EQ(out.writes.size(), 4u);
+  EXPECT_EQ(out.writes[0].rfind("[0s] Revision 0 of 1,000", 0), 0u) << out.writes[0];
+  EXPECT_EQ(out.writes[1].rfind("[5s] Revision 2 of 1,000", 0), 0u) << out.writes[1];
+  EXPECT_EQ(out.writes[2].rfind("[4m 10s] Revision 3 of 1,000", 0), 0u) << out.writes[2];
+  EXPECT_EQ(out.writes[3].rfind("[2h 04m] Revision 4 of 1,000", 0), 0u) << out.writes[3];
 }
 
 TEST(ProgressDisplay, NoneWritesNothingButStillCountsCommits) {

@@ -13,6 +13,8 @@
 int run_authors(const invocation &what) {
   mw_import_options options;
   options.writing.planning.hide_deleted = !what.include_hidden;
+  options.writing.planning.addresses =
+      what.addresses.empty() ? address_rule::unique : address_rule_choice(what.addresses);
   std::string problem;
   if (!dump_source_of(what, &options, &problem)) {
     print_failure(problem);
@@ -33,7 +35,7 @@ int run_authors(const invocation &what) {
   std::string out;
   for (const author_count &counted : users) {
     const std::string &user = counted.user;
-    const std::string line = authors_line(user, counted.revisions);
+    const std::string line = authors_line(counted);
     if (line.empty()) {
       print_warning("the user name '" + printable_text(user) +
                     "' cannot be written in an authors file; its revisions keep their identity");

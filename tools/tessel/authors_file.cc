@@ -86,13 +86,12 @@ bool read_authors_file(const std::string &path, authors_map *authors, std::strin
   return true;
 }
 
-std::string authors_line(const std::string &user, uint64_t revisions) {
+std::string authors_line(const author_count &counted) {
+  const std::string &user = counted.user;
   if (user.empty() || trimmed(user) != user || user[0] == '#' ||
       user.find_first_of("\n\r") != std::string::npos || user.find(" = ") != std::string::npos)
     return "";
-  const std::string name = git_author_name(user.c_str());
-  char email[kAuthorEmailSize];
-  format_author_email(name.c_str(), email, sizeof email);
-  return user + " = " + name + " <" + git_recorded_ident(email) + ">  # " +
-         std::to_string(revisions) + (revisions == 1 ? " revision" : " revisions");
+  const uint64_t revisions = counted.revisions;
+  return user + " = " + counted.name + " <" + counted.email + ">  # " + std::to_string(revisions) +
+         (revisions == 1 ? " revision" : " revisions");
 }

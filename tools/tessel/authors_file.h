@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "mw_import/authors_listing.h"
 #include "mw_plan/history_plan.h"
 
 using authors_map = std::unordered_map<std::string, mapped_identity>;
@@ -24,8 +25,9 @@ bool parse_authors_line(const std::string &line, bool *is_entry, std::string *us
 // user a second time, or "<path>: <reason>" when it cannot be read.
 bool read_authors_file(const std::string &path, authors_map *authors, std::string *problem);
 
-// The line tessel authors writes for user: "user = Name <address>" with
-// today's identity of the user's revisions, then "  # N revisions". An
-// empty string when no line could carry the name back unchanged (a line
-// feed in it, blanks around it, a " = " or a leading '#').
-std::string authors_line(const std::string &user, uint64_t revisions);
+// The line tessel authors writes for a user: "user = Name <address>" with
+// the identity the import gives the user's revisions (counted.name and
+// counted.email), then "  # N revisions". An empty string when no line
+// could carry the user name back unchanged (a line feed in it, blanks
+// around it, a " = " or a leading '#').
+std::string authors_line(const author_count &counted);

@@ -99,6 +99,21 @@ constexpr const char *kImportExamples =
     "(git init --bare) as WIKI_DIR is written without a work tree. Both need\n"
     "the fast engine.\n"
     "\n"
+    "Authors' addresses (at wiki.invalid) are made from user names:\n"
+    "  --addresses=unique  the name's letters and digits of every script, its\n"
+    "                      '.', '_', '-', blanks as '_', an IP editor's\n"
+    "                      address as written (':' as '-'); where two users\n"
+    "                      would still meet, or nothing is left, '~' and the\n"
+    "                      user id (the lowest id keeps the plain address), so\n"
+    "                      no two users share one; 'imported>Ghost Editor' is\n"
+    "                      imported~Ghost Editor <imported~Ghost_Editor@...>\n"
+    "                      (the default for a new repository)\n"
+    "  --addresses=ascii   the name's ASCII letters, digits and '.', '_', '-'\n"
+    "                      only, as tessel did at first: 'Zo\u00eb Example' is\n"
+    "                      ZoExample@wiki.invalid, and users may meet\n"
+    "A branch an import wrote keeps the rule it was written with unless\n"
+    "--addresses is given.\n"
+    "\n"
     "--authors-file FILE maps wiki users to real identities, one line each in\n"
     "git-svn's format: 'wiki user = Full Name <address>' ('#' starts a\n"
     "comment). The user name is matched exactly as the dump stores it (with\n"
@@ -225,6 +240,15 @@ std::map<std::string, page_layout> layout_choices() {
   return choices;
 }
 
+std::map<std::string, address_rule> address_choices() {
+  std::map<std::string, address_rule> choices;
+  for (const address_rule_name &known : kAddressRules) choices[known.name] = known.rule;
+  return choices;
+}
+
+constexpr const char *kAddressesHelp =
+    "unique or ascii: how authors' addresses are made (see below)";
+
 const std::map<std::string, progress_choice> kProgressChoices = {
     {"auto", progress_choice::automatic},
     {"tty", progress_choice::tty},
@@ -297,6 +321,8 @@ std::string help_command(const CLI::App &app) {
 
 }  // namespace
 
+address_rule address_rule_choice(const std::string &name) { return address_choices().at(name); }
+
 parsed_command_line parse_command_line(int argc, const char *const *argv) {
   // "tessel help [COMMAND]" is "tessel [COMMAND] --help".
   if (argc >= 2 && std::string(argv[1]) == "help" && (argc == 2 || argv[2][0] != '-')) {
@@ -310,7 +336,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
   }
   parsed_command_line result;
   CLI::App app{kDescription, "tessel"};
-  app.set_version_flag("--version", std::string("tessel ") + tessel_version(),
+  app.set_version_flag("-V,-v,--version", std::string("tessel ") + tessel_version(),
                        "Print the version and exit");
   app.set_help_flag("-h,--help", "Print this help and exit");
   app.require_subcommand(1);
@@ -346,6 +372,9 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
       ->add_option("--authors-file", result.what.authors_file,
                    "Wiki users' real names and addresses (see below)")
       ->type_name("FILE");
+  import->add_option("--addresses", result.what.addresses, kAddressesHelp)
+      ->check(CLI::IsMember(address_choices()))
+      ->type_name("RULE");
   import->add_flag("--no-skip", result.what.no_skip,
                    "Append every revision, even those the branch holds already (see below)");
   import->add_flag("--force", result.what.force,
@@ -370,6 +399,9 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
                     "List users hidden by revision deletion, too");
   authors->add_option("--schema", result.what.schema, kSchemaHelp)->type_name("FILE");
   add_threads_option(authors, &result.what);
+  authors->add_option("--addresses", result.what.addresses, kAddressesHelp)
+      ->check(CLI::IsMember(address_choices()))
+      ->type_name("RULE");
   authors->footer(kAuthorsExamples);
 
   CLI::App *verify =

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mw_plan/author_addresses.h"
 #include "mw_plan/git_names.h"
 
 inline constexpr int kExitSuccess = 0;
@@ -41,6 +42,9 @@ struct invocation {
   std::string branch;                      // "" for the checked-out one
   std::vector<int32_t> namespaces;         // empty: all
   std::string extension = ".wiki";
+  // import and authors: "unique" or "ascii"; "" when not given (unique for
+  // a new history, the recorded rule for a branch an import wrote)
+  std::string addresses;
   // import: append every revision even when the branch holds some already
   bool no_skip = false;
   // import: go ahead with another wiki's dump or other options than the
@@ -56,6 +60,9 @@ struct parsed_command_line {
   int exit_code = kExitSuccess;
   invocation what;
 };
+
+// The rule of a valid --addresses value.
+address_rule address_rule_choice(const std::string &name);
 
 // Parses argv. --help, "help [COMMAND]" and --version are answered on
 // standard output, usage errors on standard error as "tessel: <message>"

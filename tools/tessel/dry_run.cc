@@ -76,7 +76,7 @@ int run_dry_run(const invocation &what, const mw_export_settings &settings) {
                   printable_text(what.wiki_dir) + " would write\n";
   s += "  pages:       " + format_count(report.pages) + "\n";
   s += "  revisions:   " + format_count(report.revisions) + "\n";
-  s += "  commits:     " + format_count(result.commits) + "\n";
+  s += commits_line(result.commits, report.initialize_commits);
   s += std::string("  layout:      ") + layout_name(settings.planning.layout) +
        ", a file per page, a directory per namespace, names ending in " +
        printable_text(settings.planning.extension) + "\n";

@@ -24,6 +24,9 @@ bool history_settings_of(const invocation &what, mw_export_settings *settings,
   planning.hide_deleted = !what.include_hidden;
   planning.extension = what.extension;
   planning.layout = what.layout;
+  planning.addresses =
+      what.addresses.empty() ? address_rule::unique : address_rule_choice(what.addresses);
+  settings->addresses_chosen = !what.addresses.empty();
   planning.namespaces.insert(what.namespaces.begin(), what.namespaces.end());
   settings->branch = what.branch;
   settings->continues_branch = true;

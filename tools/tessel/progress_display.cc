@@ -83,7 +83,8 @@ void progress_display::show(const std::string &line, int64_t now) {
     out_.write("\r" + line + std::string(kEraseLine));
     on_screen_ = true;
   } else {
-    out_.write(line + "\n");
+    // A log is read afterwards: each line says when it was written.
+    out_.write("[" + format_time_left((now - started_ms_) / 1000) + "] " + line + "\n");
   }
   last_shown_ms_ = now;
   shown_ = true;

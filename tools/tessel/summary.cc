@@ -1,5 +1,7 @@
 #include "tessel/summary.h"
 
+#include <algorithm>
+
 #include "tessel/display_text.h"
 #include "tessel/progress_text.h"
 
@@ -69,10 +71,25 @@ std::string import_summary(const std::string &dump, const std::string &wiki_dir,
   std::string s = "Imported " + printable_text(dump) + " into " + printable_text(wiki_dir) + "\n";
   s += "  pages:       " + format_count(t.report.pages) + "\n";
   s += "  revisions:   " + format_count(t.report.revisions) + "\n";
-  s += "  commits:     " + format_count(t.commits) + "\n";
+  s += commits_line(t.commits, t.report.initialize_commits);
   s += "  time taken:  " + format_time_taken(t.elapsed_ms) + "\n";
   s += "  rate:        " + commits_per_second(t.commits, t.elapsed_ms) + "\n";
   return s + summary_notes(t);
+}
+
+std::string commits_line(uint64_t commits, uint64_t initialize_commits) {
+  std::string s = "  commits:     " + format_count(commits);
+  // They come last, so a resumed import may have made fewer.
+  const uint64_t initialize = std::min(commits, initialize_commits);
+  if (initialize == commits && commits > 0)
+    s += initialize == 1 ? " (an \"Initialize\" commit of a page without revisions)"
+                         : " (all \"Initialize\" commits of pages without revisions)";
+  else if (initialize == 1)
+    s += " (1 of them the \"Initialize\" commit of a page without revisions)";
+  else if (initialize > 0)
+    s += " (" + format_count(initialize) +
+         " of them \"Initialize\" commits of pages without revisions)";
+  return s + "\n";
 }
 
 std::string summary_notes(const import_totals &t) {

@@ -21,6 +21,11 @@ struct import_totals {
 std::string import_summary(const std::string &dump, const std::string &wiki_dir,
                            const import_totals &t);
 
+// "  commits:     5,063 (63 of them ...)\n": the commits, and how many of
+// them are the "Initialize" commits of pages without revisions, which
+// would otherwise read as commits the revisions do not account for.
+std::string commits_line(uint64_t commits, uint64_t initialize_commits);
+
 // The lines of the summary about what the history lacks, leaves out or
 // shows otherwise than the dump: "" for a clean import, else whole lines.
 std::string summary_notes(const import_totals &t);

@@ -22,6 +22,9 @@ std::string report(const invocation &what, const verify_result &r) {
   else
     s += "  revisions:   not checked: the repository has no notes on refs/notes/tessel "
          "(an import with --engine=commands writes none)\n";
+  if (r.notes_without_details)
+    s += "  (the notes were written before tessel noted minor edits and redirects: those were "
+         "not compared)\n";
   if (r.matches()) return s + "Everything matches.\n";
   s +=
       format_count(r.difference_count) + (r.difference_count == 1 ? " difference" : " differences");
