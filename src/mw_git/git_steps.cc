@@ -94,6 +94,28 @@ class filter_overrides {
   std::unordered_map<std::string, entry> known_;
 };
 
+// The repositories the user trusts although another user owns them
+// (safe.directory): git reads that setting only from the user's and the
+// system's configuration, which every other git here goes without, so it
+// is read once from there and handed on.
+std::vector<std::string> trusted_directories() {
+  git_invocation what;
+  std::string out;
+  what.args = {"-C", "/", "config", "--get-all", "-z", "safe.directory"};
+  what.output = &out;
+  what.users_configuration = true;
+  mw_failure unset;  // exit status 1: not set
+  std::vector<std::string> settings;
+  if (run_git(what, &unset) != 0) return settings;
+  for (size_t at = 0; at < out.size();) {
+    size_t end = out.find('\0', at);
+    if (end == std::string::npos) end = out.size();
+    settings.push_back("safe.directory=" + out.substr(at, end - at));
+    at = end + 1;
+  }
+  return settings;
+}
+
 std::string trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
@@ -106,6 +128,11 @@ std::vector<std::string> git_args_in(const char *root, std::vector<std::string> 
   for (const char *setting : kOverrides) {
     args.emplace_back("-c");
     args.emplace_back(setting);
+  }
+  static const std::vector<std::string> trusted = trusted_directories();
+  for (const std::string &setting : trusted) {
+    args.emplace_back("-c");
+    args.push_back(setting);
   }
   static filter_overrides filters;
   for (std::string &setting : filters.of(root)) {
