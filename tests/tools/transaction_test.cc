@@ -5,6 +5,7 @@
 // repository (notes, configuration) makes it touch a file of the owner's or
 // run a program.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -450,6 +451,30 @@ TEST_F(TransactionTest, EitherEngineContinuesTheOthersRepository) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     expect_same(repo, dir_ / "updated");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A repository of another owner's that the user trusts (safe.directory in
+// the user's configuration) is still imported into, although git runs
+// without the user's configuration; one not trusted is refused by git.
+TEST_F(TransactionTest, RepositoriesTheUserTrustsStayTrusted) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving the repository another owner needs root";
+  const std::string repo = dir_ / "others";
+  copy(dir_ / "base", repo);
+  ASSERT_EQ(run_command({"chown", "-R", "nobody", repo}).exit_code, 0);
+  const std::string home = dir_ / "trusting-home";
+  std::filesystem::create_directories(home);
+  const auto refused = run_tool({"import", "-q", later_, repo}, {"HOME=" + home});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_TRUE(contains(refused.err, "dubious ownership"));
+  write_file(home + "/.gitconfig", "[safe]\n\tdirectory = " + repo + "\n");
+  const auto r = run_tool({"import", "-q", later_, repo}, {"HOME=" + home});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(run_command({"git", "-c", "safe.directory=*", "-C", repo, "rev-parse", "HEAD"}).out,
+            git_out(dir_ / "updated", {"rev-parse", "HEAD"}));
 }
 
 }  // namespace
