@@ -167,6 +167,16 @@ int git_directory(const char *root, std::string *dir, mw_failure *failure) {
   return 0;
 }
 
+int git_common_directory(const char *root, std::string *dir, mw_failure *failure) {
+  git_invocation what;
+  std::string out;
+  what.args = git_args_in(root, {"rev-parse", "--path-format=absolute", "--git-common-dir"});
+  what.output = &out;
+  if (run_git(what, failure) != 0) return -1;
+  *dir = trimmed(out);
+  return 0;
+}
+
 bool git_valid_branch_name(const char *root, const std::string &name) {
   mw_failure ignored;
   return !name.empty() && name[0] != '-' &&

@@ -26,6 +26,9 @@ repository_kind git_repository_kind(const char *root, int root_fd);
 
 // The absolute path of the git directory of the repository at root.
 int git_directory(const char *root, std::string *dir, mw_failure *failure);
+// The absolute path of its common git directory: the one its work trees
+// share, where the refs are.
+int git_common_directory(const char *root, std::string *dir, mw_failure *failure);
 
 // Whether "refs/heads/<name>" is a branch name git accepts.
 bool git_valid_branch_name(const char *root, const std::string &name);

@@ -9,16 +9,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "mw_git/git_command.h"
 #include "mw_git/git_steps.h"
 #include "platform/platform.h"
 
 namespace {
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
 
 // What the holder wrote into the lock file: "pid N, into BRANCH, since TIME".
 std::string holder_of(int fd) {
@@ -26,18 +20,14 @@ std::string holder_of(int fd) {
   char buf[512];
   const ssize_t n = pread(fd, buf, sizeof buf - 1, 0);
   if (n > 0) text.assign(buf, static_cast<size_t>(n));
-  return trimmed(text);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
 }
 
 }  // namespace
 
 int import_lock::acquire(const char *root, const std::string &branch_ref, mw_failure *failure) {
-  git_invocation what;
-  std::string out;
-  what.args = git_args_in(root, {"rev-parse", "--path-format=absolute", "--git-common-dir"});
-  what.output = &out;
-  if (run_git(what, failure) != 0) return -1;
-  common_dir_ = trimmed(out);
+  if (git_common_directory(root, &common_dir_, failure) != 0) return -1;
   dir_ = common_dir_ + "/tessel";
   path_ = dir_ + "/import.lock";
   ov_mkdir_p(dir_.c_str());

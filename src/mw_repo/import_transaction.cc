@@ -38,18 +38,6 @@ std::string commands_mark_path(const std::string &common_dir) {
   return common_dir + "/tessel/commands-import";
 }
 
-std::string read_whole(const std::string &path, bool *found) {
-  std::string text;
-  FILE *f = fopen(path.c_str(), "rbe");
-  *found = f != nullptr;
-  if (f == nullptr) return text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  fclose(f);
-  return text;
-}
-
 std::string encode(const journal &j) {
   const auto line = [](const char *key, const std::string &value) {
     return std::string(key) + " " + (value.empty() ? "-" : value) + "\n";
@@ -208,7 +196,7 @@ int commands_cut_short(const char *root, const std::string &common_dir, bool *st
   *stale = false;
   const std::string mark = commands_mark_path(common_dir);
   bool found = false;
-  const std::string text = read_whole(mark, &found);
+  const std::string text = read_whole_file(mark, &found);
   if (!found) return 0;
   const size_t space = text.find(' ');
   const std::string branch = text.substr(0, space);
@@ -252,15 +240,11 @@ int look_up_unfinished_import(const char *root, bool *pending, mw_failure *failu
   *pending = false;
   unique_fd fd(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid() || git_repository_kind(root, fd.get()) == repository_kind::none) return 0;
-  git_invocation what;
-  std::string out;
-  what.args = git_args_in(root, {"rev-parse", "--path-format=absolute", "--git-common-dir"});
-  what.output = &out;
-  if (run_git(what, failure) != 0) return -1;
-  while (!out.empty() && out.back() == '\n') out.pop_back();
+  std::string common_dir;
+  if (git_common_directory(root, &common_dir, failure) != 0) return -1;
   bool stale = false;
-  if (commands_cut_short(root, out, &stale, failure) != 0) return -1;
-  *pending = access(journal_path(out).c_str(), F_OK) == 0;
+  if (commands_cut_short(root, common_dir, &stale, failure) != 0) return -1;
+  *pending = access(journal_path(common_dir).c_str(), F_OK) == 0;
   return 0;
 }
 
@@ -384,14 +368,14 @@ int import_transaction::recover(mw_failure *failure) {
   if (target_.checked_out && git_directory(root, &git_dir_, failure) != 0) return -1;
   const std::string pending = journal_path(common_dir_);
   bool found = false;
-  const std::string text = read_whole(pending, &found);
+  const std::string text = read_whole_file(pending, &found);
   // An index lock a killed import left: the import lock is ours, so the
   // import that wrote it has gone.
   const auto drop_dead_index_lock = [&] {
     if (git_dir_.empty()) return;
     bool there = false;
     const std::string lock = git_dir_ + "/index.lock";
-    if (read_whole(lock, &there).rfind(kIndexLockMark, 0) == 0) unlink(lock.c_str());
+    if (read_whole_file(lock, &there).rfind(kIndexLockMark, 0) == 0) unlink(lock.c_str());
   };
   if (!found) {
     drop_dead_index_lock();

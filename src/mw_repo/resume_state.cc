@@ -17,17 +17,6 @@ namespace {
 
 constexpr char kStateDir[] = "/tessel/resume/";
 
-std::string read_whole(const std::string &path) {
-  std::string text;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (f == nullptr) return text;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  fclose(f);
-  return text;
-}
-
 // FNV-1a, 64 bits: enough to tell two plans apart, and stable everywhere.
 class fingerprint_hash {
  public:
@@ -94,7 +83,7 @@ resume_state::resume_state(const std::string &git_dir, const std::string &branch
       fingerprint_(dir_ + "/import") {}
 
 bool resume_state::belongs_to(const std::string &fingerprint) const {
-  return read_whole(fingerprint_) == fingerprint;
+  return read_whole_file(fingerprint_) == fingerprint;
 }
 
 int resume_state::start(const std::string &fingerprint) {
@@ -114,7 +103,7 @@ int resume_state::start(const std::string &fingerprint) {
 
 void resume_state::read_marks(std::vector<bool> *held) const {
   held->clear();
-  const std::string text = read_whole(marks_);
+  const std::string text = read_whole_file(marks_);
   // ":<mark> <object id>" a line.
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);
@@ -142,7 +131,7 @@ void resume_state::remove() const {
 }
 
 size_t resume_state::confirmed_commits() const {
-  const std::string text = read_whole(progress_);
+  const std::string text = read_whole_file(progress_);
   constexpr char kLine[] = "progress tessel-checkpoint ";
   const size_t at = text.rfind(kLine);
   return at == std::string::npos ? 0 : strtoull(text.c_str() + at + strlen(kLine), nullptr, 10);
@@ -156,7 +145,7 @@ void remove_killed_writers_leftovers(const std::string &git_dir, const std::stri
        !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.rfind("fast_import_crash_", 0) != 0) continue;
-    const std::string report = read_whole(it->path().string());
+    const std::string report = read_whole_file(it->path().string());
     if (report.find(work_ref + "\n") != std::string::npos) std::filesystem::remove(it->path(), ec);
   }
   for (auto it = std::filesystem::directory_iterator(pack_dir, ec);
@@ -165,7 +154,7 @@ void remove_killed_writers_leftovers(const std::string &git_dir, const std::stri
     if (name.size() < 5 || name.compare(name.size() - 5, 5, ".keep") != 0) continue;
     // What fast-import writes into the .keep of a pack it has not finished
     // with; a pack kept for another reason says something else.
-    if (read_whole(it->path().string()).rfind("fast-import", 0) == 0)
+    if (read_whole_file(it->path().string()).rfind("fast-import", 0) == 0)
       std::filesystem::remove(it->path(), ec);
   }
 }
@@ -193,7 +182,7 @@ void remove_dead_fast_imports_packs(const std::string &git_dir, const std::strin
   const std::string record = fast_import_record(git_dir);
   std::error_code ec;
   if (!std::filesystem::exists(record, ec)) return;
-  const std::string before = "\n" + read_whole(record);
+  const std::string before = "\n" + read_whole_file(record);
   for (const std::string &name : temporary_packs(pack_dir))
     if (before.find("\n" + name + "\n") == std::string::npos)
       std::filesystem::remove(std::filesystem::path(pack_dir) / name, ec);

@@ -75,3 +75,15 @@ void copy_cut(char *dst, size_t dst_size, const char *src) {
   memcpy(dst, src, n);
   dst[n] = '\0';
 }
+
+std::string read_whole_file(const std::string &path, bool *found) {
+  std::string text;
+  FILE *f = fopen(path.c_str(), "rbe");
+  if (found != nullptr) *found = f != nullptr;
+  if (f == nullptr) return text;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  fclose(f);
+  return text;
+}

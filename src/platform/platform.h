@@ -33,6 +33,11 @@ int64_t ov_time_ms();
 // Sets name=value in the process environment, overwriting. 0 or -1.
 int ov_setenv(const char *name, const char *value);
 
+// The whole content of the file at path, for the small files of state kept
+// beside a repository; "" when it cannot be opened (*found false, when
+// found is given).
+std::string read_whole_file(const std::string &path, bool *found = nullptr);
+
 // Writes all len bytes to fd, retrying short writes and interruptions.
 // 0, or the errno of the failed write.
 int write_all(int fd, const void *bytes, uint64_t len);
