@@ -46,7 +46,9 @@ fi
 echo "== release build"
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 echo "== README's Installation: a Release build, installed into a scratch prefix"
-build build-install -DCMAKE_BUILD_TYPE=Release
+# The other stages build and run the tests and benchmarks; this one checks
+# what a user builds and installs.
+build build-install -DCMAKE_BUILD_TYPE=Release -DTESSEL_BUILD_TESTS=OFF -DTESSEL_BUILD_BENCH=OFF
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install build-install --prefix "$prefix" >/dev/null
