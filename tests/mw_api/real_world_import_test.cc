@@ -69,6 +69,10 @@ TEST(RealWorldDumps, EveryRevisionImportsWithItsAuthorDateMessageAndText) {
                       {"TZ=UTC"}),
               '\n');
     ASSERT_GE(commits.size(), yyjson_arr_size(revisions));
+    // One commit, with its note, per revision: a dump that holds its
+    // database twice (the 2015 backup) gives each revision once.
+    EXPECT_EQ(split(git_out(root, {"notes", "--ref=tessel", "list"}), '\n').size(),
+              yyjson_arr_size(revisions));
 
     size_t i = 0;
     yyjson_val *rev;
