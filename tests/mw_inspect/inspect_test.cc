@@ -88,9 +88,8 @@ TEST(InspectReport, EachTotalAndEachTableCountTheirOwnRows) {
       "INSERT INTO revision VALUES (1,1,1),(2,1,2);\n"
       "INSERT INTO page VALUES (1,0,'P');\n";
   write_file(path, dump);
-  EXPECT_EQ(
-      std::string(mw_inspect_dump(path.c_str(), nullptr, 0)),
-      expected_report(path, dump.size(), "unknown", "MediaWiki 1.31+", "", {1, 2, 3, 4, 5}));
+  EXPECT_EQ(std::string(mw_inspect_dump(path.c_str(), nullptr, 0)),
+            expected_report(path, dump.size(), "unknown", "MediaWiki 1.31+", "", {1, 2, 3, 4, 5}));
 }
 
 TEST(InspectReport, DumpWithoutMetadataOrRowsGivesTheDefaults) {

@@ -129,8 +129,8 @@ TEST(InspectCommand, ReadsStandardInput) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(contains(r.out, "\"sql_path\": \"standard input\"")) << r.out;
-  EXPECT_TRUE(contains(r.out, "\"total_revisions\": " +
-                                  std::to_string(sample_total("total_revisions"))));
+  EXPECT_TRUE(
+      contains(r.out, "\"total_revisions\": " + std::to_string(sample_total("total_revisions"))));
 }
 
 // The report keeps its members; the databases are listed beside it, and
