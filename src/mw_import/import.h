@@ -23,6 +23,9 @@ struct mw_import_options {
   // A dump in parts: when this holds more than one file, they are read as
   // one dump and sql_path only names them.
   std::vector<std::string> dump_parts;
+  // Of a dump of several databases, the one to read; "" for a dump of one
+  // (a dump of several is then refused).
+  std::string database;
 };
 
 // Imports the dump at sql_path into the repository at wiki_root_dir. 0, or

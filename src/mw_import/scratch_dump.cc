@@ -10,6 +10,7 @@ load_outcome load_for_import(const char *sql_path, int fd, const mw_import_optio
   input.fd = fd;
   input.schema_path = options.schema_path;
   input.parts = &options.dump_parts;
+  input.database = options.database.c_str();
   mw_lexer_hooks hooks;
   hooks.on_block = options.watch.on_block;
   hooks.context = options.watch.context;
@@ -38,6 +39,8 @@ int read_to_scratch(const char *sql_path, const mw_import_options &options, scra
 void report_reading(const mw_store_t &store, const dump_reading &reading,
                     mw_export_report *report) {
   std::vector<std::string> ending = mw_dump_ending_warnings(reading, store);
+  if (std::string repeated = mw_repeated_rows_note(reading); !repeated.empty())
+    ending.push_back(std::move(repeated));
   report->warnings.insert(report->warnings.begin(), ending.begin(), ending.end());
   report->undecoded_texts = store.undecoded_texts;
   report->unresolved_users = store.unresolved_users;

@@ -15,6 +15,7 @@
 #include "mw_reader/read_parts.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
+#include "platform/unique_fd.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -41,6 +42,19 @@ void add_text(yyjson_mut_doc *d, yyjson_mut_val *obj, const char *key, const cha
 const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
                             const char *schema_path, std::vector<std::string> *warnings,
                             mw_failure *failure, const std::vector<std::string> *parts) {
+  inspect_request request;
+  request.schema_path = schema_path;
+  request.parts = parts;
+  inspect_findings findings;
+  const char *report = mw_inspect_dump(sql_path, err, err_size, request, &findings);
+  if (warnings != nullptr) *warnings = std::move(findings.warnings);
+  if (failure != nullptr && findings.failure.failed()) *failure = findings.failure;
+  return report;
+}
+
+const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
+                            const inspect_request &request, inspect_findings *findings) {
+  unique_fd fd(request.fd);
   if (sql_path == nullptr) {
     write_message(err, err_size, "NULL sql_path passed");
     return "{}";
@@ -53,15 +67,28 @@ const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
   mw_failure failed;
   sql_schema schema;
   dump_reading reading;
-  if ((schema_path != nullptr && mw_lexer_read_schema(schema_path, &schema, &failed) != 0) ||
-      (parts != nullptr && parts->size() > 1
-           ? mw_read_dump_parts(*parts, store.get(), 0, &failed, nullptr, &reading, &schema)
-           : mw_read_dump(sql_path, store.get(), 0, &failed, nullptr, &reading, &schema)) != 0) {
+  if (request.database != nullptr) reading.chosen_database = request.database;
+  const std::vector<std::string> *parts = request.parts;
+  int rc = 0;
+  if (request.schema_path != nullptr &&
+      mw_lexer_read_schema(request.schema_path, &schema, &failed) != 0)
+    rc = -1;
+  else if (fd.valid())
+    rc = mw_read_dump_descriptor(fd.release(), sql_path, store.get(), 0, &failed, nullptr, &reading,
+                                 &schema);
+  else if (parts != nullptr && parts->size() > 1)
+    rc = mw_read_dump_parts(*parts, store.get(), 0, &failed, nullptr, &reading, &schema);
+  else
+    rc = mw_read_dump(sql_path, store.get(), 0, &failed, nullptr, &reading, &schema);
+  if (rc != 0) {
     write_message(err, err_size, "%s", failed.library_message().c_str());
-    if (failure != nullptr) *failure = failed;
+    findings->failure = failed;
     return "{}";
   }
-  if (warnings != nullptr) *warnings = mw_dump_ending_warnings(reading, *store);
+  findings->warnings = mw_dump_ending_warnings(reading, *store);
+  findings->databases = reading.databases;
+  findings->refusal = mw_chosen_database_problem(reading, *store);
+  if (findings->refusal.empty()) findings->refusal = mw_no_wiki_rows_message(*store, sql_path);
 
   std::unique_ptr<yyjson_mut_doc, DocFree> doc(yyjson_mut_doc_new(nullptr));
   yyjson_mut_doc *d = doc.get();
@@ -70,7 +97,10 @@ const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
   const mw_store_t &s = *store;
   add_text(d, root, "sql_path", sql_path);
   yyjson_mut_obj_add_uint(d, root, "file_size", s.file_size);
-  add_text(d, root, "generator", or_default(s.generator, "mysqldump"));
+  // mysqldump is named only where its header says so: random bytes or
+  // another program's SQL are nobody's dump.
+  add_text(d, root, "generator",
+           or_default(s.generator, reading.mysqldump_header ? "mysqldump" : "unknown"));
   add_text(d, root, "mediawiki_version", or_default(s.mediawiki_version, "unknown"));
   add_text(d, root, "dump_timestamp", or_default(s.dump_timestamp, ""));
   yyjson_mut_obj_add_uint(d, root, "total_pages", s.rows_page);

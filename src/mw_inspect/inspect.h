@@ -21,3 +21,31 @@ const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
                             std::vector<std::string> *warnings = nullptr,
                             mw_failure *failure = nullptr,
                             const std::vector<std::string> *parts = nullptr);
+
+// What the command line's inspection asks for beyond a path.
+struct inspect_request {
+  const char *schema_path = nullptr;                // as above
+  const std::vector<std::string> *parts = nullptr;  // as above
+  // When >= 0 the dump is read from this descriptor (standard input),
+  // which the inspection closes; sql_path then only names it.
+  int fd = -1;
+  // Of a dump of several databases, the one whose rows are counted; null
+  // or "" for all.
+  const char *database = nullptr;
+};
+
+// What the inspection found besides the report.
+struct inspect_findings {
+  std::vector<std::string> warnings;   // how the dump ends (mw_dump_ending_warnings)
+  std::vector<std::string> databases;  // the databases an SQL dump names, in order
+  // What an import would refuse the dump with for what it holds: no
+  // MediaWiki rows, or a database asked for that it lacks. "" otherwise.
+  std::string refusal;
+  mw_failure failure;  // a failure to read, with its cause
+};
+
+// The inspection as above, with request's choices; findings (not null)
+// receives the rest. The report is given even when findings->refusal is
+// set; "{}" when the dump could not be read.
+const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
+                            const inspect_request &request, inspect_findings *findings);

@@ -99,15 +99,15 @@ void parse_insert_into(byte_stream_t *s, sql_scan &scan, std::string *table_name
   char table[kTableNameSize];
   if (read_ident(s, table, sizeof table) != 0) return;
   if (table_name != nullptr) *table_name = table;
-  const mw_table kind = classify_table(*scan.schema, table);
-  const bool target = kind != mw_table::none;
+  mw_table kind = classify_table(*scan.schema, table);
 
   stream_skip_ws(s);
   if (stream_peek_char(s) == '(') {
     ++s->pos;
-    read_column_list(s, scan.schema, table, target);
+    read_column_list(s, scan.schema, table, kind != mw_table::none);
   }
-  if (!target) {
+  if (declared_by_another_application(*scan.schema, table, kind)) kind = mw_table::none;
+  if (kind == mw_table::none) {
     skip_to_semicolon(s);
     return;
   }

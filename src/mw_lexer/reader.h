@@ -63,6 +63,15 @@ void parse_create_table(byte_stream_t *s, sql_schema *schema);
 // parse_insert_into names the statement's table in *table when given.
 void parse_insert_into(byte_stream_t *s, sql_scan &scan, std::string *table = nullptr);
 
+// USE and CREATE DATABASE (or SCHEMA), called behind those words: the
+// database is noted in the reading's list, and USE makes it the one the
+// statements after it belong to.
+void parse_use(byte_stream_t *s, sql_scan &scan);
+void parse_create_database(byte_stream_t *s, sql_scan &scan);
+// Whether the statement being read belongs to the database the reading
+// was asked to read (any, when none was chosen).
+bool in_chosen_database(const sql_scan &scan);
+
 // Fills dump metadata from the text of one "--" comment line. True when
 // the line is mysqldump's header, which promises a completion line.
 bool check_comment_hints(mw_store_t *store, const char *text);

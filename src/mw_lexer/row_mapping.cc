@@ -57,12 +57,64 @@ int32_t to_signed(const char *p) {
   return static_cast<int32_t>(value);
 }
 
+// Where a row was read, for the messages that name it.
+struct row_place {
+  dump_reading *reading;
+  uint64_t number;  // the row's number in its table, from 1
+};
+
+// An id as MediaWiki writes it: decimal digits, nothing else, at most
+// 2^32-1. Anything else would become another id once cut to 32 bits.
+bool exact_id(const sql_value_t &v, uint32_t *out) {
+  const char *p = v.data;
+  const char *end = v.data + v.len;
+  while (p < end && ascii::is_space(static_cast<unsigned char>(*p))) ++p;
+  while (end > p && ascii::is_space(static_cast<unsigned char>(end[-1]))) --end;
+  if (p == end) return false;
+  uint64_t value = 0;
+  for (; p < end; ++p) {
+    if (!ascii::is_digit(static_cast<unsigned char>(*p))) return false;
+    value = value * 10 + static_cast<uint64_t>(*p - '0');
+    if (value > UINT32_MAX) return false;
+  }
+  *out = static_cast<uint32_t>(value);
+  return true;
+}
+
 // One tuple with the means to find its columns.
 class row_view {
  public:
   row_view(const sql_schema &schema, const char *table, const sql_value_t *values, int n,
-           column_positions &positions)
-      : schema_(schema), table_(table), values_(values), n_(n), positions_(positions) {}
+           column_positions &positions, row_place place)
+      : schema_(schema),
+        table_(table),
+        values_(values),
+        n_(n),
+        positions_(positions),
+        place_(place) {}
+
+  // The id in column, or fallback when the table has no such column (or,
+  // with null_allowed, the value is NULL). False, with the reading's
+  // failure naming the value and its row, for a value that is no id
+  // MediaWiki writes: outside 1 to 2^32-1 (0 allowed with zero_allowed).
+  bool id_at(const char *column, uint32_t fallback, uint32_t *out, bool zero_allowed = false,
+             bool null_allowed = false) const {
+    const int i = index(column);
+    if (i < 0 || i >= n_ || (null_allowed && values_[i].is_null)) {
+      *out = fallback;
+      return true;
+    }
+    const sql_value_t &v = values_[i];
+    if (!v.is_null && exact_id(v, out) && (zero_allowed || *out != 0)) return true;
+    constexpr size_t kShown = 40;
+    const std::string shown =
+        v.is_null ? std::string("NULL") : std::string(v.data, v.len < kShown ? v.len : kShown);
+    place_.reading->failure = failure_of_message(
+        place_.reading->path + ": row " + std::to_string(place_.number) + " of table `" + table_ +
+        "` has " + column + " " + shown + ", which is no id MediaWiki writes (" +
+        (zero_allowed ? "0" : "1") + " to 4294967295): the dump cannot be imported as it is");
+    return false;
+  }
 
   // The column's index, or -1 when the table has no such column.
   int index(const char *column) const { return positions_.find(schema_, table_, column); }
@@ -105,22 +157,30 @@ class row_view {
   const sql_value_t *values_;
   int n_;
   column_positions &positions_;
+  row_place place_;
 };
 
 void map_page(mw_store_t *store, const row_view &row) {
   std::string title;
   const char *t = row.text_at(row.index("page_title"), title);
-  const uint32_t page_id = row.unsigned_at(row.index("page_id"), 0);
+  uint32_t page_id = 0;
+  if (!row.id_at("page_id", 0, &page_id)) return;
   mw_store_add_page(store, page_id, row.signed_at(row.index("page_namespace")), t ? t : "");
   if (row.unsigned_at(row.index("page_is_redirect"), 0) != 0)
     mw_store_mark_redirect(store, page_id);
 }
 
 void map_revision(mw_store_t *store, sql_links &links, const row_view &row) {
-  const uint32_t rev_id = row.unsigned_at(row.index("rev_id"), 0);
-
+  uint32_t rev_id = 0;
+  uint32_t page_id = 0;
+  uint32_t text_id = 0;
   // Without rev_text_id (1.35 on) the text is reached through the slot;
-  // the revision id then stands in only as a placeholder.
+  // the revision id then stands in only as a placeholder. 1.32 to 1.34
+  // keep the column but write 0 into it once texts are reached through
+  // slots; text id 0 names no text.
+  if (!row.id_at("rev_id", 0, &rev_id) || !row.id_at("rev_page", 0, &page_id) ||
+      !row.id_at("rev_text_id", rev_id, &text_id, true, true))
+    return;
   const int text_index = row.index("rev_text_id");
   const int ts_index = row.index("rev_timestamp");
   int user_index = row.index("rev_user_text");
@@ -131,8 +191,7 @@ void map_revision(mw_store_t *store, sql_links &links, const row_view &row) {
   const char *ts_text = row.text_at(ts_index, ts);
   const char *user_text = row.text_at(user_index, user);
   const char *comment_text = row.text_at(comment_index, comment);
-  mw_store_add_revision(store, rev_id, row.unsigned_at(row.index("rev_page"), 0),
-                        row.unsigned_at(text_index, rev_id), ts_text ? ts_text : "",
+  mw_store_add_revision(store, rev_id, page_id, text_id, ts_text ? ts_text : "",
                         user_text ? user_text : "", comment_text ? comment_text : "");
   mw_revision_t &rev = store->revisions.back();
   // rev_user is the id beside rev_user_text, and stands in for the name
@@ -141,10 +200,7 @@ void map_revision(mw_store_t *store, sql_links &links, const row_view &row) {
     mw_store_note_user_id(store, rev.user, row.unsigned_at(row.index("rev_user"), 0));
   rev.deleted = static_cast<uint8_t>(row.unsigned_at(row.index("rev_deleted"), 0) & 0x0F);
   if (row.unsigned_at(row.index("rev_minor_edit"), 0) != 0) rev.deleted |= kMinorEdit;
-  // 1.32 to 1.34 keep the column but write 0 into it once texts are
-  // reached through slots; text id 0 names no text.
-  const sql_value_t *text_id = row.usable(text_index);
-  if (text_index < 0 || (text_id != nullptr && to_unsigned(text_id->data) == 0))
+  if (text_index < 0 || (row.usable(text_index) != nullptr && text_id == 0))
     rev.text = text_link::slot;
   revision_links found;
   found.user_given = user_text != nullptr && user_text[0] != '\0';
@@ -155,7 +211,8 @@ void map_revision(mw_store_t *store, sql_links &links, const row_view &row) {
 }
 
 void map_text(mw_store_t *store, dump_reading *reading, const row_view &row) {
-  const uint32_t id = row.unsigned_at(row.index("old_id"), 0);
+  uint32_t id = 0;
+  if (!row.id_at("old_id", 0, &id)) return;
   std::string raw_scratch, flags_scratch, inflated;
   const char *data = "";
   uint64_t len = 0;
@@ -227,7 +284,14 @@ void dispatch_row(sql_scan &scan, mw_table kind, const char *table_name, const s
       return;
     positions.columns_known = true;
   }
-  const row_view row(*scan.schema, table_name, values, n, positions);
+  uint64_t number = 0;
+  switch (kind) {
+    case mw_table::page: number = store->rows_page; break;
+    case mw_table::revision: number = store->rows_revision; break;
+    case mw_table::text: number = store->rows_text; break;
+    default: break;
+  }
+  const row_view row(*scan.schema, table_name, values, n, positions, {scan.reading, number});
   std::string scratch;
   switch (kind) {
     case mw_table::none:

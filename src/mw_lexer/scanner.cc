@@ -140,8 +140,11 @@ void scan_statements(byte_stream_t *s, sql_scan &scan, bool definitions_only) {
         if (s->eof) note_cut(s, reading, inside);
         continue;
       }
-      if (ascii::iequals(word, "TABLE")) {
+      if (ascii::iequals(word, "TABLE") && (definitions_only || in_chosen_database(scan))) {
         parse_create_table(s, scan.schema);
+      } else if (!definitions_only &&
+                 (ascii::iequals(word, "DATABASE") || ascii::iequals(word, "SCHEMA"))) {
+        parse_create_database(s, scan);
       } else {
         skip_to_semicolon(s);
       }
@@ -150,12 +153,14 @@ void scan_statements(byte_stream_t *s, sql_scan &scan, bool definitions_only) {
         if (s->eof) note_cut(s, reading, inside);
         continue;
       }
-      if (ascii::iequals(word, "INTO") && !definitions_only) {
+      if (ascii::iequals(word, "INTO") && !definitions_only && in_chosen_database(scan)) {
         parse_insert_into(s, scan, &table);
         inside = dump_reading::ending::in_insert;
       } else {
         skip_to_semicolon(s);
       }
+    } else if (ascii::iequals(word, "USE") && !definitions_only) {
+      parse_use(s, scan);
     } else {
       skip_to_semicolon(s);
     }

@@ -54,3 +54,15 @@ void learn_table_prefix(sql_schema *schema, const char *created_table) {
     return;
   }
 }
+
+bool declared_by_another_application(const sql_schema &schema, const char *table, mw_table kind) {
+  if (kind == mw_table::none || sql_schema_column_count(&schema, table) == 0) return false;
+  // A page table is MediaWiki's by its title or namespace, which every
+  // release has; the other tables by their key column.
+  if (kind == mw_table::page)
+    return sql_schema_find_column(&schema, table, "page_title") < 0 &&
+           sql_schema_find_column(&schema, table, "page_namespace") < 0;
+  for (const auto &t : kKnownTables)
+    if (t.kind == kind) return sql_schema_find_column(&schema, table, t.key_column) < 0;
+  return false;
+}

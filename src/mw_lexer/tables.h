@@ -26,6 +26,12 @@ enum class mw_table {
 // prefix (if one was learnt) or without; ASCII case-insensitive.
 mw_table classify_table(const sql_schema &schema, const char *name);
 
+// Whether a table of a MediaWiki table's name is declared (by CREATE TABLE
+// or a column list) with none of the columns MediaWiki gives it: another
+// application's table, whose rows are neither counted nor read. False for
+// a table whose columns are not known yet.
+bool declared_by_another_application(const sql_schema &schema, const char *table, mw_table kind);
+
 inline bool is_counted(mw_table t) { return t >= mw_table::page && t <= mw_table::categorylinks; }
 
 struct sql_value_t;

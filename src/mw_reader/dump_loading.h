@@ -22,6 +22,9 @@ struct dump_input {
   // A dump in parts: when this holds more than one file, they are read as
   // one dump (mw_read_dump_parts) and path only names them.
   const std::vector<std::string> *parts = nullptr;
+  // The database whose statements are read, of a dump that holds several
+  // (mysqldump --databases, --all-databases); null or "" for a dump of one.
+  const char *database = nullptr;
 };
 
 enum class load_outcome {
@@ -33,7 +36,10 @@ enum class load_outcome {
   failed,             // the spool could not be written
 };
 
-// Fills store from input. fd, when given, is closed on every path. On
+// Fills store from input. A dump of several databases is refused unless
+// input.database names one of them; rows given twice alike are kept once
+// (reading->repeated_pages, repeated_revisions count them), and ids that
+// differ between their rows refuse the dump. fd, when given, is closed on every path. On
 // anything but loaded, *failure describes it. reading, when not null,
 // receives the dump's name and how it ended (for mw_dump_ending_warnings).
 // Allocation failure throws std::bad_alloc.

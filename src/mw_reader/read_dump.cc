@@ -13,7 +13,9 @@ int read_stream(std::unique_ptr<byte_stream_t> stream, const char *path, mw_stor
                 dump_reading *reading, sql_schema *schema) {
   dump_reading own;
   if (reading == nullptr) reading = &own;
+  std::string chosen = std::move(reading->chosen_database);
   *reading = dump_reading();
+  reading->chosen_database = std::move(chosen);
   reading->path = path;
   if (hooks != nullptr) {
     stream->on_block = hooks->on_block;

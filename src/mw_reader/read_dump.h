@@ -43,3 +43,22 @@ int mw_read_dump_descriptor(int fd, const char *name, mw_store_t *store, int imp
 std::string mw_dump_cut_message(const dump_reading &reading);
 std::vector<std::string> mw_dump_ending_warnings(const dump_reading &reading,
                                                  const mw_store_t &store);
+
+// What a dump with no MediaWiki page or revision rows is refused with:
+// "PATH holds no MediaWiki page or revision rows"; "" when it holds some.
+std::string mw_no_wiki_rows_message(const mw_store_t &store, const std::string &path);
+
+// The databases an SQL dump names, as a list to read ("`a`, `b` and
+// `c`"), and what a dump of several is refused with; "" for a dump of one
+// or none.
+std::string mw_database_list(const std::vector<std::string> &databases);
+std::string mw_several_databases_message(const dump_reading &reading);
+
+// What a reading asked for a database (reading.chosen_database) is
+// refused with when the dump holds no such database: "" when it does (or
+// none was asked for). A dump that names no database by USE or CREATE
+// DATABASE holds the one its header names (store.wiki_name).
+std::string mw_chosen_database_problem(const dump_reading &reading, const mw_store_t &store);
+
+// The line that tells of rows read twice and kept once; "" when none were.
+std::string mw_repeated_rows_note(const dump_reading &reading);

@@ -153,6 +153,7 @@ int mw_read_dump_parts(const std::vector<std::string> &paths, mw_store_t *store,
     store->dump_timestamp[0] = '\0';
     part_span span{store->pages.size(), 0, store->revisions.size(), 0};
     dump_reading this_part;
+    this_part.chosen_database = reading->chosen_database;
     const int rc =
         mw_read_dump(path.c_str(), store, import_mode, failure, &part_hooks, &this_part, schema);
     total_size += store->file_size;

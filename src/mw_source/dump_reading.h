@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/failure.h"
 
@@ -29,6 +30,21 @@ struct dump_reading {
   // An export's siteinfo base (its main page's address): beside the
   // database name, what tells one wiki from another.
   std::string site_base;
+
+  // The databases an SQL dump's statements name (USE, CREATE DATABASE),
+  // each once, in the order they come: a dump of several
+  // (mysqldump --databases a b, --all-databases) holds several wikis.
+  std::vector<std::string> databases;
+  // The database the statements read now belong to, as the last USE named
+  // it; "" before the first.
+  std::string current_database;
+  // When not empty, the statements of this database only are read: the
+  // caller's choice, which a reader keeps when it starts.
+  std::string chosen_database;
+  // Rows an import found twice, alike in every field (the same database
+  // dumped twice): each was kept once.
+  uint64_t repeated_pages = 0;
+  uint64_t repeated_revisions = 0;
 
   // Set when a record could not be stored (the spool cannot be written) or
   // the dump cannot be read right: the reader stops and reports it rather

@@ -263,6 +263,10 @@ using text_buffer = std::unique_ptr<char, FreeDeleter>;
 // texts may be read between the pieces of one being added.
 text_buffer mw_store_read_text(const mw_store_t *store, uint32_t id, uint64_t *out_len);
 
+// Reads back the text at position of store->texts, whatever its id; as
+// mw_store_read_text otherwise.
+text_buffer mw_store_read_text_entry(const mw_store_t *store, size_t position, uint64_t *out_len);
+
 // Whether a text is filed under id.
 bool mw_store_has_text(const mw_store_t *store, uint32_t id);
 
@@ -272,6 +276,16 @@ text_buffer mw_store_read_revision_text(const mw_store_t *store, const mw_revisi
 
 // Whether mw_store_read_revision_text would find a text, without reading it.
 bool mw_store_has_revision_text(const mw_store_t *store, const mw_revision_t &rev);
+
+// Rows a dump gives more than once under one id. Those alike in every
+// field (the same database dumped twice) are kept once: the later pages
+// and revisions leave the store, and texts of one id and the same bytes
+// are read as one. Rows of one id that differ, a revision id on two pages
+// among them, cannot both be right: the message names the id and both
+// rows. "" when every id is held once or only by repeats; the counts of
+// pages and revisions left out go to the two counters.
+std::string mw_store_drop_repeated_rows(mw_store_t *store, uint64_t *pages_dropped,
+                                        uint64_t *revisions_dropped);
 
 // Flushes the spool; -1 when its bytes could not all be written.
 int mw_store_flush_texts(mw_store_t *store);

@@ -110,6 +110,12 @@ text_buffer mw_store_read_text(const mw_store_t *store, uint32_t id, uint64_t *o
   return read_entry(store, find_text(store, id), out_len);
 }
 
+text_buffer mw_store_read_text_entry(const mw_store_t *store, size_t position, uint64_t *out_len) {
+  if (out_len != nullptr) *out_len = 0;
+  if (!readable(store) || position >= store->texts.size()) return nullptr;
+  return read_entry(store, &store->texts[position], out_len);
+}
+
 bool mw_store_has_text(const mw_store_t *store, uint32_t id) {
   return readable(store) && find_text(store, id) != nullptr;
 }

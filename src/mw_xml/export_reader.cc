@@ -206,8 +206,8 @@ void export_reader::keep_field(export_node node) {
     case export_node::namespace_name: namespaces_.add(namespace_key_, field_); break;
     case export_node::title: title_ = field_; break;
     case export_node::page_ns: has_ns_ = parse_signed(field_, &ns_); break;
-    case export_node::page_id: parse_unsigned(field_, &page_id_); break;
-    case export_node::revision_id: parse_unsigned(field_, &revision_.id); break;
+    case export_node::page_id: keep_id("<page><id>", &page_id_); break;
+    case export_node::revision_id: keep_id("<revision><id>", &revision_.id); break;
     case export_node::timestamp:
       timestamp_digits(field_, revision_.timestamp, sizeof revision_.timestamp);
       break;
@@ -282,6 +282,18 @@ void export_reader::close_text() {
     if (importing_ && flush_pending() && mw_store_end_text(store_) != 0) stop_for_spool_failure();
   }
   text_ = text_state::none;
+}
+
+void export_reader::keep_id(const char *element, uint32_t *id) {
+  if (parse_unsigned(field_, id) && *id != 0) return;
+  *id = 0;
+  if (!importing_ || reading_->failure.failed()) return;
+  constexpr size_t kShown = 40;
+  reading_->failure = failure_of_message(
+      reading_->path + ": " + element + " " + field_.substr(0, kShown) + " of the page '" + title_ +
+      "' is no id MediaWiki writes (1 to 4294967295): the export cannot be imported "
+      "as it is");
+  XML_StopParser(parser_, XML_FALSE);
 }
 
 void export_reader::stop_for_spool_failure() {

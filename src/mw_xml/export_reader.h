@@ -83,6 +83,10 @@ class export_reader {
   void keep_field(export_node node);
   const char *line_end_as_written(int *len) const;
   void stop_for_spool_failure();
+  // Reads the field as a page's or revision's id into *id; an id MediaWiki
+  // never writes (0, or beyond 32 bits, or no number) stops an import,
+  // naming it and its element.
+  void keep_id(const char *element, uint32_t *id);
   void listen(bool on);
   void spool(const char *data, size_t len);
   bool flush_pending();

@@ -9,6 +9,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,12 +69,22 @@ TEST(RealWorldDumps, EveryRevisionImportsWithItsAuthorDateMessageAndText) {
                        "--format=%H%x1f%an%x1f%cn%x1f%ad%x1f%s"},
                       {"TZ=UTC"}),
               '\n');
-    ASSERT_GE(commits.size(), yyjson_arr_size(revisions));
-
-    size_t i = 0;
+    // The truth lists every row of the revision table; the 2015 backup
+    // holds its database twice, so each of its rows twice. Each revision
+    // is one commit, with its note.
+    std::vector<yyjson_val *> distinct;
+    std::set<uint64_t> ids;
     yyjson_val *rev;
     yyjson_arr_iter it = yyjson_arr_iter_with(revisions);
-    while ((rev = yyjson_arr_iter_next(&it)) != nullptr) {
+    while ((rev = yyjson_arr_iter_next(&it)) != nullptr)
+      if (ids.insert(yyjson_get_uint(yyjson_obj_get(rev, "rev_id"))).second)
+        distinct.push_back(rev);
+    ASSERT_GE(commits.size(), distinct.size());
+    EXPECT_EQ(split(git_out(root, {"notes", "--ref=tessel", "list"}), '\n').size(),
+              distinct.size());
+
+    size_t i = 0;
+    for (yyjson_val *rev : distinct) {
       SCOPED_TRACE("revision " + std::to_string(yyjson_get_uint(yyjson_obj_get(rev, "rev_id"))));
       const std::vector<std::string> c = split(commits[i++], '\x1f');
       ASSERT_EQ(c.size(), 5u);

@@ -88,9 +88,8 @@ TEST(InspectReport, EachTotalAndEachTableCountTheirOwnRows) {
       "INSERT INTO revision VALUES (1,1,1),(2,1,2);\n"
       "INSERT INTO page VALUES (1,0,'P');\n";
   write_file(path, dump);
-  EXPECT_EQ(
-      std::string(mw_inspect_dump(path.c_str(), nullptr, 0)),
-      expected_report(path, dump.size(), "mysqldump", "MediaWiki 1.31+", "", {1, 2, 3, 4, 5}));
+  EXPECT_EQ(std::string(mw_inspect_dump(path.c_str(), nullptr, 0)),
+            expected_report(path, dump.size(), "unknown", "MediaWiki 1.31+", "", {1, 2, 3, 4, 5}));
 }
 
 TEST(InspectReport, DumpWithoutMetadataOrRowsGivesTheDefaults) {
@@ -101,7 +100,7 @@ TEST(InspectReport, DumpWithoutMetadataOrRowsGivesTheDefaults) {
     write_file(path, content);
     char err[256] = "";
     EXPECT_EQ(std::string(mw_inspect_dump(path.c_str(), err, sizeof err)),
-              expected_report(path, content.size(), "mysqldump", "unknown", "", {0, 0, 0, 0, 0}));
+              expected_report(path, content.size(), "unknown", "unknown", "", {0, 0, 0, 0, 0}));
     EXPECT_STREQ(err, "");
   }
 }

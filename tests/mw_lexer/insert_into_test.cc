@@ -33,6 +33,7 @@ TEST(InsertInto, RowsAreCountedPerTable) {
     const char *name;
     std::string sql;
     counts want;
+    bool refused_on_import = false;
   } cases[] = {
       {"one statement, two tuples",
        "INSERT INTO `page` VALUES (1,0,'A'),(2,0,'B');",
@@ -79,7 +80,8 @@ TEST(InsertInto, RowsAreCountedPerTable) {
        "INSERT INTO `pages` VALUES (1);"
        "INSERT INTO `mw_page` VALUES (1);",
        {0, 0, 0, 0, 0}},
-      {"empty parentheses are a tuple", "INSERT INTO `page` VALUES ();", {1, 0, 0, 0, 0}},
+      // counted, but a page without an id is no page to import
+      {"empty parentheses are a tuple", "INSERT INTO `page` VALUES ();", {1, 0, 0, 0, 0}, true},
       {"input ends inside a tuple", "INSERT INTO `page` VALUES (1,0,'A'),(2,0,'B", {2, 0, 0, 0, 0}},
       {"input ends after an opening parenthesis",
        "INSERT INTO `page` VALUES (1),(",
@@ -97,7 +99,8 @@ TEST(InsertInto, RowsAreCountedPerTable) {
       TempDir dir;
       unique_store store(mw_store_create(mode ? dir.path().c_str() : nullptr));
       const lexer_test::scanned scan = scan_text(store.get(), tables + c.sql, mode);
-      EXPECT_FALSE(scan.reading.failure.failed()) << scan.reading.failure.user_message();
+      EXPECT_EQ(scan.reading.failure.failed(), mode == 1 && c.refused_on_import)
+          << scan.reading.failure.user_message();
       EXPECT_EQ(counts_of(*store), c.want);
     }
   }
@@ -138,17 +141,16 @@ TEST(InsertInto, TupleValuesReachTheRowMappingInOrder) {
   unique_store store(mw_store_create(dir.path().c_str()));
   scan_text(store.get(),
             "CREATE TABLE page (page_id int, page_namespace int, page_title varbinary(255));"
-            "INSERT INTO `page` VALUES (1,,'Two commas'),(),(3,-4,'Three',0,0,0,0,0,0,0,0,0,0)"
+            "INSERT INTO `page` VALUES (1,,'Two commas'),(3,-4,'Three',0,0,0,0,0,0,0,0,0,0)"
             ",\n(4 , 1 , 'Spaced' ),(5,0,'Trunc",
             1);
-  ASSERT_EQ(store->pages.size(), 5u);
+  ASSERT_EQ(store->pages.size(), 4u);
   const struct {
     uint32_t id;
     int32_t ns;
     const char *title;
-  } want[] = {
-      {1, 0, "Two commas"}, {0, 0, ""}, {3, -4, "Three"}, {4, 1, "Spaced"}, {5, 0, "Trunc"}};
-  for (size_t i = 0; i < 5; ++i) {
+  } want[] = {{1, 0, "Two commas"}, {3, -4, "Three"}, {4, 1, "Spaced"}, {5, 0, "Trunc"}};
+  for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(store->pages[i].page_id, want[i].id);
     EXPECT_EQ(store->pages[i].namespace_id, want[i].ns);

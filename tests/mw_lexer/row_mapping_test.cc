@@ -116,7 +116,7 @@ TEST_F(RowMapping, ColumnMissingFromAKnownSchemaTakesTheDefault) {
   ASSERT_EQ(store->pages.size(), 1u);
 }
 
-TEST_F(RowMapping, NullsAndEmptyTuplesGiveDefaults) {
+TEST_F(RowMapping, NullsGiveDefaults) {
   scan(
       "CREATE TABLE page (page_id int, page_namespace int, page_title varbinary(255));\n"
       "CREATE TABLE revision (rev_id int, rev_page int, rev_text_id int, rev_comment blob,"
@@ -124,47 +124,59 @@ TEST_F(RowMapping, NullsAndEmptyTuplesGiveDefaults) {
       "CREATE TABLE text (old_id int, old_text blob, old_flags tinyblob);\n"
       "INSERT INTO page VALUES (1,NULL,NULL);\n"
       "INSERT INTO revision VALUES (5,6,NULL,'c','20240101000000','');\n"
-      "INSERT INTO revision VALUES ();\n"
       "INSERT INTO text VALUES (8,NULL,'utf-8');\n");
   ASSERT_EQ(store->pages.size(), 1u);
   EXPECT_EQ(store->pages[0].namespace_id, 0);
   EXPECT_STREQ(store->pages[0].title, "");
-  ASSERT_EQ(store->revisions.size(), 2u);
+  ASSERT_EQ(store->revisions.size(), 1u);
   EXPECT_EQ(store->revisions[0].text_id, 5u);  // a NULL text id: the revision's own
   EXPECT_EQ(user_of(store.get(), store->revisions[0]), "MediaWiki User");
-  EXPECT_EQ(store->revisions[1].rev_id, 0u);
-  EXPECT_EQ(timestamp_of(store.get(), store->revisions[1]), "");
-  EXPECT_EQ(user_of(store.get(), store->revisions[1]), "MediaWiki User");
-  EXPECT_EQ(comment_of(store.get(), store->revisions[1]), "");
   uint64_t len = 99;
   text_buffer empty = mw_store_read_text(store.get(), 8, &len);
   ASSERT_TRUE(empty);
   EXPECT_EQ(len, 0u);
 }
 
-TEST_F(RowMapping, NumbersAreConvertedLikeStrtoulWithin32Bits) {
+// Ids are taken only as MediaWiki writes them: cut to 32 bits, or read up
+// to their first other byte, they would name another page. Namespaces are
+// read as strtol reads them, within 32 bits.
+TEST_F(RowMapping, IdsAreExactAndNamespacesConvertedLikeStrtolWithin32Bits) {
   const struct {
     const char *id, *ns;
+    bool read;
     uint32_t want_id;
     int32_t want_ns;
   } cases[] = {
-      {"00042", "0", 42, 0},
-      {"12abc", "-3", 12, -3},
-      {"''", "'+5'", 0, 5},
-      {"' 17'", "' -1'", 17, -1},
-      {"4294967295", "2147483647", UINT32_MAX, INT32_MAX},
-      {"4294967296", "2147483648", UINT32_MAX, INT32_MAX},
-      {"99999999999999999999", "-2147483648", UINT32_MAX, INT32_MIN},
-      {"-1", "-99999999999", UINT32_MAX, INT32_MIN},
+      {"00042", "0", true, 42, 0},
+      {"7", "-3", true, 7, -3},
+      {"' 17'", "' -1'", true, 17, -1},
+      {"8", "'+5'", true, 8, 5},
+      {"4294967295", "2147483647", true, UINT32_MAX, INT32_MAX},
+      {"9", "2147483648", true, 9, INT32_MAX},
+      {"10", "-99999999999", true, 10, INT32_MIN},
+      {"12abc", "0", false, 0, 0},
+      {"''", "0", false, 0, 0},
+      {"0", "0", false, 0, 0},
+      {"4294967296", "0", false, 0, 0},
+      {"99999999999999999999", "0", false, 0, 0},
+      {"-1", "0", false, 0, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.id);
     store->pages.clear();
     store->page_index.clear();
-    scan(std::string("CREATE TABLE page (page_id int, page_namespace int, page_title blob);"
-                     "INSERT INTO page VALUES (") +
-         c.id + "," + c.ns + ",'T');");
-    ASSERT_EQ(store->pages.size(), 1u);
+    const lexer_test::scanned r =
+        scan(std::string("CREATE TABLE page (page_id int, page_namespace int, page_title blob);"
+                         "INSERT INTO page VALUES (") +
+             c.id + "," + c.ns + ",'T');");
+    const std::string message = r.reading.failure.library_message();
+    if (!c.read) {
+      EXPECT_TRUE(store->pages.empty());
+      // The store counts rows over every case: the row number grows.
+      EXPECT_NE(message.find(" of table `page` has page_id "), std::string::npos) << message;
+      continue;
+    }
+    ASSERT_EQ(store->pages.size(), 1u) << message;
     EXPECT_EQ(store->pages[0].page_id, c.want_id);
     EXPECT_EQ(store->pages[0].namespace_id, c.want_ns);
   }

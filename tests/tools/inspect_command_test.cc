@@ -85,3 +85,99 @@ TEST(InspectCommand, ACutExportIsReportedWithAWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kTwoWikis = std::string(TESSEL_TEST_FIXTURES) + "/databases/two_wikis.sql";
+
+// A file with no MediaWiki rows is reported all the same, but the exit
+// status says what the import would: it holds nothing to import. Nothing
+// in such a file says mysqldump wrote it.
+TEST(InspectCommand, ADumpWithoutWikiRowsIsReportedAndExitsWithTheImportsMessage) {
+  TempDir dir;
+  std::string random(4096, '\0');
+  uint32_t state = 12345;
+  for (char &c : random) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  const struct {
+    const char *name;
+    std::string bytes;
+  } files[] = {
+      {"empty", ""},
+      {"random bytes", random},
+      {"another application's page table",
+       "CREATE TABLE `page` (`id` int, `url` varchar(255));\n"
+       "INSERT INTO `page` VALUES (1,'https://example.org/'),(2,'https://example.org/a');\n"},
+  };
+  for (const auto &f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string path = dir / "dump.sql";
+    testing_support::write_file(path, f.bytes);
+    const auto r = run_tool({"inspect", path});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(contains(r.out, "\"total_pages\": 0")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\"generator\": \"unknown\"")) << r.out;
+    EXPECT_TRUE(contains(r.err, "tessel: " + path + " holds no MediaWiki page or revision rows\n"));
+  }
+}
+
+TEST(InspectCommand, ReadsStandardInput) {
+  const std::string dump = testing_support::read_file(sample_dump());
+  const auto r = testing_support::run_command_with_input({tool_path(), "inspect", "-"}, &dump);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(contains(r.out, "\"sql_path\": \"standard input\"")) << r.out;
+  EXPECT_TRUE(
+      contains(r.out, "\"total_revisions\": " + std::to_string(sample_total("total_revisions"))));
+}
+
+// The report keeps its members; the databases are listed beside it, and
+// --database counts one of them.
+TEST(InspectCommand, ADumpOfSeveralDatabasesListsThemOnStandardError) {
+  auto r = run_tool({"inspect", kTwoWikis});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "\"total_pages\": 4"));
+  EXPECT_EQ(r.err, "tessel: " + kTwoWikis +
+                       " holds 2 databases, `alpha` and `beta` (import, authors and verify read "
+                       "one: give --database NAME)\n");
+  r = run_tool({"inspect", "--database", "beta", kTwoWikis});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "\"total_revisions\": 3"));
+  r = run_tool({"inspect", "--database", "gamma", kTwoWikis});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(contains(r.err, "tessel: " + kTwoWikis +
+                                  " holds no database `gamma` (it names `alpha` and `beta`)\n"));
+}
+
+// import, authors and verify refuse a dump of two wikis, and read the one
+// --database names; import then writes that wiki's pages only.
+TEST(InspectCommand, EveryCommandReadsOneDatabaseOfSeveral) {
+  TempDir dir;
+  const std::string refusal = "tessel: " + kTwoWikis + " holds 2 databases, `alpha` and `beta`";
+  for (const std::vector<std::string> &args :
+       std::vector<std::vector<std::string>>{{"import", kTwoWikis, dir / "refused"},
+                                             {"import", "--dry-run", kTwoWikis, dir / "refused"},
+                                             {"authors", kTwoWikis},
+                                             {"verify", kTwoWikis, dir / "refused"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const auto r = run_tool(args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(contains(r.err, refusal));
+  }
+  EXPECT_FALSE(testing_support::path_exists(dir / "refused"));
+  auto r = run_tool({"import", "-q", "--database", "beta", kTwoWikis, dir / "beta"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(testing_support::git_out(dir / "beta", {"ls-tree", "-r", "--name-only", "HEAD"}),
+            "Beta_Start.wiki\nTalk/Beta_Start.wiki\n");
+  EXPECT_EQ(commit_count(dir / "beta"), 3);
+  r = run_tool({"authors", "--database", "beta", kTwoWikis});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(contains(r.out, "Ann"));
+  EXPECT_TRUE(contains(r.out, "Bo"));
+  r = run_tool({"verify", "--database", "beta", kTwoWikis, dir / "beta"});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+}
+
+}  // namespace

@@ -40,9 +40,15 @@ constexpr const char *kInspectExamples =
     "Prints to standard output the report of tessel_inspect_dump_json: the\n"
     "file's size, generator, MediaWiki generation and dump time, and the row\n"
     "counts of the page, revision, text, slots and categorylinks tables.\n"
+    "A dump of several databases (mysqldump --databases, --all-databases) is\n"
+    "counted whole, and its databases are listed on standard error; with\n"
+    "--database NAME only that one's rows are counted. When the dump holds no\n"
+    "MediaWiki page or revision rows, the report is printed all the same and\n"
+    "the exit status is 1, with the reason the import would give.\n"
     "\n"
     "Examples:\n"
     "  tessel inspect wiki.sql\n"
+    "  zcat wiki.sql.gz | tessel inspect -\n"
     "  tessel inspect wiki.sql > report.json";
 
 constexpr const char *kImportExamples =
@@ -185,7 +191,6 @@ constexpr const char *kVerifyExamples =
 
 constexpr const char *kDumpHelp =
     "The dump file, or - for standard input; several files for a dump in parts";
-constexpr const char *kPartsHelp = "The dump file; several files for a dump in parts";
 constexpr const char *kNamespacesHelp =
     "Only the pages of these namespaces: numbers or names, comma-separated";
 constexpr const char *kExtensionHelp = "The page files' extension";
@@ -226,11 +231,16 @@ bool settle_dump_parts(invocation *what, bool wants_repository, std::string *pro
   return true;
 }
 
-// Every command that reads a dump may decompress it on several cores.
+// Every command that reads a dump may decompress it on several cores, and
+// reads one database of a dump that holds several.
 void add_threads_option(CLI::App *command, invocation *what) {
   command->add_option("--threads", what->threads, "Cores to decompress the dump on (default: all)")
       ->check(CLI::Range(1u, 4096u))
       ->type_name("N");
+  command
+      ->add_option("--database", what->database,
+                   "Read only this database of a dump of several (mysqldump --databases)")
+      ->type_name("NAME");
 }
 
 // The layouts by name, from the one table of them.
@@ -344,7 +354,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
 
   CLI::App *inspect =
       app.add_subcommand("inspect", "Print the inspection report of a dump as JSON");
-  inspect->add_option("DUMP", result.what.dump_parts, kPartsHelp)->required();
+  inspect->add_option("DUMP", result.what.dump_parts, kDumpHelp)->required();
   inspect->add_option("--schema", result.what.schema, kSchemaHelp)->type_name("FILE");
   add_threads_option(inspect, &result.what);
   inspect->footer(kInspectExamples);

@@ -32,6 +32,8 @@ struct invocation {
   std::vector<std::string> dump_parts;
   std::string wiki_dir;  // import and verify
   std::string schema;    // table definitions read before the dump; "" for none
+  // Of a dump of several databases, the one to read; "" for all
+  std::string database;
   progress_choice progress = progress_choice::automatic;
   bool quiet = false;                      // no progress and no summary: errors only
   bool command_engine = false;             // import with git add and git commit per revision

@@ -46,6 +46,7 @@ bool dump_source_of(const invocation &what, mw_import_options *options, std::str
   options->schema_path = what.schema.empty() ? nullptr : what.schema.c_str();
   options->dump_fd = dump_descriptor(what);
   options->dump_parts = what.dump_parts;
+  options->database = what.database;
   if (what.dump == kStandardInput && options->dump_fd < 0) {
     *problem = "cannot read standard input";
     return false;
