@@ -8,8 +8,8 @@
 std::string read_import_record(const char *root, const std::string &branch_ref) {
   git_invocation what;
   std::string record;
-  what.args = git_args_in(root, {"cat-file", "blob",
-                                 std::string(kNotesRef) + ":" + import_record_path(branch_ref)});
+  what.args = git_args_in(
+      root, {"cat-file", "blob", std::string(kNotesRef) + ":" + import_record_path(branch_ref)});
   what.output = &record;
   mw_failure ignored;
   if (run_git(what, &ignored) != 0) record.clear();

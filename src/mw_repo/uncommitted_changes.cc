@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "mw_git/git_command.h"
 #include "mw_git/git_steps.h"
@@ -117,15 +118,14 @@ int work_tree_change(const char *root, int root_fd, const std::string &path,
     return 0;
   }
   if (rc != 0) {
-    *failure = failure_printf("cannot read %s%c%s: %s", root, kPathSep, path.c_str(),
-                              strerror(rc));
+    *failure = failure_printf("cannot read %s%c%s: %s", root, kPathSep, path.c_str(), strerror(rc));
     return -1;
   }
   int error = 0;
   const std::string id = blob_id_of(file.get(), entry.id, &error);
   if (error != 0) {
-    *failure = failure_printf("cannot read %s%c%s: %s", root, kPathSep, path.c_str(),
-                              strerror(error));
+    *failure =
+        failure_printf("cannot read %s%c%s: %s", root, kPathSep, path.c_str(), strerror(error));
     return -1;
   }
   if (id.empty()) {
@@ -163,7 +163,11 @@ int find_uncommitted_changes(const char *root, int root_fd, const std::vector<st
         if (!change.empty()) line += (line.empty() ? "" : "; ") + change;
       }
     }
-    if (!line.empty()) changes->push_back(path + ": " + line);
+    if (line.empty()) continue;
+    std::string change = path;
+    change += ": ";
+    change += line;
+    changes->push_back(std::move(change));
   }
   return 0;
 }
