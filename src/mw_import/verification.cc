@@ -4,7 +4,8 @@
 #include "mw_repo/import_transaction.h"
 
 int mw_import_verify(const char *sql_path, const char *wiki_root_dir,
-                     const mw_import_options &options, verify_result *out, mw_failure *failure) {
+                     const mw_import_options &options, const settings_chosen &chosen,
+                     verify_result *out, mw_failure *failure) {
   bool pending = false;
   if (look_up_unfinished_import(wiki_root_dir, &pending, failure) != 0) return -1;
   if (pending) {
@@ -18,6 +19,7 @@ int mw_import_verify(const char *sql_path, const char *wiki_root_dir,
   if (read_to_scratch(sql_path, options, &dump, failure) != 0) return -1;
   verify_settings checking;
   checking.planning = options.writing.planning;
+  checking.chosen = chosen;
   checking.branch = options.writing.branch;
   return verify_history(*dump.store, wiki_root_dir, checking, out, failure);
 }

@@ -3,7 +3,11 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <unordered_set>
 #include <vector>
 
 #include "mw_plan/git_names.h"
@@ -71,6 +75,28 @@ std::string namespaces_of(const plan_settings &settings) {
   return list;
 }
 
+// The namespaces of a record's value: none for "all", else the listed
+// numbers. False for a value namespaces_of could not have written.
+bool namespaces_from(const std::string &value, std::unordered_set<int32_t> *namespaces) {
+  namespaces->clear();
+  if (value == "all") return true;
+  if (value.empty()) return false;
+  size_t at = 0;
+  while (at <= value.size()) {
+    size_t end = value.find(',', at);
+    if (end == std::string::npos) end = value.size();
+    const std::string item = value.substr(at, end - at);
+    char *stop = nullptr;
+    errno = 0;
+    const long long number = strtoll(item.c_str(), &stop, 10);
+    if (item.empty() || *stop != '\0' || errno != 0 || number < INT32_MIN || number > INT32_MAX)
+      return false;
+    namespaces->insert(static_cast<int32_t>(number));
+    at = end + 1;
+  }
+  return true;
+}
+
 // How a recorded value reads on the command line.
 std::string as_option(const std::string &key, const std::string &value) {
   if (key == kLayout) return "--layout=" + value;
@@ -115,21 +141,47 @@ bool is_other_wiki(const std::string &recorded, const std::string &wanted) {
   return !was.empty() && !now.empty() && was != now;
 }
 
-std::string record_difference(const std::string &recorded, const std::string &wanted) {
+std::string record_difference(const std::string &recorded, const std::string &wanted,
+                              const char *asker, bool compare_authors) {
   if (is_other_wiki(recorded, wanted))
     return "it holds the history of the wiki '" + value_of(recorded, kWiki) +
            "', and this dump is of the wiki '" + value_of(wanted, kWiki) + "'";
+  const std::string asks = std::string(", and ") + asker + " asks for ";
   for (const char *key : {kLayout, kExtension, kNamespaces, kHidden, kAuthors}) {
+    if (key == kAuthors && !compare_authors) continue;
     const std::string was = value_of(recorded, key), now = value_of(wanted, key);
     // A key an older record lacks cannot be compared.
     if (was.empty() || was == now) continue;
-    return "it was imported with " + as_option(key, was) + ", and this import asks for " +
-           as_option(key, now);
+    return "it was imported with " + as_option(key, was) + asks + as_option(key, now);
   }
   const char *was = address_rule_text(recorded_address_rule(recorded));
   const char *now = address_rule_text(recorded_address_rule(wanted));
   if (std::string(was) != now)
-    return "it was imported with " + as_option(kAddresses, was) + ", and this import asks for " +
-           as_option(kAddresses, now);
+    return "it was imported with " + as_option(kAddresses, was) + asks + as_option(kAddresses, now);
   return "";
+}
+
+std::string recorded_wiki(const std::string &record) { return value_of(record, kWiki); }
+
+void take_recorded_settings(const std::string &record, const settings_chosen &chosen,
+                            plan_settings *settings) {
+  if (!chosen.layout) {
+    const std::string value = value_of(record, kLayout);
+    for (const page_layout_name &known : kPageLayouts)
+      if (value == known.name) settings->layout = known.layout;
+  }
+  if (!chosen.extension) {
+    const std::string value = value_of(record, kExtension);
+    if (valid_page_extension(value)) settings->extension = value;
+  }
+  if (!chosen.namespaces) {
+    std::unordered_set<int32_t> namespaces;
+    if (namespaces_from(value_of(record, kNamespaces), &namespaces))
+      settings->namespaces = std::move(namespaces);
+  }
+  if (!chosen.hidden) {
+    const std::string value = value_of(record, kHidden);
+    if (value == "left out" || value == "included") settings->hide_deleted = value == "left out";
+  }
+  if (!chosen.addresses && !record.empty()) settings->addresses = recorded_address_rule(record);
 }

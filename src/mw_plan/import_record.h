@@ -21,8 +21,32 @@ std::string import_record_of(const std::string &wiki_name, const plan_settings &
 // Compares the record found in the repository with the one this import
 // would write. "" when they agree; otherwise what differs, in the words of
 // the command line: "it was imported with --layout=sharded, and this import
-// asks for --layout=flat". A wiki name either record lacks agrees with any.
-std::string record_difference(const std::string &recorded, const std::string &wanted);
+// asks for --layout=flat" (asker names who asks). A wiki name either record
+// lacks agrees with any; the authors mapping is compared only when
+// compare_authors.
+std::string record_difference(const std::string &recorded, const std::string &wanted,
+                              const char *asker = "this import", bool compare_authors = true);
+
+// The settings a caller left to the record: those it did not choose.
+struct settings_chosen {
+  bool layout = false;
+  bool extension = false;
+  bool namespaces = false;
+  bool hidden = false;
+  bool addresses = false;
+};
+
+// Sets in *settings what record says of each setting chosen leaves open:
+// the layout, the extension, the namespaces, whether hidden fields were
+// left out, the address rule. A value the record lacks, or that an import
+// could not have written (an unknown layout, an extension no page file can
+// end in), leaves the setting as it was. The authors mapping is recorded as
+// a digest only and is never taken.
+void take_recorded_settings(const std::string &record, const settings_chosen &chosen,
+                            plan_settings *settings);
+
+// The wiki a record names; "" when it names none.
+std::string recorded_wiki(const std::string &record);
 
 // The address rule a record names: ascii when it names none.
 address_rule recorded_address_rule(const std::string &record);

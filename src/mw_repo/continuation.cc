@@ -3,33 +3,17 @@
 #include <fcntl.h>
 
 #include "mw_git/fast_import_stream.h"
-#include "mw_git/git_command.h"
 #include "mw_git/git_steps.h"
 #include "mw_plan/export_settings.h"
 #include "mw_plan/history_plan.h"
 #include "mw_plan/import_record.h"
 #include "mw_plan/kept_holdings.h"
 #include "mw_repo/holdings_reader.h"
+#include "mw_repo/import_record_reader.h"
 #include "mw_repo/kept_holdings_reader.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
 #include "platform/unique_fd.h"
-
-namespace {
-
-// The record in the notes' tree, or "" when there is none (notes of an
-// import older than records, or of the command engine's).
-std::string read_record(const char *root, const std::string &path) {
-  git_invocation what;
-  std::string record;
-  what.args = git_args_in(root, {"cat-file", "blob", std::string(kNotesRef) + ":" + path});
-  what.output = &record;
-  mw_failure ignored;
-  if (run_git(what, &ignored) != 0) record.clear();
-  return record;
-}
-
-}  // namespace
 
 int prepare_continuation(const char *root, const std::string &branch_ref, const mw_store_t &store,
                          const mw_export_settings &settings, continuation *out,
@@ -46,7 +30,7 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
     out->holdings_base = std::make_shared<branch_holdings>();
     return 0;
   }
-  const std::string recorded = read_record(root, out->record_path);
+  const std::string recorded = read_import_record(root, branch_ref);
   if (!settings.addresses_chosen && recorded_address_rule(recorded) != out->addresses) {
     plan_settings kept = settings.planning;
     kept.addresses = recorded_address_rule(recorded);

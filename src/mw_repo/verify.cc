@@ -12,7 +12,10 @@
 #include "mw_git/commit_writer.h"
 #include "mw_git/fast_import_stream.h"
 #include "mw_git/git_steps.h"
+#include "mw_plan/git_names.h"
+#include "mw_repo/import_record_reader.h"
 #include "mw_repo/repository_view.h"
+#include "mw_repo/uncommitted_changes.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
 #include "platform/unique_fd.h"
@@ -57,9 +60,8 @@ bool regular_file(const tree_entry &entry) {
 }
 
 int check_files(const mw_store_t &store, const char *root, const final_files &planned,
+                const std::unordered_map<std::string, tree_entry> &tree,
                 const verify_settings &settings, verify_result *result, mw_failure *failure) {
-  std::unordered_map<std::string, tree_entry> tree;
-  if (!result->commit.empty() && list_tree(root, result->commit, &tree, failure) != 0) return -1;
   std::vector<std::string> ids;
   std::vector<const std::pair<const std::string, planned_file> *> present;
   for (const auto &entry : planned.files) {
@@ -117,7 +119,16 @@ int check_revisions(const char *root, const history_plan &plan, const verify_set
   std::string notes_commit;
   if (git_resolve_ref(root, kNotesRef, &notes_commit, failure) != 0) return -1;
   result->notes = !notes_commit.empty();
-  if (!result->notes) return 0;
+  if (!result->notes) {
+    // Without them nothing shows which revisions the branch holds: a clone
+    // that did not fetch them looks complete and is not.
+    if (plan.revision_commits() != 0)
+      note(result, settings.differences_kept,
+           "the repository has no notes on " + std::string(kNotesRef) + ", so no revision " +
+               "could be found; a clone gets them with git fetch origin '" + kNotesRef + ":" +
+               kNotesRef + "'");
+    return 0;
+  }
   std::unordered_map<uint32_t, std::string> noted;
   if (!result->commit.empty() &&
       noted_revisions(root, kNotesRef, result->commit, &noted, failure) != 0)
@@ -155,6 +166,21 @@ int check_revisions(const char *root, const history_plan &plan, const verify_set
   return 0;
 }
 
+std::string settings_text(const plan_settings &planning) {
+  std::string namespaces;
+  if (planning.namespaces.empty()) {
+    namespaces = "every namespace";
+  } else {
+    std::vector<int32_t> sorted(planning.namespaces.begin(), planning.namespaces.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (int32_t ns : sorted) namespaces += (namespaces.empty() ? "" : ",") + std::to_string(ns);
+    namespaces = "namespaces " + namespaces;
+  }
+  return std::string("layout ") + layout_name(planning.layout) + ", extension " +
+         planning.extension + ", " + namespaces + ", hidden fields " +
+         (planning.hide_deleted ? "left out" : "included");
+}
+
 }  // namespace
 
 int verify_history(const mw_store_t &store, const char *root, const verify_settings &settings,
@@ -162,16 +188,57 @@ int verify_history(const mw_store_t &store, const char *root, const verify_setti
   *result = verify_result();
   // git would look further up for a repository and check that one.
   unique_fd fd(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid() || git_repository_kind(root, fd.get()) == repository_kind::none) {
+  const repository_kind kind =
+      fd.valid() ? git_repository_kind(root, fd.get()) : repository_kind::none;
+  if (kind == repository_kind::none) {
     *failure = failure_printf("%s is not a git repository", root);
     return -1;
   }
   result->checked = settings.branch.empty() ? "HEAD" : "refs/heads/" + settings.branch;
   if (resolve_commit(root, result->checked, &result->commit, failure) != 0) return -1;
+  std::string current;  // the branch checked out; "" when HEAD is detached
+  if (git_current_branch(root, &current, failure) != 0) return -1;
 
-  history_plan plan(store, settings.planning);
+  // The import's own record of the wiki and its settings.
+  const std::string &branch_ref = settings.branch.empty() ? current : result->checked;
+  const std::string record = branch_ref.empty() ? "" : read_import_record(root, branch_ref);
+  plan_settings planning = settings.planning;
+  take_recorded_settings(record, settings.chosen, &planning);
+  result->recorded = !record.empty();
+  result->settings = settings_text(planning);
+  const std::string wanted = import_record_of(store.wiki_name, planning);
+  if (is_other_wiki(record, wanted)) {
+    result->other_wiki = "the dump is of wiki '" + recorded_wiki(wanted) +
+                         "', the repository of wiki '" + recorded_wiki(record) + "'";
+    note(result, settings.differences_kept, result->other_wiki);
+    return 0;
+  }
+  if (!record.empty()) {
+    const std::string conflict = record_difference(record, wanted, "verify", false);
+    if (!conflict.empty())
+      note(result, settings.differences_kept,
+           "the repository: " + conflict + " (verified as asked)");
+  }
+
+  history_plan plan(store, std::move(planning));
   final_files planned;
   if (write_history(plan, planned, nullptr, failure) != 0) return -1;
-  if (check_files(store, root, planned, settings, result, failure) != 0) return -1;
+  std::unordered_map<std::string, tree_entry> tree;
+  if (!result->commit.empty() && list_tree(root, result->commit, &tree, failure) != 0) return -1;
+  if (check_files(store, root, planned, tree, settings, result, failure) != 0) return -1;
+
+  // The index and the work tree follow the branch only where it is checked
+  // out.
+  if (kind == repository_kind::work_tree &&
+      (settings.branch.empty() || current == result->checked)) {
+    result->work_tree_checked = true;
+    std::vector<std::string> paths;
+    paths.reserve(planned.files.size());
+    for (const auto &entry : planned.files) paths.push_back(entry.first);
+    std::vector<std::string> changes;
+    if (find_uncommitted_changes(root, fd.get(), paths, tree, &changes, failure) != 0) return -1;
+    result->uncommitted = changes.size();
+    for (std::string &change : changes) note(result, settings.differences_kept, std::move(change));
+  }
   return check_revisions(root, plan, settings, result, failure);
 }

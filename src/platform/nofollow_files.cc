@@ -60,6 +60,29 @@ int write_file_at(int dir_fd, std::string_view path, const char *bytes, uint64_t
   return close(file.release()) == 0 ? 0 : errno;
 }
 
+int open_file_at(int dir_fd, std::string_view path, unique_fd *out) {
+  char name[NAME_MAX + 1];
+  unique_fd dir;
+  int at = dir_fd;
+  for (size_t sep; (sep = path.find(kPathSep)) != std::string_view::npos;) {
+    int rc = part_name(path.substr(0, sep), name);
+    if (rc == 0) rc = open_directory_at(at, name, false, &dir);
+    if (rc != 0) return rc;
+    at = dir.get();
+    path.remove_prefix(sep + 1);
+  }
+  int rc = part_name(path, name);
+  if (rc != 0) return rc;
+  // O_NONBLOCK: a FIFO planted at the path must not stall the reader.
+  unique_fd file(openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.valid()) return errno;
+  struct stat st {};
+  if (fstat(file.get(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
+  *out = std::move(file);
+  return 0;
+}
+
 int remove_file_at(int dir_fd, std::string_view path) {
   char name[NAME_MAX + 1];
   std::vector<unique_fd> dirs;

@@ -19,6 +19,12 @@ int open_directory_at(int dir_fd, const char *name, bool create, unique_fd *out)
 // (EINVAL).
 int write_file_at(int dir_fd, std::string_view path, const char *bytes, uint64_t len);
 
+// Opens the regular file at path (relative to dir_fd) for reading, never
+// through a symbolic link on the way. ENOENT or ENOTDIR when nothing is
+// there, ELOOP for a symbolic link at the end, EINVAL for anything else
+// that is no regular file.
+int open_file_at(int dir_fd, std::string_view path, unique_fd *out);
+
 // Removes the file at path (relative to dir_fd), never through a symbolic
 // link on the way, then each directory on the way that it leaves empty.
 // A file already missing is no error.

@@ -80,6 +80,51 @@ TEST(ImportRecord, KeysAnOlderRecordLacksAreNotCompared) {
   EXPECT_EQ(record_difference("", import_record_of("wikidb", defaults())), "");
 }
 
+// verify plans with what the import recorded unless told otherwise: every
+// setting the record shapes comes back as the import had it, and what the
+// caller chose stays.
+TEST(ImportRecord, SettingsNotChosenAreTakenBackFromTheRecord) {
+  plan_settings imported = defaults();
+  imported.layout = page_layout::sharded;
+  imported.extension = ".mediawiki";
+  imported.namespaces = {0, 12, -2};
+  imported.hide_deleted = false;
+  imported.addresses = address_rule::unique;
+  const std::string record = import_record_of("wikidb", imported);
+
+  plan_settings taken = defaults();
+  take_recorded_settings(record, settings_chosen{}, &taken);
+  EXPECT_EQ(import_record_of("wikidb", taken), record);
+  EXPECT_EQ(recorded_wiki(record), "wikidb");
+
+  plan_settings given = defaults();
+  given.extension = ".txt";
+  settings_chosen chosen;
+  chosen.extension = true;
+  take_recorded_settings(record, chosen, &given);
+  EXPECT_EQ(given.extension, ".txt");
+  EXPECT_EQ(given.layout, page_layout::sharded);
+  EXPECT_EQ(record_difference(record, import_record_of("wikidb", given), "verify"),
+            "it was imported with --extension=.mediawiki, and verify asks for --extension=.txt");
+}
+
+// A record is read from a repository anyone may have written: a value an
+// import could not have written is not taken.
+TEST(ImportRecord, ValuesNoImportWritesAreNotTaken) {
+  const char *records[] = {
+      "layout: spiral\nextension: ../../etc\nnamespaces: 0,x\nhidden fields: maybe\n",
+      "layout: \nextension: .\nnamespaces: 0,\n",
+      "namespaces: 99999999999\nextension: .git\n",
+      "",
+  };
+  for (const char *record : records) {
+    SCOPED_TRACE(record);
+    plan_settings s = defaults();
+    take_recorded_settings(record, settings_chosen{}, &s);
+    EXPECT_EQ(import_record_of("", s), import_record_of("", defaults()));
+  }
+}
+
 TEST(ImportRecord, LivesPerBranchInTheNotesTree) {
   EXPECT_EQ(import_record_path("refs/heads/main"), "tessel/refs/heads/main");
 }

@@ -273,9 +273,14 @@ TEST(ExtensionOption, MediaWikiExtensionNamesEveryPageFileAndVerifyFollowsIt) {
       "Mount_Etna.mediawiki\nTalk/Main_Page.mediawiki\nTalk/Mount_Etna/Archive_1.mediawiki\n");
   EXPECT_EQ(run_tool({"verify", "--extension=mediawiki", sample_dump(), dir / "wiki"}).exit_code,
             0);
-  // With the default extension no page file is where verify looks.
-  const auto wrong = run_tool({"verify", sample_dump(), dir / "wiki"});
+  // Without the option verify takes the extension the import recorded; with
+  // another it says that the repository was imported otherwise.
+  EXPECT_EQ(run_tool({"verify", sample_dump(), dir / "wiki"}).exit_code, 0);
+  const auto wrong = run_tool({"verify", "--extension=.wiki", sample_dump(), dir / "wiki"});
   EXPECT_EQ(wrong.exit_code, 1);
+  EXPECT_TRUE(contains(wrong.out,
+                       "it was imported with --extension=.mediawiki, and verify asks "
+                       "for --extension=.wiki"));
   EXPECT_TRUE(contains(wrong.out, "Main_Page.wiki: missing;"));
 }
 
@@ -284,7 +289,8 @@ TEST(VerifyCommand, FollowsTheLayoutOfTheImport) {
   ASSERT_EQ(run_tool({"import", "-q", "--layout=sharded", sample_dump(), dir / "wiki"}).exit_code,
             0);
   EXPECT_EQ(run_tool({"verify", "--layout=sharded", sample_dump(), dir / "wiki"}).exit_code, 0);
-  const auto flat = run_tool({"verify", sample_dump(), dir / "wiki"});
+  EXPECT_EQ(run_tool({"verify", sample_dump(), dir / "wiki"}).exit_code, 0);
+  const auto flat = run_tool({"verify", "--layout=flat", sample_dump(), dir / "wiki"});
   EXPECT_EQ(flat.exit_code, 1);
   EXPECT_TRUE(contains(flat.out, "Main_Page.wiki: missing;"));
   const auto dry = run_tool({"import", "--dry-run", "--layout=sharded", sample_dump(), dir / "x"});
@@ -369,13 +375,18 @@ TEST(VerifyCommand, PassesOnAFreshImportAndNamesThePageWhoseFileChanged) {
 TEST(VerifyCommand, FindsRevisionsWithoutTheirCommitAndRefusesWhatIsNoRepository) {
   TempDir dir;
   const std::string wiki = dir / "wiki";
-  // Only the articles were imported: the notes lack the other revisions.
+  // Only the articles were imported, as the record says.
   ASSERT_EQ(run_tool({"import", "-q", "--namespaces=0", sample_dump(), wiki}).exit_code, 0);
+  EXPECT_EQ(run_tool({"verify", sample_dump(), wiki}).exit_code, 0);
+  EXPECT_EQ(run_tool({"verify", "--namespaces=0", sample_dump(), wiki}).exit_code, 0);
+  // A revision whose note is gone has no commit the notes show.
+  const std::string noted = git_out(wiki, {"notes", "--ref=tessel", "list"});
+  const std::string first_noted =
+      noted.substr(noted.find(' ') + 1, noted.find('\n') - noted.find(' ') - 1);
+  git_out(wiki, {"notes", "--ref=tessel", "remove", first_noted});
   auto r = run_tool({"verify", sample_dump(), wiki});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(contains(r.out, " has no commit noted on refs/notes/tessel\n")) << r.out;
-  EXPECT_TRUE(contains(r.out, "Talk/Main_Page.wiki: missing;")) << r.out;
-  EXPECT_EQ(run_tool({"verify", "--namespaces=0", sample_dump(), wiki}).exit_code, 0);
 
   // The command engine notes its commits as the fast engine does.
   ASSERT_EQ(
@@ -384,14 +395,15 @@ TEST(VerifyCommand, FindsRevisionsWithoutTheirCommitAndRefusesWhatIsNoRepository
   r = run_tool({"verify", sample_dump(), dir / "commands"});
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_TRUE(contains(r.out, "  revisions:   8 of 8 have their commit"));
-  // Without notes only the files are checked.
+  // Without notes only the files are checked, and that is no match.
   ASSERT_EQ(testing_support::run_command(
                 {"git", "-C", dir / "commands", "update-ref", "-d", "refs/notes/tessel"})
                 .exit_code,
             0);
   r = run_tool({"verify", sample_dump(), dir / "commands"});
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.exit_code, 1) << r.out;
   EXPECT_TRUE(contains(r.out, "  revisions:   not checked:"));
+  EXPECT_TRUE(contains(r.out, "  page files:  6 of 6 hold the dump's latest text\n"));
 
   std::filesystem::create_directories(wiki + "/Talk/inner");
   r = run_tool({"verify", sample_dump(), wiki + "/Talk/inner"});

@@ -175,15 +175,22 @@ constexpr const char *kAuthorsExamples =
 constexpr const char *kVerifyExamples =
     "Reads the dump again and checks the repository against the history an\n"
     "import with the same options would write: every page has its file at\n"
-    "the head of the branch with exactly its latest revision's text, and,\n"
-    "where the notes of the fast engine are present (refs/notes/tessel),\n"
-    "every revision of the dump has its commit on the branch. Files that\n"
-    "are not page files are not looked at. Prints what it checked and the\n"
-    "first differences. Give it the --layout, --extension, --namespaces,\n"
-    "--include-hidden and --branch the import had.\n"
+    "the head of the branch with exactly its latest revision's text; when\n"
+    "the branch is checked out, the index and the work tree hold those files\n"
+    "as the branch does (changes not committed, staged or not, are named);\n"
+    "and the notes (refs/notes/tessel) show every revision of the dump has\n"
+    "its commit on the branch. Files that are not page files are not looked\n"
+    "at. Prints what it checked and the first differences.\n"
     "\n"
-    "Exit status: 0 when everything matches, 1 when something differs or the\n"
-    "repository cannot be read, 2 for a usage error.\n"
+    "--layout, --extension, --namespaces and --include-hidden default to what\n"
+    "the import recorded with its notes; one given that the record\n"
+    "contradicts is used, and named as a difference. A dump of another wiki\n"
+    "than the repository's (its database name) is a difference, and nothing\n"
+    "else is compared. --branch names the branch (default: HEAD's).\n"
+    "\n"
+    "Exit status: 0 when the branch, the notes, the index and the work tree\n"
+    "all agree with the dump, 1 when something differs (no notes at all\n"
+    "included) or the repository cannot be read, 2 for a usage error.\n"
     "\n"
     "Examples:\n"
     "  tessel verify wiki.sql wiki/\n"
@@ -466,6 +473,13 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
   result.what.command_engine = kEngineChoices.at(engine);
   result.what.layout =
       layout_choices().at(app.got_subcommand(verify) ? verify_layout : import_layout);
+  if (app.got_subcommand(verify)) {
+    settings_chosen &given = result.what.given;
+    given.layout = verify->count("--layout") != 0;
+    given.extension = verify->count("--extension") != 0;
+    given.namespaces = verify->count("--namespaces") != 0;
+    given.hidden = verify->count("--include-hidden") != 0;
+  }
   result.run = true;
   return result;
 }

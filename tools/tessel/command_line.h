@@ -7,6 +7,7 @@
 
 #include "mw_plan/author_addresses.h"
 #include "mw_plan/git_names.h"
+#include "mw_plan/import_record.h"
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;  // the command failed, or verify found a difference
@@ -44,6 +45,9 @@ struct invocation {
   std::string branch;                      // "" for the checked-out one
   std::vector<int32_t> namespaces;         // empty: all
   std::string extension = ".wiki";
+  // verify: which of --layout, --extension, --namespaces and
+  // --include-hidden were given; the others are the import's, as recorded
+  settings_chosen given;
   // import and authors: "unique" or "ascii"; "" when not given (unique for
   // a new history, the recorded rule for a branch an import wrote)
   std::string addresses;

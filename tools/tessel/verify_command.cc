@@ -14,14 +14,23 @@ namespace {
 std::string report(const invocation &what, const verify_result &r) {
   std::string s = "Verified " + printable_text(what.wiki_dir) + " (" + printable_text(r.checked) +
                   ") against " + printable_text(dump_name(what)) + "\n";
+  if (!r.other_wiki.empty())
+    return s + "Nothing was compared: " + printable_text(r.other_wiki) + ".\n";
+  s += "  settings:    " + r.settings +
+       (r.recorded ? " (as the import recorded them, unless given)\n" : "\n");
   s += "  page files:  " + format_count(r.matching_files) + " of " + format_count(r.files) +
        " hold the dump's latest text\n";
   if (r.notes)
     s += "  revisions:   " + format_count(r.noted_revisions) + " of " + format_count(r.revisions) +
          " have their commit (notes on refs/notes/tessel)\n";
   else
-    s += "  revisions:   not checked: the repository has no notes on refs/notes/tessel "
-         "(an import with --engine=commands writes none)\n";
+    s += "  revisions:   not checked: the repository has no notes on refs/notes/tessel\n";
+  if (r.work_tree_checked)
+    s += r.uncommitted == 0 ? "  work tree:   the index and the work tree hold the branch's page "
+                              "files\n"
+                            : "  work tree:   " + format_count(r.uncommitted) +
+                                  (r.uncommitted == 1 ? " page file has" : " page files have") +
+                                  " changes not committed\n";
   if (r.notes_without_details)
     s += "  (the notes were written before tessel noted minor edits and redirects: those were "
          "not compared)\n";
@@ -51,8 +60,8 @@ int run_verify(const invocation &what) {
   {
     // Ctrl-C stops the reading, so that the scratch directory goes too.
     interruption_handlers handlers;
-    rc = mw_import_verify(dump_name(what).c_str(), what.wiki_dir.c_str(), options, &result,
-                          &failure);
+    rc = mw_import_verify(dump_name(what).c_str(), what.wiki_dir.c_str(), options, what.given,
+                          &result, &failure);
   }
   if (rc != 0) {
     print_failure(failure_words(failure));
