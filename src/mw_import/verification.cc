@@ -1,6 +1,7 @@
 #include "mw_import/verification.h"
 
 #include "mw_import/scratch_dump.h"
+#include "mw_repo/continuation.h"
 #include "mw_repo/import_transaction.h"
 
 int mw_import_verify(const char *sql_path, const char *wiki_root_dir,
@@ -18,6 +19,10 @@ int mw_import_verify(const char *sql_path, const char *wiki_root_dir,
   if (read_to_scratch(sql_path, options, &dump, failure) != 0) return -1;
   verify_settings checking;
   checking.planning = options.writing.planning;
+  // The names an import chose are recorded; verify reads them by the same
+  // rule unless told another.
+  if (!options.writing.names_chosen)
+    checking.planning.names = recorded_names(wiki_root_dir, options.writing.branch);
   checking.branch = options.writing.branch;
   return verify_history(*dump.store, wiki_root_dir, checking, out, failure);
 }

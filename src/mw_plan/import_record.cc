@@ -20,6 +20,8 @@ constexpr char kAuthors[] = "authors";
 // Written only for the unique rule: a record without it, as every record
 // was before there was a choice, is of the ascii rule.
 constexpr char kAddresses[] = "addresses";
+// Written only for portable names, for the same reason.
+constexpr char kNames[] = "names";
 
 // The value of "key: value" in a record; "" when it has none.
 std::string value_of(const std::string &record, const std::string &key) {
@@ -79,6 +81,7 @@ std::string as_option(const std::string &key, const std::string &value) {
   if (key == kHidden) return value == "included" ? "--include-hidden" : "hidden fields left out";
   if (key == kAuthors) return value == "none" ? "no authors file" : "an authors file of " + value;
   if (key == kAddresses) return "--addresses=" + value;
+  if (key == kNames) return "--names=" + value;
   return value;
 }
 
@@ -100,6 +103,8 @@ std::string import_record_of(const std::string &wiki_name, const plan_settings &
             "\n";
   if (settings.addresses != address_rule::ascii)
     record += std::string(kAddresses) + ": " + address_rule_text(settings.addresses) + "\n";
+  if (settings.names != name_rule::plain)
+    record += std::string(kNames) + ": " + name_rule_text(settings.names) + "\n";
   return record;
 }
 
@@ -108,6 +113,13 @@ address_rule recorded_address_rule(const std::string &record) {
   for (const address_rule_name &known : kAddressRules)
     if (value == known.name) return known.rule;
   return address_rule::ascii;
+}
+
+name_rule recorded_name_rule(const std::string &record) {
+  const std::string value = value_of(record, kNames);
+  for (const name_rule_name &known : kNameRules)
+    if (value == known.name) return known.rule;
+  return name_rule::plain;
 }
 
 bool is_other_wiki(const std::string &recorded, const std::string &wanted) {
@@ -131,5 +143,10 @@ std::string record_difference(const std::string &recorded, const std::string &wa
   if (std::string(was) != now)
     return "it was imported with " + as_option(kAddresses, was) + ", and this import asks for " +
            as_option(kAddresses, now);
+  was = name_rule_text(recorded_name_rule(recorded));
+  now = name_rule_text(recorded_name_rule(wanted));
+  if (std::string(was) != now)
+    return "it was imported with " + as_option(kNames, was) + ", and this import asks for " +
+           as_option(kNames, now);
   return "";
 }

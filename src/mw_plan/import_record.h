@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mw_plan/author_addresses.h"
+#include "mw_plan/portable_names.h"
 
 struct plan_settings;
 
@@ -26,6 +27,9 @@ std::string record_difference(const std::string &recorded, const std::string &wa
 
 // The address rule a record names: ascii when it names none.
 address_rule recorded_address_rule(const std::string &record);
+
+// The name rule a record names: plain when it names none.
+name_rule recorded_name_rule(const std::string &record);
 
 // Whether the difference is the wiki's (another wiki's dump), not the
 // options'.

@@ -37,6 +37,7 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
   out->record_path = import_record_path(branch_ref);
   out->record = import_record_of(store.wiki_name, settings.planning);
   out->addresses = settings.planning.addresses;
+  out->names = settings.planning.names;
   out->holdings_path = kept_holdings_path(branch_ref);
   std::string head, notes;
   if (git_resolve_ref(root, branch_ref, &head, failure) != 0 ||
@@ -47,11 +48,13 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
     return 0;
   }
   const std::string recorded = read_record(root, out->record_path);
-  if (!settings.addresses_chosen && recorded_address_rule(recorded) != out->addresses) {
-    plan_settings kept = settings.planning;
-    kept.addresses = recorded_address_rule(recorded);
-    out->addresses = kept.addresses;
-    out->record = import_record_of(store.wiki_name, kept);
+  plan_settings recorded_rules = settings.planning;
+  if (!settings.addresses_chosen) recorded_rules.addresses = recorded_address_rule(recorded);
+  if (!settings.names_chosen) recorded_rules.names = recorded_name_rule(recorded);
+  if (recorded_rules.addresses != out->addresses || recorded_rules.names != out->names) {
+    out->addresses = recorded_rules.addresses;
+    out->names = recorded_rules.names;
+    out->record = import_record_of(store.wiki_name, recorded_rules);
   }
   const std::string difference = record_difference(recorded, out->record);
   if (!difference.empty() && !settings.force) {
@@ -85,6 +88,20 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
   out->holdings_base = holdings;
   if (!holdings->revisions.empty()) out->holdings = std::move(holdings);
   return 0;
+}
+
+name_rule recorded_names(const char *root, const std::string &branch) {
+  unique_fd fd(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid() || git_repository_kind(root, fd.get()) == repository_kind::none)
+    return name_rule::plain;
+  std::string ref;
+  mw_failure ignored;
+  if (!branch.empty())
+    ref = "refs/heads/" + branch;
+  else if (git_current_branch(root, &ref, &ignored) != 0)
+    ref.clear();
+  return ref.empty() ? name_rule::plain
+                     : recorded_name_rule(read_record(root, import_record_path(ref)));
 }
 
 int look_up_continuation(const char *root, const mw_store_t &store,

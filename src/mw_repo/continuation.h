@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mw_plan/author_addresses.h"
+#include "mw_plan/portable_names.h"
 #include "mw_plan/branch_holdings.h"
 #include "platform/failure.h"
 
@@ -23,6 +24,8 @@ struct continuation {
   // The address rule the history is written with (see
   // mw_export_settings::addresses_chosen).
   address_rule addresses = address_rule::ascii;
+  // The name rule its files are named by (mw_export_settings::names_chosen).
+  name_rule names = name_rule::plain;
   // Where the holdings are kept for the next import, and what the branch
   // held before this one: empty for a branch without notes, null when not
   // read (told to append everything).
@@ -39,6 +42,11 @@ struct continuation {
 int prepare_continuation(const char *root, const std::string &branch_ref, const mw_store_t &store,
                          const mw_export_settings &settings, continuation *out,
                          mw_failure *failure);
+
+// The name rule the record of branch ("" for the checked-out one) in the
+// repository at root names: plain when there is no record, or no such
+// repository or branch. Allocation failure throws std::bad_alloc.
+name_rule recorded_names(const char *root, const std::string &branch);
 
 // What an import with settings into settings.branch of the repository at
 // root would continue, asking git only to look: 0 with nothing when root

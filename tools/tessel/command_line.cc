@@ -77,6 +77,23 @@ constexpr const char *kImportExamples =
     "                    Talk:Mount_Etna in Talk/7/7c/Mount_Etna.wiki, a subpage\n"
     "                    beside its page: Mount_Etna/Notes in\n"
     "                    7/7c/Mount_Etna/Notes.wiki\n"
+    "How page files are named:\n"
+    "  --names=plain     the title's bytes, '_' for a blank and each of\n"
+    "                    \\ : * ? \" < > |, a '/' leading into a directory:\n"
+    "                    valid on Linux; the summary names the paths\n"
+    "                    that would not check out on Windows or macOS (the\n"
+    "                    default for a new repository)\n"
+    "  --names=portable  every path valid on Windows, macOS and Linux, and read\n"
+    "                    back as its title: '%', '~', blanks and the bytes\n"
+    "                    Windows forbids as %XX (Ze:ta.wiki is Ze%3Ata.wiki),\n"
+    "                    a directory's leading or trailing dot and device names\n"
+    "                    (CON, aux.txt, COM1) escaped in one letter, names\n"
+    "                    over 200 bytes split into directories ending in '%',\n"
+    "                    and paths that differ only in letter case told apart\n"
+    "                    by '~' and the page id (the lowest id keeps the name)\n"
+    "A branch an import wrote keeps the rule it was written with unless\n"
+    "--names is given.\n"
+    "\n"
     "git rewrites a directory's whole listing for every commit that changes a\n"
     "file in it, so a flat import of a large wiki slows down with every page;\n"
     "when one directory would get more than 10,000 page files the import says\n"
@@ -137,7 +154,7 @@ constexpr const char *kImportExamples =
     "files of pages renamed since with their first new commit, and removes\n"
     "the files of pages deleted since in one commit by the importer. The\n"
     "wiki's name and the options that shape paths and contents (--layout,\n"
-    "--extension, --namespaces, --include-hidden, --authors-file) are\n"
+    "--names, --extension, --namespaces, --include-hidden, --authors-file) are\n"
     "recorded with the notes; a dump of another wiki, or other options, is\n"
     "refused unless --force. --no-skip appends every revision instead.\n"
     "\n"
@@ -174,7 +191,10 @@ constexpr const char *kVerifyExamples =
     "every revision of the dump has its commit on the branch. Files that\n"
     "are not page files are not looked at. Prints what it checked and the\n"
     "first differences. Give it the --layout, --extension, --namespaces,\n"
-    "--include-hidden and --branch the import had.\n"
+    "--include-hidden and --branch the import had; --names is read from the\n"
+    "branch's record unless given. With portable names, every page file of\n"
+    "the branch is read back as its title, and a file that names no page of\n"
+    "the dump is a difference.\n"
     "\n"
     "Exit status: 0 when everything matches, 1 when something differs or the\n"
     "repository cannot be read, 2 for a usage error.\n"
@@ -240,6 +260,12 @@ std::map<std::string, page_layout> layout_choices() {
   return choices;
 }
 
+std::map<std::string, name_rule> name_choices() {
+  std::map<std::string, name_rule> choices;
+  for (const name_rule_name &known : kNameRules) choices[known.name] = known.rule;
+  return choices;
+}
+
 std::map<std::string, address_rule> address_choices() {
   std::map<std::string, address_rule> choices;
   for (const address_rule_name &known : kAddressRules) choices[known.name] = known.rule;
@@ -290,6 +316,9 @@ void add_history_options(CLI::App *command, invocation *what, std::string *names
       ->check(CLI::IsMember(layout_choices()))
       ->capture_default_str()
       ->type_name("LAYOUT");
+  command->add_option("--names", what->names, "portable or plain: how page files are named (see below)")
+      ->check(CLI::IsMember(name_choices()))
+      ->type_name("RULE");
   command->add_option("--namespaces", *namespaces, kNamespacesHelp)->type_name("LIST");
   command->add_option("--extension", what->extension, kExtensionHelp)
       ->capture_default_str()
@@ -311,6 +340,11 @@ bool settle_history_options(invocation *what, const std::string &namespaces, std
                "' cannot end a file name (a dot, then up to 31 letters, digits or . - _ + ~)";
     return false;
   }
+  // Windows drops a name's trailing dot.
+  if (what->names == name_rule_text(name_rule::portable) && what->extension.back() == '.') {
+    *problem = "--extension: '" + what->extension + "' ends in a dot, which no portable name may";
+    return false;
+  }
   return true;
 }
 
@@ -322,6 +356,8 @@ std::string help_command(const CLI::App &app) {
 }  // namespace
 
 address_rule address_rule_choice(const std::string &name) { return address_choices().at(name); }
+
+name_rule name_rule_choice(const std::string &name) { return name_choices().at(name); }
 
 parsed_command_line parse_command_line(int argc, const char *const *argv) {
   // "tessel help [COMMAND]" is "tessel [COMMAND] --help".
