@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "mw_git/commit_writer.h"
 #include "mw_git/fast_import_stream.h"
@@ -88,9 +89,12 @@ void check_portable_names(const history_plan &plan, const final_files &planned,
     const std::string expected =
         page != nullptr ? full_title(page->namespace_id, page->title) : file.title;
     std::string title;
-    if (!read_title(path, &title) || title != expected)
-      note(result, settings.differences_kept,
-           path + ": its name does not read as the title of its page \"" + expected + "\"");
+    if (read_title(path, &title) && title == expected) continue;
+    std::string difference = path;
+    difference += ": its name does not read as the title of its page \"";
+    difference += expected;
+    difference += '"';
+    note(result, settings.differences_kept, std::move(difference));
   }
   std::vector<const std::string *> others;
   for (const auto &entry : tree)
