@@ -23,8 +23,7 @@ bool valid_utf8_name(std::string_view name) {
 const char *name_problem(std::string_view name) {
   if (name.size() > kMaxNameBytes) return "a name over 255 bytes";
   for (char c : name)
-    if (windows_forbidden_byte(static_cast<unsigned char>(c)))
-      return "a character Windows forbids";
+    if (windows_forbidden_byte(static_cast<unsigned char>(c))) return "a character Windows forbids";
   if (windows_device_name(name)) return "a device name on Windows";
   if (!name.empty() && (name.back() == '.' || name.back() == ' '))
     return "a trailing dot or blank, which Windows drops";

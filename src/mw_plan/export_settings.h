@@ -95,8 +95,8 @@ struct mw_export_report {
   // Under plain names, the page paths that would not check out on Windows
   // or macOS (the first kNamedCheckoutProblems named).
   checkout_problems checkout;
-  uint64_t hidden_revisions = 0;      // revisions with hidden fields
-  uint64_t pages_left_out = 0;        // outside the chosen namespaces
+  uint64_t hidden_revisions = 0;  // revisions with hidden fields
+  uint64_t pages_left_out = 0;    // outside the chosen namespaces
   uint64_t revisions_left_out = 0;
   // A continued branch: revisions it held already, those of them hidden on
   // the wiki since, files moved and removed, and whether there was nothing

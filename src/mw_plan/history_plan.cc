@@ -213,8 +213,8 @@ bool history_plan::hides_text(const mw_revision_t &rev) const {
 // would write one file and interleave two histories. The page of the lowest
 // id keeps the name; each other gets "~ID" before ".wiki", repeated until
 // the name is taken by no page at all. Portable names meet only in letter
-// case, and are told apart in every name of the path (portable_paths.h). Records of one id share their file;
-// the revisions of pages the dump lacks keep the Unknown_Page file.
+// case, and are told apart in every name of the path (portable_paths.h). Records of one id share
+// their file; the revisions of pages the dump lacks keep the Unknown_Page file.
 void history_plan::give_colliding_pages_names_of_their_own() {
   std::vector<const mw_page_t *> pages;
   pages.reserve(store_.pages.size());
@@ -240,8 +240,7 @@ void history_plan::give_colliding_pages_names_of_their_own() {
       std::string path = unmarked_path(*page);
       std::string own = placer.place(path, page->page_id);
       owner.emplace(own, page->page_id);
-      if (own != path)
-        renamed_.push_back({page->page_id, page->namespace_id, page->title, own});
+      if (own != path) renamed_.push_back({page->page_id, page->namespace_id, page->title, own});
       own_paths_[page] = std::move(own);
     }
   } else {

@@ -68,8 +68,9 @@ std::string placed_piece(std::string piece, bool directory, bool in_root,
     append_escaped(&escaped, static_cast<unsigned char>(piece[at]));
     piece.replace(at, 1, escaped);
   };
-  if (directory ? piece[0] == '.' || (in_root && namespace_like(piece)) || windows_device_name(piece)
-                : windows_device_name(piece + std::string(extension)))
+  if (directory
+          ? piece[0] == '.' || (in_root && namespace_like(piece)) || windows_device_name(piece)
+          : windows_device_name(piece + std::string(extension)))
     escape_at(0);
   if (directory && (piece.back() == '.' || iends_with(piece, extension)))
     escape_at(piece.size() - 1);
@@ -201,8 +202,7 @@ bool title_of_portable_path(std::string_view path, page_layout layout, std::stri
       if (names[0] == namespace_directory(ns)) *namespace_id = ns;
     int32_t number = 0;
     const std::string_view digits = names[0].substr(names[0].starts_with("Namespace_") ? 10 : 0);
-    const auto [end, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     // In the main namespace's root, what looks like a namespace's directory
     // is escaped, so an exact match is one.
     if (*namespace_id == 0 && error == std::errc() && end == digits.data() + digits.size() &&

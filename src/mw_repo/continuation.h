@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "mw_plan/author_addresses.h"
-#include "mw_plan/portable_names.h"
 #include "mw_plan/branch_holdings.h"
+#include "mw_plan/portable_names.h"
 #include "platform/failure.h"
 
 struct mw_export_settings;

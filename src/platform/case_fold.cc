@@ -28,7 +28,8 @@ uint32_t fold(uint32_t cp) {
 uint32_t decode(std::string_view s, size_t size) {
   static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
   uint32_t value = static_cast<unsigned char>(s[0]) & kLeadBits[size];
-  for (size_t i = 1; i < size; ++i) value = (value << 6) | (static_cast<unsigned char>(s[i]) & 0x3Fu);
+  for (size_t i = 1; i < size; ++i)
+    value = (value << 6) | (static_cast<unsigned char>(s[i]) & 0x3Fu);
   return value;
 }
 

@@ -46,10 +46,11 @@ verify_result verified(const mw_store_t &store, const std::string &root) {
 }
 
 const char *const kTitles[] = {
-    "Con", "aux.txt", "COM1/Sub", "Lpt9", "Foo.", "Foo./Bar", "Ze:ta", "Ze_ta", "Why?",
-    "a*b\"c", "back\\slash", ".git/config", "git~1/x", "BioJava", "Biojava", "Case_test",
-    "Case_Test", "Dir/A", "DIR/B", "\xCE\xA9mega", "\xCF\x89mega", "Talk/Foo", "A.wiki/B",
-    "Ends~", "100%",
+    "Con",          "aux.txt",     "COM1/Sub", "Lpt9",    "Foo.",
+    "Foo./Bar",     "Ze:ta",       "Ze_ta",    "Why?",    "a*b\"c",
+    "back\\slash",  ".git/config", "git~1/x",  "BioJava", "Biojava",
+    "Case_test",    "Case_Test",   "Dir/A",    "DIR/B",   "\xCE\xA9mega",
+    "\xCF\x89mega", "Talk/Foo",    "A.wiki/B", "Ends~",   "100%",
 };
 
 TEST_F(ExportTest, PortableNamesCloneWhereGitProtectsNtfsAndHfs) {
@@ -61,18 +62,17 @@ TEST_F(ExportTest, PortableNamesCloneWhereGitProtectsNtfsAndHfs) {
   }
   page(id, 1, std::string(250, 'L') + "/Sub");
   char err[2048] = {};
-  ASSERT_EQ(mw_git_export(store_.get(), root_.c_str(), nullptr, err, sizeof err,
-                          portable_settings()),
-            0)
+  ASSERT_EQ(
+      mw_git_export(store_.get(), root_.c_str(), nullptr, err, sizeof err, portable_settings()), 0)
       << err;
   const std::vector<std::string> files = files_of(root_);
   EXPECT_EQ(files.size(), std::size(kTitles) + 1);
   EXPECT_EQ(checkout_problems(files), std::vector<std::string>{});
 
   const std::string clone = tmp_ / "clone";
-  const auto cloned = testing_support::run_command(
-      {"git", "-c", "core.protectNTFS=true", "-c", "core.protectHFS=true", "clone", "-q",
-       root_, clone});
+  const auto cloned =
+      testing_support::run_command({"git", "-c", "core.protectNTFS=true", "-c",
+                                    "core.protectHFS=true", "clone", "-q", root_, clone});
   ASSERT_EQ(cloned.exit_code, 0) << cloned.err;
   EXPECT_EQ(files_of(clone), files);
   EXPECT_EQ(testing_support::read_file(clone + "/%43on.wiki"), "text of Con");
@@ -88,9 +88,8 @@ TEST_F(ExportTest, VerifyFindsFilesThatNameNoPage) {
   page(1, 0, "Con");
   revision(1, 1, "20240101000000", "Ann", "edit", "one");
   char err[2048] = {};
-  ASSERT_EQ(mw_git_export(store_.get(), root_.c_str(), nullptr, err, sizeof err,
-                          portable_settings()),
-            0)
+  ASSERT_EQ(
+      mw_git_export(store_.get(), root_.c_str(), nullptr, err, sizeof err, portable_settings()), 0)
       << err;
   ASSERT_TRUE(verified(*store_, root_).matches());
   testing_support::write_file(root_ + "/Ghost%3APage.wiki", "x");
@@ -131,8 +130,7 @@ TEST(RealWorldPortableNames, EveryRealDumpChecksOutEverywhere) {
     const std::string root = work / "wiki";
     char err[2048] = {};
     ASSERT_EQ(
-        mw_git_export(store.get(), root.c_str(), nullptr, err, sizeof err, portable_settings()),
-        0)
+        mw_git_export(store.get(), root.c_str(), nullptr, err, sizeof err, portable_settings()), 0)
         << err;
     EXPECT_EQ(checkout_problems(files_of(root)), std::vector<std::string>{});
     const verify_result result = verified(*store, root);

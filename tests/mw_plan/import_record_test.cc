@@ -71,8 +71,8 @@ TEST(ImportRecord, NamesAreRecordedOnlyWhenPortable) {
   const std::string portable = import_record_of("wikidb", s);
   EXPECT_NE(portable.find("\nnames: portable\n"), std::string::npos) << portable;
   EXPECT_EQ(recorded_name_rule(portable), name_rule::portable);
-  EXPECT_NE(record_difference(portable, plain).find(
-                "imported with --names=portable, and this import asks for --names=plain"),
+  EXPECT_NE(record_difference(portable, plain)
+                .find("imported with --names=portable, and this import asks for --names=plain"),
             std::string::npos);
 }
 

@@ -20,40 +20,122 @@
 
 namespace {
 
-
 std::vector<std::string> unportable_titles() {
   return {
       // What MediaWiki allows in a title and Windows does not.
-      "Ze:ta", "Ze_ta", "Ze ta", "say \"hi\"", "a*b", "Why?", "back\\slash", "pipe|d",
-      "tab\there", "100%", "50%25", "a~b", "Tilde~5", "~", "Ends~",
+      "Ze:ta",
+      "Ze_ta",
+      "Ze ta",
+      "say \"hi\"",
+      "a*b",
+      "Why?",
+      "back\\slash",
+      "pipe|d",
+      "tab\there",
+      "100%",
+      "50%25",
+      "a~b",
+      "Tilde~5",
+      "~",
+      "Ends~",
       // Device names, in every case, alone, before an extension, as folders.
-      "CON", "Con", "con", "cOn.txt", "PRN", "Aux", "aux.c", "Nul", "NUL.tar.gz", "COM1", "com9",
-      "COM0", "Lpt1", "LPT9.log", "COM\xC2\xB9", "lpt\xC2\xB3", "CONIN$", "conout$.x", "COM1/Sub",
-      "Nul/aux/con", "COM10", "CONSOLE", "LPT",
+      "CON",
+      "Con",
+      "con",
+      "cOn.txt",
+      "PRN",
+      "Aux",
+      "aux.c",
+      "Nul",
+      "NUL.tar.gz",
+      "COM1",
+      "com9",
+      "COM0",
+      "Lpt1",
+      "LPT9.log",
+      "COM\xC2\xB9",
+      "lpt\xC2\xB3",
+      "CONIN$",
+      "conout$.x",
+      "COM1/Sub",
+      "Nul/aux/con",
+      "COM10",
+      "CONSOLE",
+      "LPT",
       // Trailing dots and blanks, of files and of folders; dot folders.
-      "Foo.", "Foo..", "Foo./Bar", "Foo /Bar", "Foo. /x", "...", ".", "..", "./x", "../escape",
-      ".git/config", ".GIT/hooks", "git~1/x", "GIT~1", ".tessel_tmp/x", ".hidden",
+      "Foo.",
+      "Foo..",
+      "Foo./Bar",
+      "Foo /Bar",
+      "Foo. /x",
+      "...",
+      ".",
+      "..",
+      "./x",
+      "../escape",
+      ".git/config",
+      ".GIT/hooks",
+      "git~1/x",
+      "GIT~1",
+      ".tessel_tmp/x",
+      ".hidden",
       // Folders that meet namespaces' or page files'.
-      "Talk/Foo", "talk/Foo", "TALK/Bar", "Namespace_7/x", "namespace_-2/x", "A.wiki/B",
-      "A.WIKI/B", "A.wiki", "A.mediawiki/B",
+      "Talk/Foo",
+      "talk/Foo",
+      "TALK/Bar",
+      "Namespace_7/x",
+      "namespace_-2/x",
+      "A.wiki/B",
+      "A.WIKI/B",
+      "A.wiki",
+      "A.mediawiki/B",
       // Empty parts.
-      "", "A//B", "/leading", "trailing/", "//",
+      "",
+      "A//B",
+      "/leading",
+      "trailing/",
+      "//",
       // Case-only pairs, of files and of folders, in several scripts.
-      "BioJava", "Biojava", "Case_test", "Case_Test", "\xCE\xA9mega", "\xCF\x89mega",
-      "\xC7\x85z", "\xC7\x86z", "Dir/A", "DIR/B", "dir/a", "\xCE\xA3\xCE\x8A/x", "\xCF\x83\xCE\xAF/y",
-      "Stra\xC3\x9F" "e", "STRASSE",
+      "BioJava",
+      "Biojava",
+      "Case_test",
+      "Case_Test",
+      "\xCE\xA9mega",
+      "\xCF\x89mega",
+      "\xC7\x85z",
+      "\xC7\x86z",
+      "Dir/A",
+      "DIR/B",
+      "dir/a",
+      "\xCE\xA3\xCE\x8A/x",
+      "\xCF\x83\xCE\xAF/y",
+      "Stra\xC3\x9F"
+      "e",
+      "STRASSE",
       // Long titles: 300 bytes, of letters, of escapes, of two-byte letters,
       // with an escape or a letter where a name is cut, and a cut that
       // leaves a device name, a dot folder or a trailing dot behind it.
-      std::string(300, 'x'), std::string(300, ':'), std::string(300, '%'),
-      [] { std::string s; for (int i = 0; i < 150; ++i) s += "\xC3\xA9"; return s; }(),
+      std::string(300, 'x'),
+      std::string(300, ':'),
+      std::string(300, '%'),
+      [] {
+        std::string s;
+        for (int i = 0; i < 150; ++i) s += "\xC3\xA9";
+        return s;
+      }(),
       std::string(199, 'x') + ":" + std::string(100, 'y'),
       std::string(199, 'x') + "\xC3\xA9" + std::string(100, 'y'),
-      std::string(200, 'x') + "CON.y", std::string(200, 'x') + "./y",
-      std::string(199, 'x') + ". " + std::string(100, 'z'), "a/" + std::string(300, 'b'),
-      std::string(300, 'c') + "/d", std::string(250, 'C') + "/e", std::string(250, 'c') + "/f",
+      std::string(200, 'x') + "CON.y",
+      std::string(200, 'x') + "./y",
+      std::string(199, 'x') + ". " + std::string(100, 'z'),
+      "a/" + std::string(300, 'b'),
+      std::string(300, 'c') + "/d",
+      std::string(250, 'C') + "/e",
+      std::string(250, 'c') + "/f",
       // Bytes that are no UTF-8.
-      "bad\xFF" "byte", "cut\xC3",
+      "bad\xFF"
+      "byte",
+      "cut\xC3",
   };
 }
 
@@ -85,9 +167,8 @@ TEST(PortableNames, EveryTitleComesBackAndEveryNameIsValidOnWindows) {
 }
 
 TEST(PortableNames, MarksComeOffAndForeignPathsAreRefused) {
-  const std::string marked =
-      with_portable_mark(portable_page_path(0, "Case_Test", page_layout::flat, ".wiki"), 12,
-                         true, ".wiki");
+  const std::string marked = with_portable_mark(
+      portable_page_path(0, "Case_Test", page_layout::flat, ".wiki"), 12, true, ".wiki");
   EXPECT_EQ(marked, "Case_Test~12.wiki");
   int32_t ns = 0;
   std::string title;
@@ -168,8 +249,10 @@ TEST(PortableNames, APlanOfTheTableChecksOutEverywhere) {
                 "Talk/Case_Test~" + std::to_string(id_of(1, "Case_Test")) + l.extension);
       // The folder of the first spelling keeps its name; another spelling's
       // is marked once, for all its pages.
-      EXPECT_EQ(path_of(0, "DIR/B"), "DIR~" + std::to_string(id_of(0, "DIR/B")) + "/B" + l.extension);
-      EXPECT_EQ(path_of(0, "dir/a"), "dir~" + std::to_string(id_of(0, "dir/a")) + "/a" + l.extension);
+      EXPECT_EQ(path_of(0, "DIR/B"),
+                "DIR~" + std::to_string(id_of(0, "DIR/B")) + "/B" + l.extension);
+      EXPECT_EQ(path_of(0, "dir/a"),
+                "dir~" + std::to_string(id_of(0, "dir/a")) + "/a" + l.extension);
     }
     EXPECT_EQ(path_of(0, "Dir/A"), portable_page_path(0, "Dir/A", l.layout, l.extension));
     EXPECT_EQ(plan.case_collisions(), 0u);
@@ -208,7 +291,8 @@ TEST(CheckoutCheck, NamesThePathsThatWouldNotCheckOut) {
   EXPECT_EQ(clash.named[1], "Dir/a.wiki (differs only in letter case from DIR)");
 
   std::unordered_set<std::string> many;
-  for (int i = 0; i < 25; ++i) many.insert("COM" + std::to_string(i % 10) + "/" + std::to_string(i));
+  for (int i = 0; i < 25; ++i)
+    many.insert("COM" + std::to_string(i % 10) + "/" + std::to_string(i));
   const ::checkout_problems capped = find_checkout_problems(many, 10);
   EXPECT_EQ(capped.paths, 25u);
   EXPECT_EQ(capped.named.size(), 10u);
@@ -225,10 +309,10 @@ TEST(CheckoutCheck, TheReportWarnsOfPlainNamesOnly) {
   mw_export_report plain;
   report_plan(history_plan(*store, settings), &plain);
   EXPECT_EQ(plain.checkout.paths, 2u);
-  EXPECT_EQ(plain.checkout.named,
-            (std::vector<std::string>{
-                "Case_test.wiki (differs only in letter case from Case_Test.wiki)",
-                "Con.wiki (a device name on Windows)"}));
+  EXPECT_EQ(
+      plain.checkout.named,
+      (std::vector<std::string>{"Case_test.wiki (differs only in letter case from Case_Test.wiki)",
+                                "Con.wiki (a device name on Windows)"}));
   settings.names = name_rule::portable;
   mw_export_report portable;
   report_plan(history_plan(*store, settings), &portable);

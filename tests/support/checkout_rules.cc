@@ -49,9 +49,8 @@ std::string name_problem(std::string_view name) {
   for (const char *d : kDevices)
     if (base == d) return "the device name " + base;
   if ((base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) &&
-      ((base.size() == 4 && base[3] >= '0' && base[3] <= '9') ||
-       base.substr(3) == "\xC2\xB9" || base.substr(3) == "\xC2\xB2" ||
-       base.substr(3) == "\xC2\xB3"))
+      ((base.size() == 4 && base[3] >= '0' && base[3] <= '9') || base.substr(3) == "\xC2\xB9" ||
+       base.substr(3) == "\xC2\xB2" || base.substr(3) == "\xC2\xB3"))
     return "the device name " + base;
   if (name.back() == ' ' || name.back() == '.') return "a trailing space or period";
   if (name.size() > 255) return "a name of " + std::to_string(name.size()) + " bytes";

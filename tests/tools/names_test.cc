@@ -25,8 +25,9 @@ TEST(Names, PlainNamesAreWarnedAboutAndNamed) {
                        "--names=portable for names that do everywhere)\n"
                        "    Aux.txt.wiki (a device name on Windows)\n"))
       << r.out;
-  EXPECT_TRUE(contains(r.out, "    Case_test.wiki (differs only in letter case from "
-                              "Case_Test.wiki)\n"))
+  EXPECT_TRUE(contains(r.out,
+                       "    Case_test.wiki (differs only in letter case from "
+                       "Case_Test.wiki)\n"))
       << r.out;
   EXPECT_TRUE(contains(r.out, "    Con/Sub.wiki (a device name on Windows)\n")) << r.out;
   EXPECT_TRUE(contains(git_out(dir / "wiki", {"ls-files"}), "Con.wiki\n"));
@@ -65,7 +66,8 @@ TEST(Names, PortableNamesAreRecordedForUpdatesAndVerify) {
   ASSERT_EQ(run_tool({"import", "-q", unportable(), plain}).exit_code, 0);
   const auto portable_asked = run_tool({"import", "-q", "--names=portable", unportable(), plain});
   EXPECT_EQ(portable_asked.exit_code, 1);
-  EXPECT_TRUE(contains(portable_asked.err, "--names=plain, and this import asks for --names=portable"))
+  EXPECT_TRUE(
+      contains(portable_asked.err, "--names=plain, and this import asks for --names=portable"))
       << portable_asked.err;
 }
 

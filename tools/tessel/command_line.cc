@@ -316,7 +316,9 @@ void add_history_options(CLI::App *command, invocation *what, std::string *names
       ->check(CLI::IsMember(layout_choices()))
       ->capture_default_str()
       ->type_name("LAYOUT");
-  command->add_option("--names", what->names, "portable or plain: how page files are named (see below)")
+  command
+      ->add_option("--names", what->names,
+                   "portable or plain: how page files are named (see below)")
       ->check(CLI::IsMember(name_choices()))
       ->type_name("RULE");
   command->add_option("--namespaces", *namespaces, kNamespacesHelp)->type_name("LIST");
