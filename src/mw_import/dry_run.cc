@@ -50,11 +50,13 @@ int mw_import_dry_run(const char *sql_path, const char *wiki_root_dir,
   if (read_to_scratch(sql_path, options, &dump, failure) != 0) return -1;
   continuation continued;
   continued.addresses = options.writing.planning.addresses;
+  continued.names = options.writing.planning.names;
   if (look_up_continuation(wiki_root_dir, *dump.store, options.writing, &continued, failure) != 0)
     return -1;
   plan_settings planning = options.writing.planning;
   planning.holdings = continued.holdings;
   planning.addresses = continued.addresses;
+  planning.names = continued.names;
   history_plan plan(*dump.store, std::move(planning));
   report_plan(plan, &out->report);
   report_reading(*dump.store, dump.reading, &out->report);

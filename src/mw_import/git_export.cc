@@ -88,6 +88,7 @@ int export_history(const mw_store_t &store, const char *root, const mw_export_se
       return -1;
     planning.holdings = continued.holdings;
     planning.addresses = continued.addresses;
+    planning.names = continued.names;
   }
   // The command engine's commits are noted afterwards, from the same plan.
   plan_settings noting;

@@ -1,6 +1,7 @@
 #include "mw_import/verification.h"
 
 #include "mw_import/scratch_dump.h"
+#include "mw_repo/continuation.h"
 #include "mw_repo/import_transaction.h"
 
 int mw_import_verify(const char *sql_path, const char *wiki_root_dir,

@@ -21,6 +21,9 @@ import_observer progress_observer(const mw_progress_fn *progress) {
 void report_plan(const history_plan &plan, mw_export_report *report) {
   report->renamed = plan.renamed_pages();
   report->case_collisions = plan.case_collisions();
+  // Portable names check out everywhere by their making.
+  if (plan.settings().names == name_rule::plain)
+    report->checkout = find_checkout_problems(plan.page_paths(), kNamedCheckoutProblems);
   report->hidden_revisions = plan.hidden_revisions();
   report->missing_texts = plan.missing_texts();
   report->pages = plan.store().pages.size() - plan.pages_left_out();

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "mw_plan/checkout_check.h"
 #include "mw_plan/history_plan.h"
 #include "tessel.h"
 
@@ -44,6 +45,9 @@ struct mw_export_settings {
   // record names, or ascii for one noted by an import older than the
   // choice; planning.addresses is for a new history.
   bool addresses_chosen = false;
+  // The same for planning.names: a branch keeps the name rule its record
+  // names (plain when it names none) unless the caller chose one.
+  bool names_chosen = false;
   size_t checkpoint_every = 5000;
   // Each revision's identity is left in this process's environment as its
   // commit is taken (identity_publisher), for the library's hosts; the
@@ -88,8 +92,11 @@ struct mw_export_report {
   std::vector<std::string> warnings;  // about how the dump ends
   std::vector<renamed_page> renamed;  // pages whose file name was taken
   uint64_t case_collisions = 0;       // paths that differ only in case
-  uint64_t hidden_revisions = 0;      // revisions with hidden fields
-  uint64_t pages_left_out = 0;        // outside the chosen namespaces
+  // Under plain names, the page paths that would not check out on Windows
+  // or macOS (the first kNamedCheckoutProblems named).
+  checkout_problems checkout;
+  uint64_t hidden_revisions = 0;  // revisions with hidden fields
+  uint64_t pages_left_out = 0;    // outside the chosen namespaces
   uint64_t revisions_left_out = 0;
   // A continued branch: revisions it held already, those of them hidden on
   // the wiki since, files moved and removed, and whether there was nothing
@@ -102,6 +109,8 @@ struct mw_export_report {
   // Commits an interrupted import had made, which this one continued.
   uint64_t commits_resumed = 0;
 };
+
+inline constexpr size_t kNamedCheckoutProblems = 10;
 
 // Fills report from a plan: what it writes, and what it leaves to the
 // branch it continues.

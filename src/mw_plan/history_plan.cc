@@ -8,6 +8,7 @@
 #include "mw_plan/git_identity.h"
 #include "mw_plan/git_names.h"
 #include "mw_plan/message_cleanup.h"
+#include "mw_plan/portable_paths.h"
 #include "mw_store/store.h"
 #include "platform/ascii.h"
 
@@ -211,8 +212,9 @@ bool history_plan::hides_text(const mw_revision_t &rev) const {
 // Titles that differ only in bytes the file names replace ("Ze:ta", "Ze ta")
 // would write one file and interleave two histories. The page of the lowest
 // id keeps the name; each other gets "~ID" before ".wiki", repeated until
-// the name is taken by no page at all. Records of one id share their file;
-// the revisions of pages the dump lacks keep the Unknown_Page file.
+// the name is taken by no page at all. Portable names meet only in letter
+// case, and are told apart in every name of the path (portable_paths.h). Records of one id share
+// their file; the revisions of pages the dump lacks keep the Unknown_Page file.
 void history_plan::give_colliding_pages_names_of_their_own() {
   std::vector<const mw_page_t *> pages;
   pages.reserve(store_.pages.size());
@@ -230,19 +232,31 @@ void history_plan::give_colliding_pages_names_of_their_own() {
       owner.emplace(unknown_page_path(), kNoPage);
       break;
     }
-  std::vector<std::pair<const mw_page_t *, std::string>> colliding;
-  for (const mw_page_t *page : pages) {
-    std::string path =
-        page_file_path(page->namespace_id, page->title, settings_.layout, settings_.extension);
-    auto [at, added] = owner.emplace(path, page->page_id);
-    if (!added && at->second != page->page_id) colliding.emplace_back(page, std::move(path));
-  }
-  for (auto &[page, path] : colliding) {
-    std::string own = with_mark(path, page->page_id, settings_.extension);
-    while (!owner.emplace(own, page->page_id).second)
-      own = with_mark(own, page->page_id, settings_.extension);
-    own_paths_[page] = own;
-    renamed_.push_back({page->page_id, page->namespace_id, page->title, std::move(own)});
+  if (settings_.names == name_rule::portable) {
+    // Every page's path, whose names no other page's meet in any case.
+    portable_paths placer(settings_.extension);
+    for (const auto &entry : owner) placer.place(entry.first, entry.second);
+    for (const mw_page_t *page : pages) {
+      std::string path = unmarked_path(*page);
+      std::string own = placer.place(path, page->page_id);
+      owner.emplace(own, page->page_id);
+      if (own != path) renamed_.push_back({page->page_id, page->namespace_id, page->title, own});
+      own_paths_[page] = std::move(own);
+    }
+  } else {
+    std::vector<std::pair<const mw_page_t *, std::string>> colliding;
+    for (const mw_page_t *page : pages) {
+      std::string path = unmarked_path(*page);
+      auto [at, added] = owner.emplace(path, page->page_id);
+      if (!added && at->second != page->page_id) colliding.emplace_back(page, std::move(path));
+    }
+    for (auto &[page, path] : colliding) {
+      std::string own = with_mark(path, page->page_id, settings_.extension);
+      while (!owner.emplace(own, page->page_id).second)
+        own = with_mark(own, page->page_id, settings_.extension);
+      own_paths_[page] = own;
+      renamed_.push_back({page->page_id, page->namespace_id, page->title, std::move(own)});
+    }
   }
 
   // Every path and every directory on the way, once, by its letters
@@ -261,8 +275,13 @@ void history_plan::give_colliding_pages_names_of_their_own() {
 
 std::string history_plan::path_of(const mw_page_t &page) const {
   auto own = own_paths_.find(&page);
-  return own != own_paths_.end()
-             ? own->second
+  return own != own_paths_.end() ? own->second : unmarked_path(page);
+}
+
+std::string history_plan::unmarked_path(const mw_page_t &page) const {
+  return settings_.names == name_rule::portable
+             ? portable_page_path(page.namespace_id, page.title, settings_.layout,
+                                  settings_.extension)
              : page_file_path(page.namespace_id, page.title, settings_.layout, settings_.extension);
 }
 

@@ -14,6 +14,7 @@
 #include "mw_plan/author_addresses.h"
 #include "mw_plan/branch_holdings.h"
 #include "mw_plan/git_names.h"
+#include "mw_plan/portable_names.h"
 
 struct mw_store_t;
 struct mw_page_t;
@@ -80,8 +81,9 @@ struct plan_settings {
   // revision whose page the dump lacks counts as namespace 0, where its
   // file goes.
   std::unordered_set<int32_t> namespaces;
-  // How page files are spread over directories.
+  // How page files are spread over directories, and named.
   page_layout layout = page_layout::flat;
+  name_rule names = name_rule::plain;
   // How the authors' addresses (and, for imported users, names) are made
   // from user names: ascii, the first rule, or unique (author_addresses.h),
   // over every user of the dump, so that the history's users never share
@@ -222,6 +224,8 @@ class history_plan {
                       const std::string &message);
   void give_colliding_pages_names_of_their_own();
   std::string path_of(const mw_page_t &page) const;
+  // The path of a page's title before any "~ID".
+  std::string unmarked_path(const mw_page_t &page) const;
   std::string unknown_page_path() const;
   size_t store_revisions() const;
   void choose_revisions();

@@ -24,6 +24,8 @@ constexpr char kAuthors[] = "authors";
 // Written only for the unique rule: a record without it, as every record
 // was before there was a choice, is of the ascii rule.
 constexpr char kAddresses[] = "addresses";
+// Written only for portable names, for the same reason.
+constexpr char kNames[] = "names";
 
 // The value of "key: value" in a record; "" when it has none.
 std::string value_of(const std::string &record, const std::string &key) {
@@ -105,6 +107,7 @@ std::string as_option(const std::string &key, const std::string &value) {
   if (key == kHidden) return value == "included" ? "--include-hidden" : "hidden fields left out";
   if (key == kAuthors) return value == "none" ? "no authors file" : "an authors file of " + value;
   if (key == kAddresses) return "--addresses=" + value;
+  if (key == kNames) return "--names=" + value;
   return value;
 }
 
@@ -126,6 +129,8 @@ std::string import_record_of(const std::string &wiki_name, const plan_settings &
             "\n";
   if (settings.addresses != address_rule::ascii)
     record += std::string(kAddresses) + ": " + address_rule_text(settings.addresses) + "\n";
+  if (settings.names != name_rule::plain)
+    record += std::string(kNames) + ": " + name_rule_text(settings.names) + "\n";
   return record;
 }
 
@@ -134,6 +139,13 @@ address_rule recorded_address_rule(const std::string &record) {
   for (const address_rule_name &known : kAddressRules)
     if (value == known.name) return known.rule;
   return address_rule::ascii;
+}
+
+name_rule recorded_name_rule(const std::string &record) {
+  const std::string value = value_of(record, kNames);
+  for (const name_rule_name &known : kNameRules)
+    if (value == known.name) return known.rule;
+  return name_rule::plain;
 }
 
 bool is_other_wiki(const std::string &recorded, const std::string &wanted) {
@@ -158,6 +170,10 @@ std::string record_difference(const std::string &recorded, const std::string &wa
   const char *now = address_rule_text(recorded_address_rule(wanted));
   if (std::string(was) != now)
     return "it was imported with " + as_option(kAddresses, was) + asks + as_option(kAddresses, now);
+  was = name_rule_text(recorded_name_rule(recorded));
+  now = name_rule_text(recorded_name_rule(wanted));
+  if (std::string(was) != now)
+    return "it was imported with " + as_option(kNames, was) + asks + as_option(kNames, now);
   return "";
 }
 
@@ -184,4 +200,5 @@ void take_recorded_settings(const std::string &record, const settings_chosen &ch
     if (value == "left out" || value == "included") settings->hide_deleted = value == "left out";
   }
   if (!chosen.addresses && !record.empty()) settings->addresses = recorded_address_rule(record);
+  if (!chosen.names && !record.empty()) settings->names = recorded_name_rule(record);
 }

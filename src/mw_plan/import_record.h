@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mw_plan/author_addresses.h"
+#include "mw_plan/portable_names.h"
 
 struct plan_settings;
 
@@ -34,11 +35,12 @@ struct settings_chosen {
   bool namespaces = false;
   bool hidden = false;
   bool addresses = false;
+  bool names = false;
 };
 
 // Sets in *settings what record says of each setting chosen leaves open:
 // the layout, the extension, the namespaces, whether hidden fields were
-// left out, the address rule. A value the record lacks, or that an import
+// left out, the address rule, the name rule. A value the record lacks, or that an import
 // could not have written (an unknown layout, an extension no page file can
 // end in), leaves the setting as it was. The authors mapping is recorded as
 // a digest only and is never taken.
@@ -50,6 +52,9 @@ std::string recorded_wiki(const std::string &record);
 
 // The address rule a record names: ascii when it names none.
 address_rule recorded_address_rule(const std::string &record);
+
+// The name rule a record names: plain when it names none.
+name_rule recorded_name_rule(const std::string &record);
 
 // Whether the difference is the wiki's (another wiki's dump), not the
 // options'.

@@ -21,6 +21,7 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
   out->record_path = import_record_path(branch_ref);
   out->record = import_record_of(store.wiki_name, settings.planning);
   out->addresses = settings.planning.addresses;
+  out->names = settings.planning.names;
   out->holdings_path = kept_holdings_path(branch_ref);
   std::string head, notes;
   if (git_resolve_ref(root, branch_ref, &head, failure) != 0 ||
@@ -31,11 +32,13 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
     return 0;
   }
   const std::string recorded = read_import_record(root, branch_ref);
-  if (!settings.addresses_chosen && recorded_address_rule(recorded) != out->addresses) {
-    plan_settings kept = settings.planning;
-    kept.addresses = recorded_address_rule(recorded);
-    out->addresses = kept.addresses;
-    out->record = import_record_of(store.wiki_name, kept);
+  plan_settings recorded_rules = settings.planning;
+  if (!settings.addresses_chosen) recorded_rules.addresses = recorded_address_rule(recorded);
+  if (!settings.names_chosen) recorded_rules.names = recorded_name_rule(recorded);
+  if (recorded_rules.addresses != out->addresses || recorded_rules.names != out->names) {
+    out->addresses = recorded_rules.addresses;
+    out->names = recorded_rules.names;
+    out->record = import_record_of(store.wiki_name, recorded_rules);
   }
   const std::string difference = record_difference(recorded, out->record);
   if (!difference.empty() && !settings.force) {

@@ -9,6 +9,7 @@
 
 #include "mw_plan/author_addresses.h"
 #include "mw_plan/branch_holdings.h"
+#include "mw_plan/portable_names.h"
 #include "platform/failure.h"
 
 struct mw_export_settings;
@@ -23,6 +24,8 @@ struct continuation {
   // The address rule the history is written with (see
   // mw_export_settings::addresses_chosen).
   address_rule addresses = address_rule::ascii;
+  // The name rule its files are named by (mw_export_settings::names_chosen).
+  name_rule names = name_rule::plain;
   // Where the holdings are kept for the next import, and what the branch
   // held before this one: empty for a branch without notes, null when not
   // read (told to append everything).

@@ -8,12 +8,14 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "mw_git/commit_writer.h"
 #include "mw_git/fast_import_stream.h"
 #include "mw_git/git_steps.h"
 #include "mw_plan/git_names.h"
 #include "mw_repo/import_record_reader.h"
+#include "mw_repo/holdings_reader.h"
 #include "mw_repo/repository_view.h"
 #include "mw_repo/uncommitted_changes.h"
 #include "mw_store/store.h"
@@ -26,6 +28,7 @@ namespace {
 struct planned_file {
   const mw_revision_t *text_from = nullptr;  // null: an empty file
   std::string title;
+  uint32_t page_id = 0;
 };
 
 // A writer that keeps, for every page file, its last commit's content.
@@ -38,6 +41,7 @@ class final_files final : public commit_writer {
     planned_file &file = files[commit.path];
     file.text_from = commit.text_from;
     file.title = commit.title;
+    file.page_id = commit.page_id;
     return 0;
   }
   int finish() override { return 0; }
@@ -59,9 +63,64 @@ bool regular_file(const tree_entry &entry) {
   return entry.type == "blob" && (entry.mode == "100644" || entry.mode == "100755");
 }
 
-int check_files(const mw_store_t &store, const char *root, const final_files &planned,
+// "Talk:Foo" for the namespace and title of a page.
+std::string full_title(int32_t namespace_id, const std::string &title) {
+  return namespace_id == 0 ? title : namespace_directory(namespace_id) + ":" + title;
+}
+
+// Portable names give their titles back: every planned file must read as
+// its page's title, and every other page file of the tree as a page of the
+// history (one whose texts are all hidden has no planned file), or it is
+// no file an import of this dump leaves.
+void check_portable_names(const history_plan &plan, const final_files &planned,
+                          const std::unordered_map<std::string, tree_entry> &tree,
+                          const verify_settings &settings, verify_result *result) {
+  const plan_settings &planning = plan.settings();
+  std::unordered_set<std::string> titles;
+  for (const mw_page_t &page : plan.store().pages)
+    if (plan.includes(page)) titles.insert(full_title(page.namespace_id, page.title));
+  auto read_title = [&](const std::string &path, std::string *title) {
+    int32_t namespace_id = 0;
+    std::string read;
+    if (!title_of_portable_path(path, planning.layout, planning.extension, &namespace_id, &read))
+      return false;
+    *title = full_title(namespace_id, read);
+    return true;
+  };
+  for (const auto &[path, file] : planned.files) {
+    const mw_page_t *page = mw_store_get_page(&plan.store(), file.page_id);
+    const std::string expected =
+        page != nullptr ? full_title(page->namespace_id, page->title) : file.title;
+    std::string title;
+    if (read_title(path, &title) && title == expected) continue;
+    std::string difference = path;
+    difference += ": its name does not read as the title of its page \"";
+    difference += expected;
+    difference += '"';
+    note(result, settings.differences_kept, std::move(difference));
+  }
+  std::vector<const std::string *> others;
+  for (const auto &entry : tree)
+    if (planned.files.count(entry.first) == 0 && regular_file(entry.second) &&
+        names_page_file(entry.first, planning.extension))
+      others.push_back(&entry.first);
+  std::sort(others.begin(), others.end(), [](auto *a, auto *b) { return *a < *b; });
+  for (const std::string *path : others) {
+    std::string title;
+    if (!read_title(*path, &title))
+      note(result, settings.differences_kept, *path + ": names no page (not a portable name)");
+    else if (titles.count(title) == 0)
+      note(result, settings.differences_kept,
+           *path + ": names the page \"" + title + "\", which the dump does not have");
+  }
+}
+
+int check_files(const history_plan &plan, const char *root, const final_files &planned,
                 const std::unordered_map<std::string, tree_entry> &tree,
                 const verify_settings &settings, verify_result *result, mw_failure *failure) {
+  const mw_store_t &store = plan.store();
+  if (plan.settings().names == name_rule::portable)
+    check_portable_names(plan, planned, tree, settings, result);
   std::vector<std::string> ids;
   std::vector<const std::pair<const std::string, planned_file> *> present;
   for (const auto &entry : planned.files) {
@@ -225,7 +284,7 @@ int verify_history(const mw_store_t &store, const char *root, const verify_setti
   if (write_history(plan, planned, nullptr, failure) != 0) return -1;
   std::unordered_map<std::string, tree_entry> tree;
   if (!result->commit.empty() && list_tree(root, result->commit, &tree, failure) != 0) return -1;
-  if (check_files(store, root, planned, tree, settings, result, failure) != 0) return -1;
+  if (check_files(plan, root, planned, tree, settings, result, failure) != 0) return -1;
 
   // The index and the work tree follow the branch only where it is checked
   // out.

@@ -54,3 +54,17 @@ std::string valid_utf8(std::string_view bytes) {
   }
   return out;
 }
+
+size_t utf8_sequence_size(std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  const auto lead = static_cast<uint8_t>(bytes[0]);
+  if (lead < 0x80) return 1;
+  const lead_rule rule = rule_for(lead);
+  const auto length = static_cast<size_t>(rule.length);
+  if (length == 0 || bytes.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    const auto c = static_cast<uint8_t>(bytes[i]);
+    if (c < (i == 1 ? rule.low : 0x80) || c > (i == 1 ? rule.high : 0xBF)) return 0;
+  }
+  return length;
+}

@@ -45,6 +45,8 @@ TEST(ImportRecord, EachShapingOptionIsNamedWhenItDiffers) {
          s.authors["Bob"] = {"Bob", "bob@example.org"};
        },
        "no authors file, and this import asks for an authors file of 1 users"},
+      {"names", [](plan_settings &s) { s.names = name_rule::portable; },
+       "imported with --names=plain, and this import asks for --names=portable"},
   };
   const std::string before = import_record_of("wikidb", defaults());
   for (const change &c : changes) {
@@ -55,6 +57,23 @@ TEST(ImportRecord, EachShapingOptionIsNamedWhenItDiffers) {
     EXPECT_NE(difference.find(c.named), std::string::npos) << difference;
     EXPECT_FALSE(is_other_wiki(before, import_record_of("wikidb", s)));
   }
+}
+
+// A record written before there was a choice of names is of plain names,
+// and plain names write no line: the records, and the notes commits that
+// hold them, of every repository made so far stay as they were.
+TEST(ImportRecord, NamesAreRecordedOnlyWhenPortable) {
+  plan_settings s = defaults();
+  const std::string plain = import_record_of("wikidb", s);
+  EXPECT_EQ(plain.find("\nnames:"), std::string::npos) << plain;
+  EXPECT_EQ(recorded_name_rule(plain), name_rule::plain);
+  s.names = name_rule::portable;
+  const std::string portable = import_record_of("wikidb", s);
+  EXPECT_NE(portable.find("\nnames: portable\n"), std::string::npos) << portable;
+  EXPECT_EQ(recorded_name_rule(portable), name_rule::portable);
+  EXPECT_NE(record_difference(portable, plain)
+                .find("imported with --names=portable, and this import asks for --names=plain"),
+            std::string::npos);
 }
 
 TEST(ImportRecord, AnotherMappingOfTheSameUsersDiffers) {

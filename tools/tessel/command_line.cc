@@ -83,6 +83,23 @@ constexpr const char *kImportExamples =
     "                    Talk:Mount_Etna in Talk/7/7c/Mount_Etna.wiki, a subpage\n"
     "                    beside its page: Mount_Etna/Notes in\n"
     "                    7/7c/Mount_Etna/Notes.wiki\n"
+    "How page files are named:\n"
+    "  --names=plain     the title's bytes, '_' for a blank and each of\n"
+    "                    \\ : * ? \" < > |, a '/' leading into a directory:\n"
+    "                    valid on Linux; the summary names the paths\n"
+    "                    that would not check out on Windows or macOS (the\n"
+    "                    default for a new repository)\n"
+    "  --names=portable  every path valid on Windows, macOS and Linux, and read\n"
+    "                    back as its title: '%', '~', blanks and the bytes\n"
+    "                    Windows forbids as %XX (Ze:ta.wiki is Ze%3Ata.wiki),\n"
+    "                    a directory's leading or trailing dot and device names\n"
+    "                    (CON, aux.txt, COM1) escaped in one letter, names\n"
+    "                    over 200 bytes split into directories ending in '%',\n"
+    "                    and paths that differ only in letter case told apart\n"
+    "                    by '~' and the page id (the lowest id keeps the name)\n"
+    "A branch an import wrote keeps the rule it was written with unless\n"
+    "--names is given.\n"
+    "\n"
     "git rewrites a directory's whole listing for every commit that changes a\n"
     "file in it, so a flat import of a large wiki slows down with every page;\n"
     "when one directory would get more than 10,000 page files the import says\n"
@@ -143,7 +160,7 @@ constexpr const char *kImportExamples =
     "files of pages renamed since with their first new commit, and removes\n"
     "the files of pages deleted since in one commit by the importer. The\n"
     "wiki's name and the options that shape paths and contents (--layout,\n"
-    "--extension, --namespaces, --include-hidden, --authors-file) are\n"
+    "--names, --extension, --namespaces, --include-hidden, --authors-file) are\n"
     "recorded with the notes; a dump of another wiki, or other options, is\n"
     "refused unless --force. --no-skip appends every revision instead.\n"
     "\n"
@@ -180,13 +197,15 @@ constexpr const char *kVerifyExamples =
     "as the branch does (changes not committed, staged or not, are named);\n"
     "and the notes (refs/notes/tessel) show every revision of the dump has\n"
     "its commit on the branch. Files that are not page files are not looked\n"
-    "at. Prints what it checked and the first differences.\n"
+    "at. With portable names, every page file of the branch is read back as\n"
+    "its title, and a file that names no page of the dump is a difference.\n"
+    "Prints what it checked and the first differences.\n"
     "\n"
-    "--layout, --extension, --namespaces and --include-hidden default to what\n"
-    "the import recorded with its notes; one given that the record\n"
-    "contradicts is used, and named as a difference. A dump of another wiki\n"
-    "than the repository's (its database name) is a difference, and nothing\n"
-    "else is compared. --branch names the branch (default: HEAD's).\n"
+    "--layout, --extension, --namespaces, --include-hidden and --names\n"
+    "default to what the import recorded with its notes; one given that the\n"
+    "record contradicts is used, and named as a difference. A dump of another\n"
+    "wiki than the repository's (its database name) is a difference, and\n"
+    "nothing else is compared. --branch names the branch (default: HEAD's).\n"
     "\n"
     "Exit status: 0 when the branch, the notes, the index and the work tree\n"
     "all agree with the dump, 1 when something differs (no notes at all\n"
@@ -257,6 +276,12 @@ std::map<std::string, page_layout> layout_choices() {
   return choices;
 }
 
+std::map<std::string, name_rule> name_choices() {
+  std::map<std::string, name_rule> choices;
+  for (const name_rule_name &known : kNameRules) choices[known.name] = known.rule;
+  return choices;
+}
+
 std::map<std::string, address_rule> address_choices() {
   std::map<std::string, address_rule> choices;
   for (const address_rule_name &known : kAddressRules) choices[known.name] = known.rule;
@@ -307,6 +332,11 @@ void add_history_options(CLI::App *command, invocation *what, std::string *names
       ->check(CLI::IsMember(layout_choices()))
       ->capture_default_str()
       ->type_name("LAYOUT");
+  command
+      ->add_option("--names", what->names,
+                   "portable or plain: how page files are named (see below)")
+      ->check(CLI::IsMember(name_choices()))
+      ->type_name("RULE");
   command->add_option("--namespaces", *namespaces, kNamespacesHelp)->type_name("LIST");
   command->add_option("--extension", what->extension, kExtensionHelp)
       ->capture_default_str()
@@ -328,6 +358,11 @@ bool settle_history_options(invocation *what, const std::string &namespaces, std
                "' cannot end a file name (a dot, then up to 31 letters, digits or . - _ + ~)";
     return false;
   }
+  // Windows drops a name's trailing dot.
+  if (what->names == name_rule_text(name_rule::portable) && what->extension.back() == '.') {
+    *problem = "--extension: '" + what->extension + "' ends in a dot, which no portable name may";
+    return false;
+  }
   return true;
 }
 
@@ -339,6 +374,8 @@ std::string help_command(const CLI::App &app) {
 }  // namespace
 
 address_rule address_rule_choice(const std::string &name) { return address_choices().at(name); }
+
+name_rule name_rule_choice(const std::string &name) { return name_choices().at(name); }
 
 parsed_command_line parse_command_line(int argc, const char *const *argv) {
   // "tessel help [COMMAND]" is "tessel [COMMAND] --help".
@@ -479,6 +516,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
     given.extension = verify->count("--extension") != 0;
     given.namespaces = verify->count("--namespaces") != 0;
     given.hidden = verify->count("--include-hidden") != 0;
+    given.names = verify->count("--names") != 0;
   }
   result.run = true;
   return result;

@@ -8,6 +8,7 @@
 #include "mw_plan/author_addresses.h"
 #include "mw_plan/git_names.h"
 #include "mw_plan/import_record.h"
+#include "mw_plan/portable_names.h"
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;  // the command failed, or verify found a difference
@@ -51,6 +52,9 @@ struct invocation {
   // import and authors: "unique" or "ascii"; "" when not given (unique for
   // a new history, the recorded rule for a branch an import wrote)
   std::string addresses;
+  // import and verify: "portable" or "plain"; "" when not given (plain for
+  // a new history, the recorded rule for a branch an import wrote)
+  std::string names;
   // import: append every revision even when the branch holds some already
   bool no_skip = false;
   // import: go ahead with another wiki's dump or other options than the
@@ -69,6 +73,9 @@ struct parsed_command_line {
 
 // The rule of a valid --addresses value.
 address_rule address_rule_choice(const std::string &name);
+
+// The rule of a valid --names value.
+name_rule name_rule_choice(const std::string &name);
 
 // Parses argv. --help, "help [COMMAND]" and --version are answered on
 // standard output, usage errors on standard error as "tessel: <message>"

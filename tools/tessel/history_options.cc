@@ -27,6 +27,8 @@ bool history_settings_of(const invocation &what, mw_export_settings *settings,
   planning.addresses =
       what.addresses.empty() ? address_rule::unique : address_rule_choice(what.addresses);
   settings->addresses_chosen = !what.addresses.empty();
+  planning.names = what.names.empty() ? name_rule::plain : name_rule_choice(what.names);
+  settings->names_chosen = !what.names.empty();
   planning.namespaces.insert(what.namespaces.begin(), what.namespaces.end());
   settings->branch = what.branch;
   settings->continues_branch = true;

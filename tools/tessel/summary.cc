@@ -119,6 +119,14 @@ std::string summary_notes(const import_totals &t) {
   if (t.report.case_collisions > 0)
     s += "  page files that differ from another only in letter case: " +
          format_count(t.report.case_collisions) + " (they clash on macOS and Windows)\n";
+  if (t.report.checkout.paths > 0) {
+    s += "  paths that would not check out on Windows or macOS: " +
+         format_count(t.report.checkout.paths) +
+         " (import with --names=portable for names that do everywhere)\n";
+    for (const std::string &named : t.report.checkout.named)
+      s += "    " + printable_text(named) + "\n";
+    if (t.report.checkout.named.size() < t.report.checkout.paths) s += "    ...\n";
+  }
   if (t.report.hidden_revisions > 0)
     s += "  revisions with hidden fields: " + format_count(t.report.hidden_revisions) +
          (t.hidden_included ? " (imported, as --include-hidden asks)\n"
