@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
+#include "mw_plan/git_identity.h"
 #include "mw_plan/git_names.h"
 #include "mw_plan/history_plan.h"
+#include "mw_store/store.h"
 
 namespace {
 
@@ -20,6 +23,18 @@ constexpr char kAuthors[] = "authors";
 // Written only for the unique rule: a record without it, as every record
 // was before there was a choice, is of the ascii rule.
 constexpr char kAddresses[] = "addresses";
+// Written only when the dump has them: how recent the imported dump was.
+constexpr char kNewestRevision[] = "newest revision";
+constexpr char kCompleted[] = "dump completed";
+
+std::string date_text(int64_t seconds) {
+  const time_t at = static_cast<time_t>(seconds);
+  struct tm parts {};
+  if (gmtime_r(&at, &parts) == nullptr) return "";
+  char text[32];
+  strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
+}
 
 // The value of "key: value" in a record; "" when it has none.
 std::string value_of(const std::string &record, const std::string &key) {
@@ -86,7 +101,36 @@ std::string as_option(const std::string &key, const std::string &value) {
 
 std::string import_record_path(const std::string &branch_ref) { return "tessel/" + branch_ref; }
 
-std::string import_record_of(const std::string &wiki_name, const plan_settings &settings) {
+dump_dates dump_dates_of(const mw_store_t &store) {
+  dump_dates dates;
+  for (const mw_revision_t &rev : store.revisions) {
+    // A date git would not take (given the fallback date) says nothing of
+    // the dump's age.
+    const int64_t seconds = git_date_seconds(mw_store_timestamp(&store, rev).text);
+    if (seconds != kFallbackGitSeconds) dates.newest_revision = std::max(dates.newest_revision, seconds);
+  }
+  dates.completed = dump_time_seconds(store.dump_timestamp);
+  return dates;
+}
+
+std::string older_dump_difference(const std::string &recorded, const std::string &wanted) {
+  struct compared {
+    const char *key;
+    const char *words;
+  };
+  for (const compared &c : {compared{kNewestRevision, "its newest revision is of"},
+                            compared{kCompleted, "it was completed on"}}) {
+    const std::string was = value_of(recorded, c.key), now = value_of(wanted, c.key);
+    // The same layout on both sides: the texts compare as the dates do.
+    if (was.empty() || now.empty() || now >= was) continue;
+    return std::string(c.words) + " " + now + ", and the dump last imported " +
+           (c.key == kNewestRevision ? "has revisions of " : "was completed on ") + was;
+  }
+  return "";
+}
+
+std::string import_record_of(const std::string &wiki_name, const plan_settings &settings,
+                             const dump_dates &dates) {
   std::string record;
   record += std::string(kWiki) + ": " + wiki_name + "\n";
   record += std::string(kLayout) + ": " + layout_name(settings.layout) + "\n";
@@ -100,6 +144,10 @@ std::string import_record_of(const std::string &wiki_name, const plan_settings &
             "\n";
   if (settings.addresses != address_rule::ascii)
     record += std::string(kAddresses) + ": " + address_rule_text(settings.addresses) + "\n";
+  if (dates.newest_revision >= 0)
+    record += std::string(kNewestRevision) + ": " + date_text(dates.newest_revision) + "\n";
+  if (dates.completed >= 0)
+    record += std::string(kCompleted) + ": " + date_text(dates.completed) + "\n";
   return record;
 }
 
