@@ -73,8 +73,7 @@ int note_made_commits(const mw_store_t &store, plan_settings planning, const imp
 int export_history(const mw_store_t &store, const char *root, const mw_export_settings &settings,
                    const import_observer &watch, mw_export_report *report, mw_failure *failure) {
   prepared_import prepared;
-  if (open_prepared_target(root, settings, preparing::to_write, &prepared, failure) != 0)
-    return -1;
+  if (open_prepared_target(root, settings, preparing::to_write, &prepared, failure) != 0) return -1;
   import_target &target = prepared.target;
   import_lock lock;
   if (lock.acquire(root, target.branch_ref, failure) != 0) return -1;

@@ -46,8 +46,8 @@ int open_prepared_target(const char *root, const mw_export_settings &settings, p
   return look_at_import_target(root, request, &out->target, &out->new_repository, failure);
 }
 
-int plan_prepared_import(const mw_store_t &store, const mw_export_settings &settings,
-                         preparing how, const import_observer &watch, mw_export_report *report,
+int plan_prepared_import(const mw_store_t &store, const mw_export_settings &settings, preparing how,
+                         const import_observer &watch, mw_export_report *report,
                          prepared_import *out, mw_failure *failure) {
   const import_target &target = out->target;
   plan_settings planning = settings.planning;
@@ -77,8 +77,8 @@ int plan_prepared_import(const mw_store_t &store, const mw_export_settings &sett
   }
   if (out->new_repository) return 0;
   if (settings.continues_branch && !settings.append_everything &&
-      refuse_branch_without_notes(target.root, target.branch_ref, out->continued, paths,
-                                  failure) != 0)
+      refuse_branch_without_notes(target.root, target.branch_ref, out->continued, paths, failure) !=
+          0)
     return -1;
   if (how == preparing::to_write) return check_import_target(paths, &out->target, failure);
   return look_at_page_paths(paths, target, failure);

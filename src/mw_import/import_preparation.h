@@ -46,6 +46,6 @@ int open_prepared_target(const char *root, const mw_export_settings &settings, p
 // branch is up to date refuses a branch without notes and checks the page
 // files the plan writes (local changes, obstacles). 0, or -1 with *failure.
 // Allocation failure throws std::bad_alloc.
-int plan_prepared_import(const mw_store_t &store, const mw_export_settings &settings,
-                         preparing how, const import_observer &watch, mw_export_report *report,
+int plan_prepared_import(const mw_store_t &store, const mw_export_settings &settings, preparing how,
+                         const import_observer &watch, mw_export_report *report,
                          prepared_import *out, mw_failure *failure);

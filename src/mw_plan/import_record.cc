@@ -107,7 +107,8 @@ dump_dates dump_dates_of(const mw_store_t &store) {
     // A date git would not take (given the fallback date) says nothing of
     // the dump's age.
     const int64_t seconds = git_date_seconds(mw_store_timestamp(&store, rev).text);
-    if (seconds != kFallbackGitSeconds) dates.newest_revision = std::max(dates.newest_revision, seconds);
+    if (seconds != kFallbackGitSeconds)
+      dates.newest_revision = std::max(dates.newest_revision, seconds);
   }
   dates.completed = dump_time_seconds(store.dump_timestamp);
   return dates;
@@ -116,15 +117,21 @@ dump_dates dump_dates_of(const mw_store_t &store) {
 std::string older_dump_difference(const std::string &recorded, const std::string &wanted) {
   struct compared {
     const char *key;
-    const char *words;
+    const char *now_words;
+    const char *was_words;
   };
-  for (const compared &c : {compared{kNewestRevision, "its newest revision is of"},
-                            compared{kCompleted, "it was completed on"}}) {
+  for (const compared &c : {compared{kNewestRevision, "its newest revision is of ",
+                                     ", and the dump last imported has revisions of "},
+                            compared{kCompleted, "it was completed on ",
+                                     ", and the dump last imported was completed on "}}) {
     const std::string was = value_of(recorded, c.key), now = value_of(wanted, c.key);
     // The same layout on both sides: the texts compare as the dates do.
     if (was.empty() || now.empty() || now >= was) continue;
-    return std::string(c.words) + " " + now + ", and the dump last imported " +
-           (c.key == kNewestRevision ? "has revisions of " : "was completed on ") + was;
+    std::string told = c.now_words;
+    told += now;
+    told += c.was_words;
+    told += was;
+    return told;
   }
   return "";
 }

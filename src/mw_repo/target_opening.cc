@@ -224,8 +224,7 @@ int look_at_import_target(const char *root, const target_request &request, impor
   if (refuse_root_in_git_directory(root, failure) != 0) return -1;
   const int fd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) target->root_dir.reset(fd);
-  const repository_kind kind =
-      fd >= 0 ? git_repository_kind(root, fd) : repository_kind::none;
+  const repository_kind kind = fd >= 0 ? git_repository_kind(root, fd) : repository_kind::none;
   if (kind == repository_kind::none) {
     *is_new = true;
     return 0;

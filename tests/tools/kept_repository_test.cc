@@ -57,10 +57,10 @@ std::string export_of(const std::string &path, int revisions) {
       "  <siteinfo><dbname>xmlwiki</dbname><base>http://example.org/wiki/Main</base>"
       "</siteinfo>\n  <page><title>Home</title><ns>0</ns><id>1</id>\n";
   for (int i = 1; i <= revisions; ++i)
-    xml += "    <revision><id>" + std::to_string(i) + "</id><timestamp>2024-0" +
-           std::to_string(i) + "-01T00:00:00Z</timestamp><contributor><username>Ann</username>"
-           "</contributor><comment>edit " + std::to_string(i) +
-           "</comment><text xml:space=\"preserve\">Text " + std::to_string(i) +
+    xml += "    <revision><id>" + std::to_string(i) + "</id><timestamp>2024-0" + std::to_string(i) +
+           "-01T00:00:00Z</timestamp><contributor><username>Ann</username>"
+           "</contributor><comment>edit " +
+           std::to_string(i) + "</comment><text xml:space=\"preserve\">Text " + std::to_string(i) +
            "</text></revision>\n";
   write_file(path, xml + "  </page>\n</mediawiki>\n");
   return path;
@@ -148,9 +148,10 @@ TEST(KeptRepository, TheWaysOutOfARefusalImport) {
   ASSERT_NO_FATAL_FAILURE(import_ok({"--force", fixture("early.sql"), clone}));
   EXPECT_NE(git_out(clone, {"rev-parse", "HEAD"}), head);
   const std::string branch = git_out(clone, {"symbolic-ref", "HEAD"});
-  EXPECT_TRUE(contains(git_out(clone, {"cat-file", "blob", "refs/notes/tessel:tessel/" +
-                                                               branch.substr(0, branch.size() - 1)}),
-                       "newest revision: 2024-01-07 00:00:00\n"));
+  EXPECT_TRUE(
+      contains(git_out(clone, {"cat-file", "blob",
+                               "refs/notes/tessel:tessel/" + branch.substr(0, branch.size() - 1)}),
+               "newest revision: 2024-01-07 00:00:00\n"));
   // --no-skip appends everything to a branch without notes.
   const std::string other_clone = dir / "other-clone";
   testing_support::run_command({"git", "clone", "-q", origin, other_clone});

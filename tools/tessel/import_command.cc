@@ -44,7 +44,8 @@ void on_scanned(void *context, uint64_t revisions, uint64_t pages) {
 
 void on_fullest_directory(void *context, const char *directory, uint64_t page_files) {
   const auto &import = *static_cast<import_context *>(context);
-  if (!import.quiet) warn_of_crowded_directory(directory, page_files, import.sharded, import.display);
+  if (!import.quiet)
+    warn_of_crowded_directory(directory, page_files, import.sharded, import.display);
 }
 
 progress_style style_for(const invocation &what) {
