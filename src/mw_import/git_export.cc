@@ -15,7 +15,6 @@
 #include "mw_git/git_steps.h"
 #include "mw_git/identity_publisher.h"
 #include "mw_plan/history_plan.h"
-#include "mw_plan/title_shard.h"
 #include "mw_repo/continuation.h"
 #include "mw_repo/import_lock.h"
 #include "mw_repo/import_transaction.h"
@@ -26,13 +25,6 @@
 #include "platform/platform.h"
 
 namespace {
-
-int refuse_unavailable_layout(page_layout layout, mw_failure *failure) {
-  if (layout != page_layout::sharded || title_hash_available()) return 0;
-  *failure =
-      failure_of_message("The sharded layout needs MD5, which the crypto library refuses here");
-  return -1;
-}
 
 // Notes the commits the command engine made on target's branch since head,
 // as the fast engine notes its own: one notes commit, with the record and

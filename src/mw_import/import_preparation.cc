@@ -32,13 +32,16 @@ int refuse_incomplete_dump(const mw_store_t &store, const dump_reading &reading,
   return -1;
 }
 
+int refuse_unavailable_layout(page_layout layout, mw_failure *failure) {
+  if (layout != page_layout::sharded || title_hash_available()) return 0;
+  *failure =
+      failure_of_message("The sharded layout needs MD5, which the crypto library refuses here");
+  return -1;
+}
+
 int open_prepared_target(const char *root, const mw_export_settings &settings, preparing how,
                          prepared_import *out, mw_failure *failure) {
-  if (settings.planning.layout == page_layout::sharded && !title_hash_available()) {
-    *failure =
-        failure_of_message("The sharded layout needs MD5, which the crypto library refuses here");
-    return -1;
-  }
+  if (refuse_unavailable_layout(settings.planning.layout, failure) != 0) return -1;
   target_request request;
   request.branch = settings.branch;
   request.needs_work_tree = settings.engine == mw_engine::commands;

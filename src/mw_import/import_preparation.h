@@ -35,6 +35,9 @@ struct prepared_import {
 int refuse_incomplete_dump(const mw_store_t &store, const dump_reading &reading,
                            const mw_export_settings &settings, mw_failure *failure);
 
+// Refuses the sharded layout where the crypto library refuses its MD5.
+int refuse_unavailable_layout(page_layout layout, mw_failure *failure);
+
 // Opens the target at root (to_write: made a repository when it is none)
 // and picks the branch, with the refusals of open_import_target.
 int open_prepared_target(const char *root, const mw_export_settings &settings, preparing how,

@@ -1,7 +1,5 @@
 #include "mw_repo/continuation.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <unordered_map>
 
@@ -17,7 +15,6 @@
 #include "mw_repo/repository_view.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
-#include "platform/unique_fd.h"
 
 namespace {
 
@@ -127,18 +124,4 @@ int refuse_branch_without_notes(const char *root, const std::string &branch_ref,
       "append every revision all the same",
       root, branch.c_str(), named.c_str(), kNotesRef, kNotesRef, kNotesRef);
   return -1;
-}
-
-int look_up_continuation(const char *root, const mw_store_t &store,
-                         const mw_export_settings &settings, continuation *out,
-                         mw_failure *failure) {
-  if (!settings.continues_branch || settings.append_everything) return 0;
-  unique_fd fd(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid() || git_repository_kind(root, fd.get()) == repository_kind::none) return 0;
-  std::string current;
-  mw_failure ignored;
-  if (git_current_branch(root, &current, &ignored) != 0) current.clear();
-  const std::string branch = settings.branch.empty() ? current : "refs/heads/" + settings.branch;
-  if (branch.empty()) return 0;
-  return prepare_continuation(root, branch, store, settings, out, failure);
 }

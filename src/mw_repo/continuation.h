@@ -56,13 +56,3 @@ int refuse_branch_without_notes(const char *root, const std::string &branch_ref,
                                 const continuation &continued,
                                 const std::unordered_set<std::string> &page_paths,
                                 mw_failure *failure);
-
-// What an import with settings into settings.branch of the repository at
-// root would continue, asking git only to look: 0 with nothing when root
-// is no repository yet, the import does not continue branches, or it
-// appends everything; -1 with the message in *failure when the import would be
-// refused (another wiki, other options). Allocation failure throws
-// std::bad_alloc.
-int look_up_continuation(const char *root, const mw_store_t &store,
-                         const mw_export_settings &settings, continuation *out,
-                         mw_failure *failure);
