@@ -84,22 +84,21 @@ const std::string &fast_import_stream::notes_ref() const {
   return checkpoints_.work_ref.empty() ? notes : checkpoints_.notes_work_ref;
 }
 
-void fast_import_stream::note(size_t revision_commit) {
-  const mw_revision_t &rev = plan_->revision_of_commit(revision_commit);
+void fast_import_stream::note(size_t commit_index, const std::string &text) {
   if (target_.notes_fanout >= 0) {
     buffer_ += "M 100644 inline ";
-    buffer_ += note_path(commit_ids_[revision_commit], target_.notes_fanout);
+    buffer_ += note_path(commit_ids_[commit_index], target_.notes_fanout);
   } else {
     buffer_ += "N inline ";
     if (target_.made_commits.empty()) {
       buffer_ += ':';
-      buffer_ += std::to_string(commit_mark(revision_commit));
+      buffer_ += std::to_string(commit_mark(commit_index));
     } else {
-      buffer_ += target_.made_commits[revision_commit];
+      buffer_ += target_.made_commits[commit_index];
     }
   }
   buffer_ += '\n';
-  data(plan_->revision_note(rev));
+  data(text);
 }
 
 // fast-import writes out everything it has. The notes wait for the end:
@@ -235,9 +234,16 @@ int fast_import_stream::send_page_texts(const planned_commit &commit) {
 // The file a revision commit writes is its page's now; an interrupted
 // stream's commits count as well, for the holdings cover the whole import.
 void fast_import_stream::hold(size_t index, const planned_commit &commit) {
-  if (target_.holdings_path.empty() || index >= plan_->revision_commits()) return;
+  // An "Initialize" commit is noted with its page, so that the file it
+  // wrote is found again once the page is renamed or deleted.
+  const bool initializes = commit.revision == nullptr && !commit.path.empty();
+  if (initializes) initialized_.emplace_back(index, commit.page_id);
+  if (target_.holdings_path.empty()) return;
+  if (initializes) written_paths_[commit.page_id] = commit.path;
+  if (index >= plan_->revision_commits()) return;
   const mw_revision_t &rev = plan_->revision_of_commit(index);
   added_revisions_.push_back(rev.rev_id);
+  added_marks_[rev.rev_id] = plan_->left_out(rev);
   if (commit.writes_file) {
     written_paths_[rev.page_id] = commit.path;
     return;
@@ -319,8 +325,10 @@ int fast_import_stream::finish() {
   if (holdings && target_.holdings_base != nullptr) {
     if (write_holdings() != 0) return -1;
   }
-  if (ask_commit_ids(0, revision_commits) != 0) return -1;
-  if (revision_commits != 0 || records || holdings) {
+  if (ask_commit_ids(0, revision_commits) != 0 ||
+      (!initialized_.empty() && ask_commit_ids(initialized_.front().first, commits_written_) != 0))
+    return -1;
+  if (revision_commits != 0 || records || holdings || !initialized_.empty()) {
     buffer_ += "commit ";
     buffer_ += notes_ref();
     buffer_ += '\n';
@@ -354,7 +362,11 @@ int fast_import_stream::finish() {
     // Revision commits come first in the plan, so the i-th revision's
     // commit has the i-th commit mark.
     for (size_t i = 0; i < revision_commits; ++i) {
-      note(i);
+      note(i, plan_->revision_note(plan_->revision_of_commit(i)));
+      if (put("") != 0) return -1;
+    }
+    for (const auto &[index, page_id] : initialized_) {
+      note(index, "mediawiki-page: " + std::to_string(page_id) + "\n");
       if (put("") != 0) return -1;
     }
     buffer_ += '\n';
@@ -391,6 +403,13 @@ int fast_import_stream::made_holdings(std::string head) {
                  added_revisions_.end(), std::back_inserter(kept.revisions));
   kept.revisions.erase(std::unique(kept.revisions.begin(), kept.revisions.end()),
                        kept.revisions.end());
+  kept.marks.insert(base.marks.begin(), base.marks.end());
+  for (const auto &[rev, mark] : added_marks_) {
+    if (mark != 0)
+      kept.marks[rev] = mark;
+    else
+      kept.marks.erase(rev);
+  }
   for (const auto &[page, held] : base.pages) kept.page_paths.emplace(page, held.path);
   for (auto &[page, path] : written_paths_) kept.page_paths[page] = std::move(path);
   holdings_text_ = encode_kept_holdings(kept);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "mw_git/commit_writer.h"
@@ -96,7 +97,8 @@ class fast_import_stream final : public commit_writer {
   int fail_sink(int error);
   bool holds_mark(uint64_t mark) const;
   int checkpoint();
-  void note(size_t revision_commit);
+  // The note of the commit_index-th commit.
+  void note(size_t commit_index, const std::string &text);
   const std::string &commit_ref() const;
   const std::string &notes_ref() const;
   void hold(size_t index, const planned_commit &commit);
@@ -125,6 +127,10 @@ class fast_import_stream final : public commit_writer {
   // page id -> the file each page's latest one wrote.
   std::vector<uint32_t> added_revisions_;
   std::unordered_map<uint32_t, std::string> written_paths_;
+  // What the commits of the holdings' revisions left out of them (0: nothing).
+  std::unordered_map<uint32_t, uint8_t> added_marks_;
+  // The "Initialize" commits: commit index and page id.
+  std::vector<std::pair<size_t, uint32_t>> initialized_;
   std::string holdings_text_;
   // The ids of the revision commits, by commit index, as fast-import named
   // them (only when notes are written at their paths).

@@ -107,10 +107,11 @@ int fast_writer::begin(history_plan &plan) {
 // way. The tree is counted whole: it may hold other branches' notes, and
 // notes of commits no branch has any more.
 int fast_writer::choose_notes_fanout(const history_plan &plan, stream_target *where) {
-  if (where->notes_parent.empty() || plan.revision_commits() == 0) return 0;
+  const uint64_t added = plan.revision_commits() + plan.initialize_commits();
+  if (where->notes_parent.empty() || added == 0) return 0;
   uint64_t notes = 0;
   if (count_notes(target_.root, where->notes_parent, &notes, failure_) != 0) return -1;
-  const int wanted = notes_fanout_for(notes + plan.revision_commits());
+  const int wanted = notes_fanout_for(notes + added);
   if (wanted != 0 && notes_fanout_for(notes) == wanted) where->notes_fanout = wanted;
   return 0;
 }

@@ -3,8 +3,8 @@
 #include <unordered_set>
 
 #include "mw_git/commit_writer.h"
+#include "mw_import/import_preparation.h"
 #include "mw_import/scratch_dump.h"
-#include "mw_repo/continuation.h"
 #include "mw_repo/import_transaction.h"
 #include "mw_repo/target_opening.h"
 #include "mw_store/store.h"
@@ -42,26 +42,27 @@ class commit_counter final : public commit_writer {
 
 int mw_import_dry_run(const char *sql_path, const char *wiki_root_dir,
                       const mw_import_options &options, dry_run_result *out, mw_failure *failure) {
+  const mw_export_settings &writing = options.writing;
   bool pending = false;
   if (refuse_root_in_git_directory(wiki_root_dir, failure) != 0 ||
+      (writing.engine == mw_engine::commands &&
+       refuse_command_engine_target(wiki_root_dir, writing.branch, failure) != 0) ||
       look_up_unfinished_import(wiki_root_dir, &pending, failure) != 0)
     return -1;
   scratch_dump dump;
-  if (read_to_scratch(sql_path, options, &dump, failure) != 0) return -1;
-  continuation continued;
-  continued.addresses = options.writing.planning.addresses;
-  continued.names = options.writing.planning.names;
-  if (look_up_continuation(wiki_root_dir, *dump.store, options.writing, &continued, failure) != 0)
+  if (read_to_scratch(sql_path, options, &dump, failure) != 0 ||
+      refuse_incomplete_dump(*dump.store, dump.reading, writing, failure) != 0)
     return -1;
-  plan_settings planning = options.writing.planning;
-  planning.holdings = continued.holdings;
-  planning.addresses = continued.addresses;
-  planning.names = continued.names;
-  history_plan plan(*dump.store, std::move(planning));
-  report_plan(plan, &out->report);
+  // What the import does from here on, with the repository only looked at.
+  prepared_import prepared;
+  if (open_prepared_target(wiki_root_dir, writing, preparing::to_look, &prepared, failure) != 0 ||
+      plan_prepared_import(*dump.store, writing, preparing::to_look, options.watch, &out->report,
+                           &prepared, failure) != 0)
+    return -1;
   report_reading(*dump.store, dump.reading, &out->report);
   commit_counter counter;
-  if (write_history(plan, counter, nullptr, failure) != 0) return -1;
+  if (!prepared.up_to_date && write_history(*prepared.plan, counter, nullptr, failure) != 0)
+    return -1;
   out->commits = counter.commits;
   out->text_bytes = counter.text_bytes;
   return 0;

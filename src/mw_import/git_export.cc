@@ -1,5 +1,7 @@
 #include "mw_import/git_export.h"
 
+#include "mw_import/import_preparation.h"
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -12,9 +14,7 @@
 #include "mw_git/git_command.h"
 #include "mw_git/git_steps.h"
 #include "mw_git/identity_publisher.h"
-#include "mw_plan/directory_census.h"
 #include "mw_plan/history_plan.h"
-#include "mw_plan/title_shard.h"
 #include "mw_repo/continuation.h"
 #include "mw_repo/import_lock.h"
 #include "mw_repo/import_transaction.h"
@@ -25,13 +25,6 @@
 #include "platform/platform.h"
 
 namespace {
-
-int refuse_unavailable_layout(page_layout layout, mw_failure *failure) {
-  if (layout != page_layout::sharded || title_hash_available()) return 0;
-  *failure =
-      failure_of_message("The sharded layout needs MD5, which the crypto library refuses here");
-  return -1;
-}
 
 // Notes the commits the command engine made on target's branch since head,
 // as the fast engine notes its own: one notes commit, with the record and
@@ -71,45 +64,23 @@ int note_made_commits(const mw_store_t &store, plan_settings planning, const imp
 
 int export_history(const mw_store_t &store, const char *root, const mw_export_settings &settings,
                    const import_observer &watch, mw_export_report *report, mw_failure *failure) {
-  if (refuse_unavailable_layout(settings.planning.layout, failure) != 0) return -1;
-  import_target target;
-  target_request request;
-  request.branch = settings.branch;
-  request.needs_work_tree = settings.engine == mw_engine::commands;
-  if (open_import_target(root, request, &target, failure) != 0) return -1;
+  prepared_import prepared;
+  if (open_prepared_target(root, settings, preparing::to_write, &prepared, failure) != 0) return -1;
+  import_target &target = prepared.target;
   import_lock lock;
   if (lock.acquire(root, target.branch_ref, failure) != 0) return -1;
   import_transaction transaction(target, lock.common_dir());
   if (transaction.recover(failure) != 0) return -1;
-  continuation continued;
-  plan_settings planning = settings.planning;
-  if (settings.continues_branch) {
-    if (prepare_continuation(root, target.branch_ref, store, settings, &continued, failure) != 0)
-      return -1;
-    planning.holdings = continued.holdings;
-    planning.addresses = continued.addresses;
-    planning.names = continued.names;
-  }
+  if (plan_prepared_import(store, settings, preparing::to_write, watch, report, &prepared,
+                           failure) != 0)
+    return -1;
+  // A run killed after fast-import had finished may have left them.
+  if (prepared.up_to_date) return discard_checkpoints(root, target.branch_ref, failure);
+  const continuation &continued = prepared.continued;
+  history_plan &plan = *prepared.plan;
   // The command engine's commits are noted afterwards, from the same plan.
   plan_settings noting;
-  if (settings.engine == mw_engine::commands) noting = planning;
-  history_plan plan(store, std::move(planning));
-  if (report != nullptr) {
-    report_plan(plan, report);
-    report->warnings.insert(report->warnings.end(), continued.warnings.begin(),
-                            continued.warnings.end());
-  }
-  const std::unordered_set<std::string> paths = plan.page_paths();
-  if (watch.on_fullest_directory != nullptr && !paths.empty()) {
-    const fullest_directory fullest = find_fullest_directory(paths);
-    watch.on_fullest_directory(watch.context, fullest.directory.c_str(), fullest.files);
-  }
-  if (continued.holdings != nullptr && plan.commits() == 0) {
-    if (report != nullptr) report->up_to_date = true;
-    // A run killed after fast-import had finished may have left them.
-    return discard_checkpoints(root, target.branch_ref, failure);
-  }
-  if (check_import_target(paths, &target, failure) != 0) return -1;
+  if (settings.engine == mw_engine::commands) noting = plan.settings();
   if (watch.on_planned != nullptr)
     watch.on_planned(watch.context, plan.revision_commits(), plan.pages_committed());
   if (settings.engine == mw_engine::commands) {

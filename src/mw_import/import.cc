@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mw_import/git_export.h"
+#include "mw_import/import_preparation.h"
 #include "mw_import/scratch_dump.h"
 #include "mw_reader/read_dump.h"
 #include "mw_repo/spool_place.h"
@@ -81,6 +82,8 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
     if (loaded == load_outcome::unreadable && !temporary) made.keep();
     return -1;
   }
+  // Refused for what it holds: nothing of the import stays.
+  if (refuse_incomplete_dump(*store, reading, writing, failure) != 0) return -1;
   // A spool in the git directory goes with the store; the work directory
   // in the root stays.
   if (!temporary) made.keep();

@@ -12,6 +12,14 @@
 #include <unordered_set>
 #include <vector>
 
+// What an import left out of a revision's commit, as its note says: the
+// fields revision deletion hid (when hidden fields were left out), and a
+// text the dump did not hold. Bits of held_revision_marks.
+inline constexpr uint8_t kLeftOutText = 1;
+inline constexpr uint8_t kLeftOutComment = 2;
+inline constexpr uint8_t kLeftOutUser = 4;
+inline constexpr uint8_t kMissingText = 8;
+
 // A page's file at the branch head.
 struct held_page {
   std::string path;  // '/' between its parts
@@ -25,6 +33,14 @@ struct branch_holdings {
   std::unordered_map<uint32_t, held_page> pages;
   // Every file of the head's tree -> its blob id.
   std::unordered_map<std::string, std::string> files;
+  // Revision id -> what its latest commit left out (kLeftOut*,
+  // kMissingText); revisions written whole are absent.
+  std::unordered_map<uint32_t, uint8_t> marks;
+
+  uint8_t mark_of(uint32_t rev_id) const {
+    auto it = marks.find(rev_id);
+    return it != marks.end() ? it->second : 0;
+  }
 
   bool holds_revision(uint32_t rev_id) const {
     return std::binary_search(revisions.begin(), revisions.end(), rev_id);

@@ -40,6 +40,9 @@ struct mw_export_settings {
   bool continues_branch = false;
   bool append_everything = false;
   bool force = false;
+  // Import a dump that is not whole as it is (import_preparation.h says
+  // which are refused otherwise).
+  bool allow_incomplete = false;
   // Whether the caller chose planning.addresses. When it did not, a branch
   // an import has written keeps the rule it was written with: the one its
   // record names, or ascii for one noted by an import older than the

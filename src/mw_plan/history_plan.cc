@@ -40,6 +40,15 @@ std::string with_mark(const std::string &path, uint32_t page_id, std::string_vie
   return path.substr(0, cut) + "~" + std::to_string(page_id) + path.substr(cut);
 }
 
+// The fields revision deletion hid, as kLeftOut* bits.
+uint8_t hidden_fields(const mw_revision_t &rev) {
+  uint8_t fields = 0;
+  if ((rev.deleted & kDeletedText) != 0) fields |= kLeftOutText;
+  if ((rev.deleted & kDeletedComment) != 0) fields |= kLeftOutComment;
+  if ((rev.deleted & kDeletedUser) != 0) fields |= kLeftOutUser;
+  return fields;
+}
+
 std::string ascii_lower(std::string s) {
   for (char &c : s) c = static_cast<char>(ascii::to_lower(static_cast<unsigned char>(c)));
   return s;
@@ -92,16 +101,34 @@ void history_plan::choose_revisions() {
     const mw_revision_t &rev = ordered_revision(i);
     if (!includes_page_id(rev.page_id)) continue;
     if (settings_.holdings != nullptr && settings_.holdings->holds_revision(rev.rev_id)) {
+      const uint8_t mark = settings_.holdings->mark_of(rev.rev_id);
+      // Committed without its text by an import of an incomplete dump:
+      // this dump's text gets a commit of its own.
+      if ((mark & kMissingText) != 0 && mw_store_has_revision_text(&store_, rev)) {
+        ++texts_filled_in_;
+        kept_.push_back(static_cast<uint32_t>(i));
+        continue;
+      }
       ++revisions_held_;
-      // What the branch recorded before the wiki hid it stays recorded.
-      if (settings_.hide_deleted &&
-          (rev.deleted & (kDeletedText | kDeletedComment | kDeletedUser)) != 0)
+      // What the branch recorded before the wiki hid it stays recorded;
+      // a field its commit left out was never there.
+      if (settings_.hide_deleted && (hidden_fields(rev) & ~mark) != 0)
         hidden_since_.push_back(rev.rev_id);
       continue;
     }
     kept_.push_back(static_cast<uint32_t>(i));
   }
   std::sort(hidden_since_.begin(), hidden_since_.end());
+}
+
+uint8_t history_plan::left_out(const mw_revision_t &rev) const {
+  uint8_t fields = 0;
+  if (hides_text(rev))
+    fields |= kLeftOutText;
+  else if (!mw_store_has_revision_text(&store_, rev))
+    fields |= kMissingText;
+  if (settings_.hide_deleted) fields |= hidden_fields(rev) & (kLeftOutComment | kLeftOutUser);
+  return fields;
 }
 
 bool history_plan::takes(size_t index) const {
@@ -290,7 +317,21 @@ std::string history_plan::revision_note(const mw_revision_t &rev) const {
                      "\nmediawiki-page: " + std::to_string(rev.page_id) + "\n";
   if ((rev.deleted & kMinorEdit) != 0) note += "mediawiki-minor: 1\n";
   auto latest = latest_of_redirect_.find(rev.page_id);
-  if (latest == latest_of_redirect_.end() || latest->second != rev.rev_id) return note;
+  if (latest != latest_of_redirect_.end() && latest->second == rev.rev_id)
+    note += redirect_line(rev);
+  const uint8_t fields = left_out(rev);
+  if ((fields & (kLeftOutText | kLeftOutComment | kLeftOutUser)) != 0) {
+    std::string hidden;
+    if ((fields & kLeftOutText) != 0) hidden += " text";
+    if ((fields & kLeftOutComment) != 0) hidden += " comment";
+    if ((fields & kLeftOutUser) != 0) hidden += " user";
+    note += "mediawiki-hidden:" + hidden + "\n";
+  }
+  if ((fields & kMissingText) != 0) note += "mediawiki-missing: text\n";
+  return note;
+}
+
+std::string history_plan::redirect_line(const mw_revision_t &rev) const {
   const mw_redirect_t &target = *mw_store_redirect(&store_, rev.page_id);
   std::string where = store_.strings.at(target.interwiki);
   if (!where.empty())
@@ -300,7 +341,7 @@ std::string history_plan::revision_note(const mw_revision_t &rev) const {
   // A line of its own, whatever the title holds.
   std::string title = where + store_.strings.at(target.title);
   std::replace(title.begin(), title.end(), '\n', ' ');
-  return note + "mediawiki-redirect: " + git_utf8_fixup(title) + "\n";
+  return "mediawiki-redirect: " + git_utf8_fixup(title) + "\n";
 }
 
 bool history_plan::next(planned_commit &out) {

@@ -160,6 +160,10 @@ class history_plan {
   // when hidden fields are left out, and always one the dump lacks.
   bool hides_text(const mw_revision_t &rev) const;
 
+  // What the commit of a revision leaves out of it (kLeftOut*,
+  // kMissingText of branch_holdings.h): 0 when it records it whole.
+  uint8_t left_out(const mw_revision_t &rev) const;
+
   // Whether the revision at position index of the plan's order is part of
   // this history (in the chosen namespaces, and not held by the branch
   // already).
@@ -175,7 +179,11 @@ class history_plan {
   // "mediawiki-redirect: TARGET": the target's title as the dump stores
   // titles, after its namespace's directory name and ':' outside the main
   // namespace ("Help:How_to_edit"), after its interwiki prefix and ':' on
-  // another wiki. Each line ends in '\n'.
+  // another wiki; then "mediawiki-hidden: " with the fields hidden on the
+  // wiki that the commit leaves out ("text comment user", those of them
+  // that are), and "mediawiki-missing: text" when the dump lacked the
+  // text, so that a later import knows what the history holds. Each line
+  // ends in '\n'.
   std::string revision_note(const mw_revision_t &rev) const;
 
   // The date of the "Initialize" commits: the last revision commit's, or
@@ -189,9 +197,9 @@ class history_plan {
   uint64_t case_collisions() const { return case_collisions_; }
   // Revisions with a text, comment or user hidden by revision deletion.
   uint64_t hidden_revisions() const { return hidden_revisions_; }
-  // Revisions the branch holds already whose text, comment or user the
-  // dump shows hidden now, when hidden fields are left out: the branch
-  // has them as they were. By id.
+  // Revisions the branch holds already with a text, comment or user that
+  // the dump shows hidden now, when hidden fields are left out, and that
+  // the branch's commit wrote: the branch has them as they were. By id.
   const std::vector<uint32_t> &hidden_since() const { return hidden_since_; }
   // The files a continued branch moves and removes.
   const std::vector<moved_page> &moved_pages() const { return moved_; }
@@ -206,6 +214,9 @@ class history_plan {
   size_t initialize_commits() const { return untouched_commits_; }
   // Revisions of the dump the branch holds already.
   uint64_t revisions_held() const { return revisions_held_; }
+  // Revisions the branch holds without their text, which this dump holds:
+  // each gets a commit again, among the revision commits.
+  uint64_t texts_filled_in() const { return texts_filled_in_; }
   // Revisions of the history whose text the dump lacks.
   uint64_t missing_texts() const { return missing_texts_; }
   // Page records and revisions outside the chosen namespaces.
@@ -219,6 +230,7 @@ class history_plan {
   bool next_untouched(planned_commit &out);
   bool next_closing(planned_commit &out);
   bool gets_initialize(const mw_page_t &page) const;
+  std::string redirect_line(const mw_revision_t &rev) const;
   void plan_continuation();
   void closing_commit(planned_commit &out, std::vector<file_change> changes,
                       const std::string &message);
@@ -275,6 +287,7 @@ class history_plan {
   int64_t closing_commit_date_ = 0;
   size_t untouched_commits_ = 0;
   uint64_t revisions_held_ = 0;
+  uint64_t texts_filled_in_ = 0;
   std::vector<uint32_t> hidden_since_;
   std::vector<moved_page> moved_;
   std::vector<removed_page> removed_;

@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <unordered_set>
 #include <vector>
 
+#include "mw_plan/git_identity.h"
 #include "mw_plan/git_names.h"
 #include "mw_plan/history_plan.h"
+#include "mw_store/store.h"
 
 namespace {
 
@@ -26,6 +29,18 @@ constexpr char kAuthors[] = "authors";
 constexpr char kAddresses[] = "addresses";
 // Written only for portable names, for the same reason.
 constexpr char kNames[] = "names";
+// Written only when the dump has them: how recent the imported dump was.
+constexpr char kNewestRevision[] = "newest revision";
+constexpr char kCompleted[] = "dump completed";
+
+std::string date_text(int64_t seconds) {
+  const time_t at = static_cast<time_t>(seconds);
+  struct tm parts {};
+  if (gmtime_r(&at, &parts) == nullptr) return "";
+  char text[32];
+  strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
+}
 
 // The value of "key: value" in a record; "" when it has none.
 std::string value_of(const std::string &record, const std::string &key) {
@@ -115,7 +130,43 @@ std::string as_option(const std::string &key, const std::string &value) {
 
 std::string import_record_path(const std::string &branch_ref) { return "tessel/" + branch_ref; }
 
-std::string import_record_of(const std::string &wiki_name, const plan_settings &settings) {
+dump_dates dump_dates_of(const mw_store_t &store) {
+  dump_dates dates;
+  for (const mw_revision_t &rev : store.revisions) {
+    // A date git would not take (given the fallback date) says nothing of
+    // the dump's age.
+    const int64_t seconds = git_date_seconds(mw_store_timestamp(&store, rev).text);
+    if (seconds != kFallbackGitSeconds)
+      dates.newest_revision = std::max(dates.newest_revision, seconds);
+  }
+  dates.completed = dump_time_seconds(store.dump_timestamp);
+  return dates;
+}
+
+std::string older_dump_difference(const std::string &recorded, const std::string &wanted) {
+  struct compared {
+    const char *key;
+    const char *now_words;
+    const char *was_words;
+  };
+  for (const compared &c : {compared{kNewestRevision, "its newest revision is of ",
+                                     ", and the dump last imported has revisions of "},
+                            compared{kCompleted, "it was completed on ",
+                                     ", and the dump last imported was completed on "}}) {
+    const std::string was = value_of(recorded, c.key), now = value_of(wanted, c.key);
+    // The same layout on both sides: the texts compare as the dates do.
+    if (was.empty() || now.empty() || now >= was) continue;
+    std::string told = c.now_words;
+    told += now;
+    told += c.was_words;
+    told += was;
+    return told;
+  }
+  return "";
+}
+
+std::string import_record_of(const std::string &wiki_name, const plan_settings &settings,
+                             const dump_dates &dates) {
   std::string record;
   record += std::string(kWiki) + ": " + wiki_name + "\n";
   record += std::string(kLayout) + ": " + layout_name(settings.layout) + "\n";
@@ -131,6 +182,10 @@ std::string import_record_of(const std::string &wiki_name, const plan_settings &
     record += std::string(kAddresses) + ": " + address_rule_text(settings.addresses) + "\n";
   if (settings.names != name_rule::plain)
     record += std::string(kNames) + ": " + name_rule_text(settings.names) + "\n";
+  if (dates.newest_revision >= 0)
+    record += std::string(kNewestRevision) + ": " + date_text(dates.newest_revision) + "\n";
+  if (dates.completed >= 0)
+    record += std::string(kCompleted) + ": " + date_text(dates.completed) + "\n";
   return record;
 }
 

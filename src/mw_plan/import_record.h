@@ -4,20 +4,31 @@
 // branch, so that it travels with the notes to every clone.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "mw_plan/author_addresses.h"
 #include "mw_plan/portable_names.h"
 
 struct plan_settings;
+struct mw_store_t;
+
+// How recent a dump is: its newest revision's time and its completion
+// time, in seconds since the epoch (UTC); -1 for what it does not have.
+struct dump_dates {
+  int64_t newest_revision = -1;
+  int64_t completed = -1;
+};
+dump_dates dump_dates_of(const mw_store_t &store);
 
 // Where the record of the import into branch_ref lives in the notes' tree:
 // "tessel/refs/heads/main".
 std::string import_record_path(const std::string &branch_ref);
 
 // The record of an import of the wiki wiki_name ("" when the dump does not
-// name it) with settings: "key: value" lines.
-std::string import_record_of(const std::string &wiki_name, const plan_settings &settings);
+// name it) with settings, from a dump of dates: "key: value" lines.
+std::string import_record_of(const std::string &wiki_name, const plan_settings &settings,
+                             const dump_dates &dates = {});
 
 // Compares the record found in the repository with the one this import
 // would write. "" when they agree; otherwise what differs, in the words of
@@ -49,6 +60,13 @@ void take_recorded_settings(const std::string &record, const settings_chosen &ch
 
 // The wiki a record names; "" when it names none.
 std::string recorded_wiki(const std::string &record);
+
+// Compares the dates of the dump a record was written from with this
+// import's: "" unless this dump's newest revision or completion time is
+// older than the recorded one's; otherwise what is older, both dates
+// given: "its newest revision is of 2024-01-07 00:00:00, and the last
+// import's of 2024-03-05 00:00:00". A date either record lacks agrees.
+std::string older_dump_difference(const std::string &recorded, const std::string &wanted);
 
 // The address rule a record names: ascii when it names none.
 address_rule recorded_address_rule(const std::string &record);

@@ -95,6 +95,13 @@ std::string encode_kept_holdings(const kept_holdings &kept) {
     out += path;
     out += '\n';
   }
+  // Only a history with something left out has the section, so that the
+  // files of every other history read as they always did.
+  if (!kept.marks.empty()) {
+    out += "marks " + std::to_string(kept.marks.size()) + "\n";
+    for (const auto &[rev, mark] : kept.marks)
+      out += std::to_string(rev) + ' ' + std::to_string(mark) + '\n';
+  }
   const std::string digest = sha256_hex(out);
   out += std::string(kDigestKey) + digest + "\n";
   return out;
@@ -143,6 +150,15 @@ bool decode_kept_holdings(std::string_view bytes, kept_holdings *kept) {
       return false;
     if (!read.page_paths.empty() && page <= read.page_paths.rbegin()->first) return false;
     read.page_paths.emplace_hint(read.page_paths.end(), page, std::string(path));
+  }
+  size_t marks = 0;
+  if (!at.at_end() && (!at.literal("marks ") || !at.number(&marks, '\n'))) return false;
+  for (size_t i = 0; i < marks; ++i) {
+    uint32_t rev = 0;
+    unsigned mark = 0;
+    if (!at.number(&rev, ' ') || !at.number(&mark, '\n') || mark == 0 || mark > 0xff) return false;
+    if (!read.marks.empty() && rev <= read.marks.rbegin()->first) return false;
+    read.marks.emplace_hint(read.marks.end(), rev, static_cast<uint8_t>(mark));
   }
   if (!at.at_end()) return false;
   *kept = std::move(read);

@@ -17,6 +17,7 @@ struct kept_holdings {
   std::string notes_parent;                    // the notes commit its own was made on; "" for none
   std::vector<uint32_t> revisions;             // sorted, each once
   std::map<uint32_t, std::string> page_paths;  // page id -> its file's path
+  std::map<uint32_t, uint8_t> marks;           // as branch_holdings::marks
 };
 
 // Where the holdings of branch_ref live in the notes' tree:

@@ -28,6 +28,7 @@ int read_stream(std::unique_ptr<byte_stream_t> stream, const char *path, mw_stor
   } else {
     mw_lexer_scan(stream.get(), store, import_mode, schema, reading);
   }
+  reading->xml_export = xml;
   if (!stream_failure(*stream, xml ? "XML file" : "SQL file", path, failure) &&
       reading->failure.failed())
     *failure = reading->failure;

@@ -1,6 +1,7 @@
 #include "mw_repo/continuation.h"
 
-#include <fcntl.h>
+#include <algorithm>
+#include <unordered_map>
 
 #include "mw_git/fast_import_stream.h"
 #include "mw_git/git_steps.h"
@@ -11,15 +12,16 @@
 #include "mw_repo/holdings_reader.h"
 #include "mw_repo/import_record_reader.h"
 #include "mw_repo/kept_holdings_reader.h"
+#include "mw_repo/repository_view.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
-#include "platform/unique_fd.h"
 
 int prepare_continuation(const char *root, const std::string &branch_ref, const mw_store_t &store,
                          const mw_export_settings &settings, continuation *out,
                          mw_failure *failure) {
   out->record_path = import_record_path(branch_ref);
-  out->record = import_record_of(store.wiki_name, settings.planning);
+  const dump_dates dates = dump_dates_of(store);
+  out->record = import_record_of(store.wiki_name, settings.planning, dates);
   out->addresses = settings.planning.addresses;
   out->names = settings.planning.names;
   out->holdings_path = kept_holdings_path(branch_ref);
@@ -27,18 +29,20 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
   if (git_resolve_ref(root, branch_ref, &head, failure) != 0 ||
       git_resolve_ref(root, kNotesRef, &notes, failure) != 0)
     return -1;
+  out->head = head;
   if (head.empty() || notes.empty()) {
     out->holdings_base = std::make_shared<branch_holdings>();
     return 0;
   }
   const std::string recorded = read_import_record(root, branch_ref);
+  out->recorded = !recorded.empty();
   plan_settings recorded_rules = settings.planning;
   if (!settings.addresses_chosen) recorded_rules.addresses = recorded_address_rule(recorded);
   if (!settings.names_chosen) recorded_rules.names = recorded_name_rule(recorded);
   if (recorded_rules.addresses != out->addresses || recorded_rules.names != out->names) {
     out->addresses = recorded_rules.addresses;
     out->names = recorded_rules.names;
-    out->record = import_record_of(store.wiki_name, recorded_rules);
+    out->record = import_record_of(store.wiki_name, recorded_rules, dates);
   }
   const std::string difference = record_difference(recorded, out->record);
   if (!difference.empty() && !settings.force) {
@@ -46,6 +50,15 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
         "Cannot import into %s: %s; %s, or give --force", root, difference.c_str(),
         is_other_wiki(recorded, out->record) ? "import it into another repository or branch"
                                              : "use the options it was imported with");
+    return -1;
+  }
+  const std::string older = older_dump_difference(recorded, out->record);
+  if (!older.empty() && !settings.force) {
+    *failure = failure_printf(
+        "Cannot import into %s: this dump is older than the one it holds: %s; importing it would "
+        "undo what the wiki did since (pages renamed, deleted or created would go back): import "
+        "a newer dump, or give --force",
+        root, older.c_str());
     return -1;
   }
   if (settings.append_everything) return 0;
@@ -74,16 +87,28 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
   return 0;
 }
 
-int look_up_continuation(const char *root, const mw_store_t &store,
-                         const mw_export_settings &settings, continuation *out,
-                         mw_failure *failure) {
-  if (!settings.continues_branch || settings.append_everything) return 0;
-  unique_fd fd(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid() || git_repository_kind(root, fd.get()) == repository_kind::none) return 0;
-  std::string current;
-  mw_failure ignored;
-  if (git_current_branch(root, &current, &ignored) != 0) current.clear();
-  const std::string branch = settings.branch.empty() ? current : "refs/heads/" + settings.branch;
-  if (branch.empty()) return 0;
-  return prepare_continuation(root, branch, store, settings, out, failure);
+int refuse_branch_without_notes(const char *root, const std::string &branch_ref,
+                                const continuation &continued,
+                                const std::unordered_set<std::string> &page_paths,
+                                mw_failure *failure) {
+  if (continued.head.empty() || continued.holdings != nullptr || continued.recorded) return 0;
+  std::unordered_map<std::string, tree_entry> tree;
+  if (list_tree(root, continued.head, &tree, failure) != 0) return -1;
+  std::vector<std::string> held;
+  for (const std::string &path : page_paths)
+    if (tree.count(path) != 0) held.push_back(path);
+  if (held.empty()) return 0;
+  std::sort(held.begin(), held.end());
+  std::string named = held[0];
+  if (held.size() > 1) named += " and " + std::to_string(held.size() - 1) + " more";
+  constexpr size_t kHeads = sizeof "refs/heads/" - 1;
+  const std::string branch =
+      branch_ref.compare(0, kHeads, "refs/heads/") == 0 ? branch_ref.substr(kHeads) : branch_ref;
+  *failure = failure_printf(
+      "Cannot import into %s: branch %s holds this wiki's page files (%s) but none of the notes "
+      "on %s that say which revisions it holds, so every revision would be appended again; a "
+      "clone lacks them until they are fetched: git fetch origin '%s:%s'; or give --no-skip to "
+      "append every revision all the same",
+      root, branch.c_str(), named.c_str(), kNotesRef, kNotesRef, kNotesRef);
+  return -1;
 }

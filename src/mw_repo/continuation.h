@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "mw_plan/author_addresses.h"
@@ -31,24 +32,30 @@ struct continuation {
   // read (told to append everything).
   std::string holdings_path;
   std::shared_ptr<const branch_holdings> holdings_base;
+  // The branch head ("" for a branch without commits), and whether the
+  // notes hold a record of an import into the branch.
+  std::string head;
+  bool recorded = false;
   // What the import should be told: notes it did not believe.
   std::vector<std::string> warnings;
 };
 
 // For the import of store into branch_ref of the repository at root
 // (opened). Refuses, unless settings.force, a branch whose record names
-// another wiki or other options: -1 with the reason in *failure, naming root.
+// another wiki or other options, or a dump older than the one it recorded:
+// -1 with the reason in *failure, naming root.
 // 0, or -1 with git's message. Allocation failure throws std::bad_alloc.
 int prepare_continuation(const char *root, const std::string &branch_ref, const mw_store_t &store,
                          const mw_export_settings &settings, continuation *out,
                          mw_failure *failure);
 
-// What an import with settings into settings.branch of the repository at
-// root would continue, asking git only to look: 0 with nothing when root
-// is no repository yet, the import does not continue branches, or it
-// appends everything; -1 with the message in *failure when the import would be
-// refused (another wiki, other options). Allocation failure throws
-// std::bad_alloc.
-int look_up_continuation(const char *root, const mw_store_t &store,
-                         const mw_export_settings &settings, continuation *out,
-                         mw_failure *failure);
+// Refuses, before anything is written, a branch that holds some of
+// page_paths (the files the plan writes) but no notes of an import and no
+// record: a clone that has not fetched refs/notes/tessel, a branch written
+// before imports kept notes. Continued without them, it would get every
+// revision again. 0 for any other (continued.holdings set, the branch
+// empty). -1 with the way out in *failure.
+int refuse_branch_without_notes(const char *root, const std::string &branch_ref,
+                                const continuation &continued,
+                                const std::unordered_set<std::string> &page_paths,
+                                mw_failure *failure);

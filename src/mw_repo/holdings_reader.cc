@@ -19,6 +19,28 @@ namespace {
 constexpr std::string_view kRevisionKey = "mediawiki-revision: ";
 constexpr std::string_view kPageKey = "mediawiki-page: ";
 
+// What a note says its commit left out of the revision (branch_holdings.h).
+uint8_t left_out_of(std::string_view note) {
+  uint8_t mark = 0;
+  for (size_t at = 0; at < note.size();) {
+    size_t end = note.find('\n', at);
+    if (end == std::string_view::npos) end = note.size();
+    const std::string_view line = note.substr(at, end - at);
+    at = end + 1;
+    if (line == "mediawiki-missing: text") mark |= kMissingText;
+    if (!line.starts_with("mediawiki-hidden:")) continue;
+    for (std::string_view rest = line.substr(17); !rest.empty();) {
+      const size_t cut = rest.find(' ');
+      const std::string_view word = rest.substr(0, cut);
+      rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+      if (word == "text") mark |= kLeftOutText;
+      if (word == "comment") mark |= kLeftOutComment;
+      if (word == "user") mark |= kLeftOutUser;
+    }
+  }
+  return mark;
+}
+
 // A noted commit: its id, revision and page, newest first as git log
 // lists them.
 struct noted_commit {
@@ -48,6 +70,7 @@ int read_noted_commits(const char *root, const std::string &head, branch_holding
   what.output = &out;
   if (run_git(what, failure) != 0) return -1;
   size_t at = out.find('\x01');
+  std::unordered_set<uint32_t> seen;  // the newest commit of a revision speaks for it
   while (at != std::string::npos) {
     const size_t next = out.find('\x01', at + 1);
     const std::string_view entry(out.data() + at + 1,
@@ -57,8 +80,17 @@ int read_noted_commits(const char *root, const std::string &head, branch_holding
     if (line_end == std::string_view::npos) continue;
     uint32_t rev = 0, page = 0;
     const std::string_view note = entry.substr(line_end + 1);
-    if (!number_after(note, kRevisionKey, &rev)) continue;
+    if (!number_after(note, kRevisionKey, &rev)) {
+      // An "Initialize" commit's: the page's file, and no revision.
+      if (number_after(note, kPageKey, &page))
+        commits->push_back({std::string(entry.substr(0, line_end)), 0, page});
+      continue;
+    }
     holdings->revisions.push_back(rev);
+    if (seen.insert(rev).second) {
+      const uint8_t mark = left_out_of(note);
+      if (mark != 0) holdings->marks[rev] = mark;
+    }
     if (number_after(note, kPageKey, &page))
       commits->push_back({std::string(entry.substr(0, line_end)), rev, page});
   }

@@ -65,6 +65,7 @@ int read_kept_holdings(const char *root, const std::string &branch_ref, const st
   read.files.reserve(tree.size());
   for (auto &[path, entry] : tree) read.files.emplace(path, std::move(entry.id));
   read.revisions = std::move(kept.revisions);
+  read.marks.insert(kept.marks.begin(), kept.marks.end());
   read.pages.reserve(kept.page_paths.size());
   for (auto &[page, path] : kept.page_paths) {
     auto blob = read.files.find(path);

@@ -204,10 +204,33 @@ int check_import_target(const std::unordered_set<std::string> &page_paths, impor
     return -1;
   }
   if (exclude_work_directory(root, failure) != 0) return -1;
+  return look_at_page_paths(page_paths, *target, failure);
+}
+
+int look_at_page_paths(const std::unordered_set<std::string> &page_paths,
+                       const import_target &target, mw_failure *failure) {
+  if (!target.checked_out) return 0;
+  const char *root = target.root;
   if (refuse_local_changes(root, page_paths, failure) != 0 ||
-      refuse_path_obstacles(root, fd, page_paths, failure) != 0)
+      refuse_path_obstacles(root, target.root_dir.get(), page_paths, failure) != 0)
     return -1;
   return refuse_converting_attributes(root, page_paths, failure);
+}
+
+int look_at_import_target(const char *root, const target_request &request, import_target *target,
+                          bool *is_new, mw_failure *failure) {
+  target->root = root;
+  *is_new = false;
+  if (refuse_root_in_git_directory(root, failure) != 0) return -1;
+  const int fd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) target->root_dir.reset(fd);
+  const repository_kind kind = fd >= 0 ? git_repository_kind(root, fd) : repository_kind::none;
+  if (kind == repository_kind::none) {
+    *is_new = true;
+    return 0;
+  }
+  target->bare = kind == repository_kind::bare;
+  return choose_branch(root, request, target, failure);
 }
 
 int prepare_import_target(const char *root, const std::unordered_set<std::string> &page_paths,

@@ -47,3 +47,12 @@ int open_import_target(const char *root, const target_request &request, import_t
                        mw_failure *failure);
 int check_import_target(const std::unordered_set<std::string> &page_paths, import_target *target,
                         mw_failure *failure);
+
+// open_import_target and check_import_target for a dry run, asking git only
+// to look: nothing is made, neither the root nor a repository nor the work
+// directory. *is_new is set, and target left without a branch, when root is
+// no repository yet. The same refusals, or 0.
+int look_at_import_target(const char *root, const target_request &request, import_target *target,
+                          bool *is_new, mw_failure *failure);
+int look_at_page_paths(const std::unordered_set<std::string> &page_paths,
+                       const import_target &target, mw_failure *failure);

@@ -27,6 +27,9 @@ struct dump_reading {
   // A mysqldump header line was read, which promises a "Dump completed"
   // line at the end.
   bool mysqldump_header = false;
+  // The dump is an XML export, whose closing root element is its
+  // completion: it has no "Dump completed" line to lack.
+  bool xml_export = false;
   // An export's siteinfo base (its main page's address): beside the
   // database name, what tells one wiki from another.
   std::string site_base;

@@ -148,4 +148,36 @@ TEST(ImportRecord, LivesPerBranchInTheNotesTree) {
   EXPECT_EQ(import_record_path("refs/heads/main"), "tessel/refs/heads/main");
 }
 
+// A dump older than the one last imported, by its newest revision or its
+// completion time, is named with both dates; a newer or an undated one is not.
+TEST(ImportRecord, AnOlderDumpIsToldByEitherDate) {
+  const auto record = [](int64_t newest, int64_t completed) {
+    return import_record_of("wikidb", defaults(), dump_dates{newest, completed});
+  };
+  constexpr int64_t kJan = 1704067200, kFeb = 1706745600, kMar = 1709251200;
+  struct dates_case {
+    std::string recorded, wanted;
+    const char *told;  // "" for none
+  };
+  const dates_case cases[] = {
+      {record(kFeb, kMar), record(kFeb, kMar), ""},
+      {record(kFeb, kMar), record(kMar, kMar), ""},
+      {record(kFeb, kMar), record(kJan, kMar),
+       "its newest revision is of 2024-01-01 00:00:00, and the dump last imported has revisions "
+       "of 2024-02-01 00:00:00"},
+      {record(kFeb, kMar), record(kFeb, kFeb),
+       "it was completed on 2024-02-01 00:00:00, and the dump last imported was completed on "
+       "2024-03-01 00:00:00"},
+      // An export has no completion time; a record from before dates none.
+      {record(kFeb, kMar), record(kMar, -1), ""},
+      {import_record_of("wikidb", defaults()), record(kJan, kJan), ""},
+  };
+  for (const dates_case &c : cases) {
+    SCOPED_TRACE(c.wanted);
+    EXPECT_EQ(older_dump_difference(c.recorded, c.wanted), c.told);
+    // The dates shape nothing: the options agree all the same.
+    EXPECT_EQ(record_difference(c.recorded, c.wanted), "");
+  }
+}
+
 }  // namespace

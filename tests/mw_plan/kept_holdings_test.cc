@@ -2,6 +2,7 @@
 // back as it was, and a file cut short or altered anywhere is refused, so
 // that the reader falls back to the history rather than trust it.
 #include "mw_plan/kept_holdings.h"
+#include "mw_plan/branch_holdings.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -30,6 +31,7 @@ void expect_same(const kept_holdings &a, const kept_holdings &b) {
   EXPECT_EQ(a.notes_parent, b.notes_parent);
   EXPECT_EQ(a.revisions, b.revisions);
   EXPECT_EQ(a.page_paths, b.page_paths);
+  EXPECT_EQ(a.marks, b.marks);
 }
 
 TEST(KeptHoldings, ReadsBackWhatWasWritten) {
@@ -39,6 +41,13 @@ TEST(KeptHoldings, ReadsBackWhatWasWritten) {
       [] {
         kept_holdings k = sample();
         k.notes_parent.clear();
+        return k;
+      }(),
+      // Revisions committed without what revision deletion hid, or
+      // without the text the dump lacked.
+      [] {
+        kept_holdings k = sample();
+        k.marks = {{2, kLeftOutText | kLeftOutUser}, {1000, kMissingText}};
         return k;
       }(),
       // A branch whose notes name no revision yet.

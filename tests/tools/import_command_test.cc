@@ -223,10 +223,15 @@ TEST(ImportCommand, ACutDumpIsRefusedAndInspectionWarnsOfIt) {
   EXPECT_EQ(r.err, "tessel: warning: " + told + "\n");
   EXPECT_TRUE(contains(r.out, "\"total_pages\": 6")) << r.out;
 
-  // Whole statements, but no completion line: a warning, and the import.
+  // Whole statements, but no completion line: refused, unless the import
+  // is told to take it as it is; then a warning.
   testing_support::write_file(dir / "unfinished.sql",
                               whole.substr(0, whole.find("-- Dump completed")));
   r = run_tool({"import", dir / "unfinished.sql", dir / "wiki"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(contains(r.err, "looks incomplete (no 'Dump completed' line"));
+  EXPECT_FALSE(testing_support::path_exists(dir / "wiki"));
+  r = run_tool({"import", "--allow-incomplete", dir / "unfinished.sql", dir / "wiki"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "tessel: warning: no 'Dump completed' line: the dump may be incomplete\n");
   EXPECT_EQ(commit_count(dir / "wiki"), 9);

@@ -162,7 +162,15 @@ constexpr const char *kImportExamples =
     "wiki's name and the options that shape paths and contents (--layout,\n"
     "--names, --extension, --namespaces, --include-hidden, --authors-file) are\n"
     "recorded with the notes; a dump of another wiki, or other options, is\n"
-    "refused unless --force. --no-skip appends every revision instead.\n"
+    "refused unless --force, and so is a dump older than the one last\n"
+    "imported. A branch that holds the wiki's page files without the notes\n"
+    "(a clone that has not fetched refs/notes/tessel) is refused: fetch them,\n"
+    "or give --no-skip, which appends every revision instead.\n"
+    "\n"
+    "A dump that is not whole (its ending warns, or an SQL dump without its\n"
+    "'Dump completed' line lacks texts) is refused; --allow-incomplete\n"
+    "imports it as it is, and a later dump that holds the missing texts\n"
+    "fills them in with commits of their own.\n"
     "\n"
     "The fast engine checkpoints every --checkpoint-every commits (5000) or\n"
     "every minute; an import that was interrupted, even killed, continues from\n"
@@ -433,6 +441,8 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
                    "Append every revision, even those the branch holds already (see below)");
   import->add_flag("--force", result.what.force,
                    "Import into a branch recorded with another wiki or other options");
+  import->add_flag("--allow-incomplete", result.what.allow_incomplete,
+                   "Import a dump that is not whole as it is (see below)");
   import
       ->add_option("--checkpoint-every", result.what.checkpoint_every,
                    "Commits between two checkpoints of the fast engine (see below)")

@@ -60,6 +60,7 @@ struct invocation {
   // import: go ahead with another wiki's dump or other options than the
   // branch was imported with
   bool force = false;
+  bool allow_incomplete = false;
   uint64_t checkpoint_every = 5000;  // import: commits between checkpoints
   // Cores the dump's decompression may take; 0 for all the machine has.
   unsigned threads = 0;

@@ -16,8 +16,20 @@
 
 namespace {
 
+struct dry_run_context {
+  progress_display *display;
+  bool sharded;
+  bool quiet;
+};
+
 void on_block(void *context, uint64_t bytes_read) {
-  static_cast<progress_display *>(context)->read(bytes_read);
+  static_cast<dry_run_context *>(context)->display->read(bytes_read);
+}
+
+// Warned of as the import warns of it.
+void on_fullest_directory(void *context, const char *directory, uint64_t page_files) {
+  const auto &run = *static_cast<dry_run_context *>(context);
+  if (!run.quiet) warn_of_crowded_directory(directory, page_files, run.sharded, run.display);
 }
 
 // What the import would find at WIKI_DIR, asking git only to look.
@@ -49,8 +61,10 @@ int run_dry_run(const invocation &what, const mw_export_settings &settings) {
   progress_display display = make_progress_display(what);
   mw_import_options options;
   options.writing = settings;
-  options.watch.context = &display;
+  dry_run_context context{&display, settings.planning.layout == page_layout::sharded, what.quiet};
+  options.watch.context = &context;
   options.watch.on_block = on_block;
+  options.watch.on_fullest_directory = on_fullest_directory;
   std::string problem;
   if (!dump_source_of(what, &options, &problem)) {
     print_failure(problem);

@@ -34,6 +34,7 @@ bool history_settings_of(const invocation &what, mw_export_settings *settings,
   settings->continues_branch = true;
   settings->append_everything = what.no_skip;
   settings->force = what.force;
+  settings->allow_incomplete = what.allow_incomplete;
   settings->checkpoint_every = static_cast<size_t>(what.checkpoint_every);
   // Told before the dump is read, not after.
   if (!what.branch.empty() && !git_valid_branch_name(".", what.branch)) {

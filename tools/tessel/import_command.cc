@@ -44,17 +44,8 @@ void on_scanned(void *context, uint64_t revisions, uint64_t pages) {
 
 void on_fullest_directory(void *context, const char *directory, uint64_t page_files) {
   const auto &import = *static_cast<import_context *>(context);
-  if (page_files <= kCrowdedDirectory || import.quiet) return;
-  std::string where =
-      directory[0] == '\0' ? std::string("the repository's root") : std::string(directory);
-  std::string warning = "tessel: warning: " + std::to_string(page_files) +
-                        " page files go into one directory (" + where +
-                        "); git slows down with every file a directory holds";
-  warning += import.sharded ? "\n"
-                            : ", so this import will be slow: --layout=sharded spreads the "
-                              "pages over small directories\n";
-  import.display->finish();  // off the progress line, if one is drawn
-  write_all(STDERR_FILENO, warning.data(), warning.size());
+  if (!import.quiet)
+    warn_of_crowded_directory(directory, page_files, import.sharded, import.display);
 }
 
 progress_style style_for(const invocation &what) {
@@ -105,6 +96,21 @@ void report_interruption(const invocation &what, const progress_display &display
 }
 
 }  // namespace
+
+void warn_of_crowded_directory(const char *directory, uint64_t page_files, bool sharded,
+                               progress_display *display) {
+  if (page_files <= kCrowdedDirectory) return;
+  std::string where =
+      directory[0] == '\0' ? std::string("the repository's root") : std::string(directory);
+  std::string warning = "tessel: warning: " + std::to_string(page_files) +
+                        " page files go into one directory (" + where +
+                        "); git slows down with every file a directory holds";
+  warning += sharded ? "\n"
+                     : ", so this import will be slow: --layout=sharded spreads the "
+                       "pages over small directories\n";
+  display->finish();  // off the progress line, if one is drawn
+  write_all(STDERR_FILENO, warning.data(), warning.size());
+}
 
 progress_display make_progress_display(const invocation &what) {
   progress_output out;

@@ -1,0 +1,89 @@
+#include "mw_import/import_preparation.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "mw_plan/directory_census.h"
+#include "mw_plan/title_shard.h"
+#include "mw_reader/read_dump.h"
+#include "mw_repo/target_opening.h"
+#include "mw_store/store.h"
+
+int refuse_incomplete_dump(const mw_store_t &store, const dump_reading &reading,
+                           const mw_export_settings &settings, mw_failure *failure) {
+  if (settings.allow_incomplete) return 0;
+  std::string why;
+  const std::vector<std::string> ending = mw_dump_ending_warnings(reading, store);
+  if (!ending.empty()) why = ending.front();
+  if (why.empty() && !reading.xml_export && store.dump_timestamp[0] == '\0') {
+    uint64_t missing = 0;
+    for (const mw_revision_t &rev : store.revisions)
+      if (!mw_store_has_revision_text(&store, rev)) ++missing;
+    if (missing != 0)
+      why = "no 'Dump completed' line, and the texts of " + std::to_string(missing) +
+            " revision(s) are not in it";
+  }
+  if (why.empty()) return 0;
+  *failure = failure_of_message(
+      reading.path + " looks incomplete (" + why +
+      "): import the whole dump, or give --allow-incomplete to import it as it is (a later "
+      "dump that holds the missing texts fills them in)");
+  return -1;
+}
+
+int refuse_unavailable_layout(page_layout layout, mw_failure *failure) {
+  if (layout != page_layout::sharded || title_hash_available()) return 0;
+  *failure =
+      failure_of_message("The sharded layout needs MD5, which the crypto library refuses here");
+  return -1;
+}
+
+int open_prepared_target(const char *root, const mw_export_settings &settings, preparing how,
+                         prepared_import *out, mw_failure *failure) {
+  if (refuse_unavailable_layout(settings.planning.layout, failure) != 0) return -1;
+  target_request request;
+  request.branch = settings.branch;
+  request.needs_work_tree = settings.engine == mw_engine::commands;
+  if (how == preparing::to_write) return open_import_target(root, request, &out->target, failure);
+  return look_at_import_target(root, request, &out->target, &out->new_repository, failure);
+}
+
+int plan_prepared_import(const mw_store_t &store, const mw_export_settings &settings, preparing how,
+                         const import_observer &watch, mw_export_report *report,
+                         prepared_import *out, mw_failure *failure) {
+  const import_target &target = out->target;
+  plan_settings planning = settings.planning;
+  if (settings.continues_branch && !out->new_repository) {
+    if (prepare_continuation(target.root, target.branch_ref, store, settings, &out->continued,
+                             failure) != 0)
+      return -1;
+    planning.holdings = out->continued.holdings;
+    planning.addresses = out->continued.addresses;
+    planning.names = out->continued.names;
+  }
+  out->plan = std::make_unique<history_plan>(store, std::move(planning));
+  const history_plan &plan = *out->plan;
+  if (report != nullptr) {
+    report_plan(plan, report);
+    report->warnings.insert(report->warnings.end(), out->continued.warnings.begin(),
+                            out->continued.warnings.end());
+  }
+  const std::unordered_set<std::string> paths = plan.page_paths();
+  if (watch.on_fullest_directory != nullptr && !paths.empty()) {
+    const fullest_directory fullest = find_fullest_directory(paths);
+    watch.on_fullest_directory(watch.context, fullest.directory.c_str(), fullest.files);
+  }
+  if (out->continued.holdings != nullptr && plan.commits() == 0) {
+    out->up_to_date = true;
+    if (report != nullptr) report->up_to_date = true;
+    return 0;
+  }
+  if (out->new_repository) return 0;
+  if (settings.continues_branch && !settings.append_everything &&
+      refuse_branch_without_notes(target.root, target.branch_ref, out->continued, paths, failure) !=
+          0)
+    return -1;
+  if (how == preparing::to_write) return check_import_target(paths, &out->target, failure);
+  return look_at_page_paths(paths, target, failure);
+}
