@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "mw_plan/checkout_check.h"
 #include "mw_plan/title_shard.h"
 #include "platform/ascii.h"
 #include "platform/platform.h"
@@ -26,18 +27,7 @@ constexpr int32_t kNamedNamespaces =
     static_cast<int32_t>(sizeof kNamespaceNames / sizeof kNamespaceNames[0]);
 
 bool replaced_in_file_name(unsigned char c) {
-  switch (c) {
-    case ' ':
-    case '"':
-    case '*':
-    case ':':
-    case '<':
-    case '>':
-    case '?':
-    case '\\':
-    case '|': return true;
-    default: return false;
-  }
+  return c == ' ' || (c >= 0x20 && windows_forbidden_byte(c));
 }
 
 bool only_dots_and_spaces(std::string_view s) {
@@ -133,20 +123,27 @@ std::string namespace_directory(int32_t namespace_id) {
   return name;
 }
 
+std::string page_path_start(int32_t namespace_id, const char *title, page_layout layout,
+                            bool *in_root) {
+  std::string path = namespace_directory(namespace_id);
+  if (!path.empty()) path += kPathSep;
+  *in_root = namespace_id == 0;
+  if (layout == page_layout::sharded) {
+    path += shard_directories(title);
+    path += kPathSep;
+    *in_root = false;
+  }
+  return path;
+}
+
 std::string page_file_path(int32_t namespace_id, const char *title, page_layout layout,
                            std::string_view extension) {
   if (title == nullptr) title = "";
   char name[kFileNameSize];
   sanitize_title_to_filename(title, name, sizeof name, extension);
 
-  std::string path = namespace_directory(namespace_id);
-  if (!path.empty()) path += kPathSep;
-  bool in_root = namespace_id == 0;
-  if (layout == page_layout::sharded) {
-    path += shard_directories(title);
-    path += kPathSep;
-    in_root = false;
-  }
+  bool in_root = true;
+  std::string path = page_path_start(namespace_id, title, layout, &in_root);
   std::string_view rest(name);
   for (size_t slash; (slash = rest.find('/')) != std::string_view::npos;) {
     append_directory(path, rest.substr(0, slash), in_root, extension);

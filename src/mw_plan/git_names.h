@@ -55,6 +55,13 @@ inline constexpr page_layout_name kPageLayouts[] = {
 // "flat" or "sharded".
 const char *layout_name(page_layout layout);
 
+// The folders every page path starts with: its namespace's and, in the
+// sharded layout, the title's shards; *in_root tells whether what follows
+// still sits at the root, beside the namespace folders. Allocation failure
+// throws std::bad_alloc.
+std::string page_path_start(int32_t namespace_id, const char *title, page_layout layout,
+                            bool *in_root);
+
 // The path of a page's file relative to the repository root, '/' between
 // its parts: the namespace directory, in the sharded layout the title's two
 // shard directories, then the file name of the title, whose slashes lead

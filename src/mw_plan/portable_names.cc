@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "mw_plan/checkout_check.h"
-#include "mw_plan/title_shard.h"
 #include "platform/ascii.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
@@ -150,14 +149,8 @@ const char *name_rule_text(name_rule rule) {
 std::string portable_page_path(int32_t namespace_id, const char *title, page_layout layout,
                                std::string_view extension) {
   if (title == nullptr) title = "";
-  std::string path = namespace_directory(namespace_id);
-  if (!path.empty()) path += kPathSep;
-  bool in_root = namespace_id == 0;
-  if (layout == page_layout::sharded) {
-    path += shard_directories(title);
-    path += kPathSep;
-    in_root = false;
-  }
+  bool in_root = true;
+  std::string path = page_path_start(namespace_id, title, layout, &in_root);
   std::string_view rest(title);
   for (size_t slash; (slash = rest.find('/')) != std::string_view::npos;) {
     append_part(&path, rest.substr(0, slash), false, in_root, extension);

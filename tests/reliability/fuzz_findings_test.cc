@@ -12,9 +12,10 @@ namespace {
 using testing_support::TempDir;
 
 // A revision of an export holding two <text> elements (one element cut out
-// between two revisions): both are spooled, the revision keeps its first,
-// the next revision its own, and nothing is counted twice.
-TEST(FuzzFindings, RevisionWithTwoTextElementsKeepsItsFirst) {
+// between two revisions): two different texts of one revision, of which
+// tessel cannot tell the right one, so the dump is refused naming it
+// rather than imported with either.
+TEST(FuzzFindings, RevisionWithTwoTextElementsIsRefusedNamingIt) {
   TempDir tmp;
   const std::string path = tmp / "two-texts.xml";
   testing_support::write_file(
@@ -34,18 +35,9 @@ TEST(FuzzFindings, RevisionWithTwoTextElementsKeepsItsFirst) {
   mw_failure failure;
   dump_input input;
   input.path = path.c_str();
-  ASSERT_EQ(load_dump(input, store.get(), &failure), load_outcome::loaded)
+  EXPECT_EQ(load_dump(input, store.get(), &failure), load_outcome::refused);
+  EXPECT_NE(failure.library_message().find("text 5 has two different rows"), std::string::npos)
       << failure.library_message();
-  EXPECT_EQ(store->rows_page, 1u);
-  EXPECT_EQ(store->rows_revision, 2u);
-  ASSERT_EQ(store->revisions.size(), 2u);
-  const char *expected[] = {"first", "third"};
-  for (size_t i = 0; i < 2; ++i) {
-    uint64_t length = 0;
-    text_buffer text = mw_store_read_revision_text(store.get(), store->revisions[i], &length);
-    ASSERT_TRUE(text) << i;
-    EXPECT_EQ(std::string(text.get(), length), expected[i]);
-  }
 }
 
 }  // namespace
