@@ -30,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   dump_reading counting, importing;
   const unique_store counted = read_export(bytes, 0, "", &counting);
   const unique_store store = read_export(bytes, 1, fuzz::scratch_dir() + "/work", &importing);
+  // An id MediaWiki never writes stops an import where it stands; counting
+  // reads on, for inspect reports what the export holds.
+  if (importing.failure.failed() && !counting.failure.failed() &&
+      importing.failure.library_message().find("is no id MediaWiki writes") != std::string::npos)
+    return 0;
   fuzz::check(counting.failure.failed() == importing.failure.failed(),
               "counting and importing disagree about the document");
   fuzz::check(counting.end == importing.end && counting.end_offset == importing.end_offset,
