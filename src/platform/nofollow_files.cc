@@ -34,18 +34,30 @@ int open_directory_at(int dir_fd, const char *name, bool create, unique_fd *out)
   return 0;
 }
 
+namespace {
+
+// Opens each folder of path below *at without following links (making it
+// when create), leaving *at at the last one (held open in *dir) and the
+// file's own name in name.
+int open_parent_at(std::string_view path, bool create, unique_fd *dir, int *at,
+                   char (&name)[NAME_MAX + 1]) {
+  for (size_t sep; (sep = path.find(kPathSep)) != std::string_view::npos;) {
+    int rc = part_name(path.substr(0, sep), name);
+    if (rc == 0) rc = open_directory_at(*at, name, create, dir);
+    if (rc != 0) return rc;
+    *at = dir->get();
+    path.remove_prefix(sep + 1);
+  }
+  return part_name(path, name);
+}
+
+}  // namespace
+
 int write_file_at(int dir_fd, std::string_view path, const char *bytes, uint64_t len) {
   char name[NAME_MAX + 1];
   unique_fd dir;
   int at = dir_fd;
-  for (size_t sep; (sep = path.find(kPathSep)) != std::string_view::npos;) {
-    int rc = part_name(path.substr(0, sep), name);
-    if (rc == 0) rc = open_directory_at(at, name, true, &dir);
-    if (rc != 0) return rc;
-    at = dir.get();
-    path.remove_prefix(sep + 1);
-  }
-  int rc = part_name(path, name);
+  int rc = open_parent_at(path, true, &dir, &at, name);
   if (rc != 0) return rc;
 
   // O_NONBLOCK: a FIFO planted at the path must not stall the import.
@@ -64,14 +76,7 @@ int open_file_at(int dir_fd, std::string_view path, unique_fd *out) {
   char name[NAME_MAX + 1];
   unique_fd dir;
   int at = dir_fd;
-  for (size_t sep; (sep = path.find(kPathSep)) != std::string_view::npos;) {
-    int rc = part_name(path.substr(0, sep), name);
-    if (rc == 0) rc = open_directory_at(at, name, false, &dir);
-    if (rc != 0) return rc;
-    at = dir.get();
-    path.remove_prefix(sep + 1);
-  }
-  int rc = part_name(path, name);
+  int rc = open_parent_at(path, false, &dir, &at, name);
   if (rc != 0) return rc;
   // O_NONBLOCK: a FIFO planted at the path must not stall the reader.
   unique_fd file(openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
