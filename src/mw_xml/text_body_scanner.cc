@@ -6,6 +6,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/utf8.h"
+
 namespace {
 
 enum byte_class : uint8_t {
@@ -119,29 +121,6 @@ bool is_xml_char(uint32_t c) {
   if (c < 0xE000) return false;
   if (c < 0x10000) return c != 0xFFFE && c != 0xFFFF;
   return c < 0x110000;
-}
-
-size_t utf8_encode(uint32_t c, char *out) {
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  if (c < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (c >> 12));
-    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (c >> 18));
-  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (c & 0x3F));
-  return 4;
 }
 
 struct reference {

@@ -33,24 +33,6 @@ uint32_t decode(std::string_view s, size_t size) {
   return value;
 }
 
-void encode(uint32_t cp, std::string *out) {
-  if (cp < 0x80) {
-    *out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *out += static_cast<char>(0xC0 | (cp >> 6));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *out += static_cast<char>(0xE0 | (cp >> 12));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (cp >> 18));
-    *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string case_folded(std::string_view bytes) {
@@ -64,10 +46,12 @@ std::string case_folded(std::string_view bytes) {
       continue;
     }
     const size_t size = utf8_sequence_size(bytes);
-    if (size != 0)
-      encode(fold(decode(bytes, size)), &out);
-    else
+    if (size != 0) {
+      char utf8[4];
+      out.append(utf8, utf8_encode(fold(decode(bytes, size)), utf8));
+    } else {
       out += bytes[0];
+    }
     bytes.remove_prefix(size != 0 ? size : 1);
   }
   return out;
