@@ -127,6 +127,13 @@ int fast_import_stream::fail_sink(int error) {
   return -1;
 }
 
+// No answer: fast-import has gone, and its own message says why.
+int fast_import_stream::fail_reply() {
+  reply_missing_ = true;
+  *failure_ = failure_of_message("git fast-import did not name the commits it wrote");
+  return -1;
+}
+
 int fast_import_stream::flush() {
   if (buffer_.empty()) return 0;
   int rc = sink_(buffer_);
@@ -385,10 +392,7 @@ int fast_import_stream::write_holdings() {
   pad_request(&buffer_);
   if (flush() != 0) return -1;
   std::string head;
-  if (!target_.read_reply || target_.read_reply(&head) != 0) {
-    *failure_ = failure_of_message("git fast-import did not name the commits it wrote");
-    return -1;
-  }
+  if (!target_.read_reply || target_.read_reply(&head) != 0) return fail_reply();
   return made_holdings(std::move(head));
 }
 
@@ -429,8 +433,11 @@ int fast_import_stream::ask_commit_ids(size_t from, size_t to) {
     pad_request(&buffer_);
     if (flush() != 0) return false;
     for (size_t index : asked) {
-      if (!target_.read_reply || target_.read_reply(&commit_ids_[index]) != 0 ||
-          !is_object_id(commit_ids_[index])) {
+      if (!target_.read_reply || target_.read_reply(&commit_ids_[index]) != 0) {
+        fail_reply();
+        return false;
+      }
+      if (!is_object_id(commit_ids_[index])) {
         *failure_ = failure_of_message("git fast-import did not name the commits it wrote");
         return false;
       }

@@ -83,8 +83,9 @@ class fast_import_stream final : public commit_writer {
   // Writes the notes and "done" and hands every byte to the sink.
   int finish() override;
 
-  // The errno of the sink's failure, or 0 when the failure was another.
-  int sink_error() const { return sink_error_; }
+  // Whether the failure was fast-import's: it stopped reading the stream,
+  // or did not answer a question. Its own message then says why.
+  bool fast_import_failed() const { return sink_error_ != 0 || reply_missing_; }
 
  private:
   int put(std::string_view bytes);
@@ -95,6 +96,7 @@ class fast_import_stream final : public commit_writer {
   void ident(const char *role, const std::string &name, const std::string &email, int64_t date);
   uint64_t commit_mark(size_t commit_index) const;
   int fail_sink(int error);
+  int fail_reply();
   bool holds_mark(uint64_t mark) const;
   int checkpoint();
   // The note of the commit_index-th commit.
@@ -110,6 +112,7 @@ class fast_import_stream final : public commit_writer {
   stream_sink sink_;
   mw_failure *failure_;
   int sink_error_ = 0;
+  bool reply_missing_ = false;
   history_plan *plan_ = nullptr;
   std::string buffer_;
   // The revisions in commit order, regrouped page by page.

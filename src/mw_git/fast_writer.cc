@@ -118,7 +118,7 @@ int fast_writer::choose_notes_fanout(const history_plan &plan, stream_target *wh
 
 // When fast-import stopped reading, its own message says why.
 int fast_writer::stream_failed() {
-  if (stream_ != nullptr && stream_->sink_error() != 0) {
+  if (stream_ != nullptr && stream_->fast_import_failed()) {
     mw_failure own;
     if (fast_import_.finish(&own) != 0) {
       if (own.reason.size() > kOwnMessageLimit) own.reason.resize(kOwnMessageLimit);

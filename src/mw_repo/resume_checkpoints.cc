@@ -31,6 +31,7 @@ int resume_checkpoints::prepare(const history_plan &plan, const stream_target &w
   remove_dead_fast_imports_packs(git_dir, pack_dir);
   if (state.belongs_to(fingerprint)) {
     remove_killed_writers_leftovers(git_dir, pack_dir, where.branch_ref);
+    state.remove_stale_marks_lock();
     state.read_marks(&checkpoints->marks_held);
     const uint64_t first_commit_mark = plan.store().revisions.size() + 2;
     checkpoints->commits_done = std::min({commits_held(checkpoints->marks_held, first_commit_mark),

@@ -1,5 +1,7 @@
 #include "mw_repo/resume_state.h"
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "mw_git/git_steps.h"
 #include "mw_plan/history_plan.h"
 #include "mw_store/store.h"
+#include "platform/nofollow_files.h"
 #include "platform/platform.h"
 
 namespace {
@@ -86,7 +89,13 @@ bool resume_state::belongs_to(const std::string &fingerprint) const {
   return read_whole_file(fingerprint_) == fingerprint;
 }
 
+void resume_state::remove_stale_marks_lock() const {
+  std::error_code ec;
+  std::filesystem::remove(marks_ + ".lock", ec);
+}
+
 int resume_state::start(const std::string &fingerprint) {
+  remove_stale_marks_lock();
   std::error_code ec;
   std::filesystem::remove(marks_, ec);
   std::filesystem::remove(progress_, ec);
@@ -211,6 +220,16 @@ int discard_checkpoints(const char *root, const std::string &branch_ref, mw_fail
 }
 
 int discard_work_refs(const char *root, const std::string &branch_ref, mw_failure *failure) {
+  // A fast-import killed while it moved them leaves their lock files, and
+  // git would refuse every later update of them. Under the repository's
+  // import lock nothing else moves these refs.
+  std::string common_dir;
+  if (git_common_directory(root, &common_dir, failure) != 0) return -1;
+  const unique_fd common(open(common_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (common.valid()) {
+    remove_file_at(common.get(), checkpoint_ref(branch_ref) + ".lock");
+    remove_file_at(common.get(), checkpoint_notes_ref(branch_ref) + ".lock");
+  }
   const std::string deletions = "delete " + checkpoint_ref(branch_ref) + "\ndelete " +
                                 checkpoint_notes_ref(branch_ref) + "\n";
   git_invocation what;

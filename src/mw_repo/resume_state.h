@@ -40,6 +40,11 @@ class resume_state {
   bool belongs_to(const std::string &fingerprint) const;
   // Starts afresh for fingerprint: earlier marks go. 0 or an errno value.
   int start(const std::string &fingerprint);
+  // A fast-import killed while it wrote out its marks leaves the lock file
+  // beside them, and every later one would fail to write marks while it is
+  // there. Called under the repository's import lock, when no fast-import
+  // of this branch can be running.
+  void remove_stale_marks_lock() const;
   // Reads the marks file: *held[mark] is true for every mark it has.
   // Missing or unreadable: none.
   void read_marks(std::vector<bool> *held) const;

@@ -217,9 +217,9 @@ INSTANTIATE_TEST_SUITE_P(BothEngines, ExistingRepository,
                            return info.param == mw_engine::fast ? "Fast" : "Commands";
                          });
 
-// A git in PATH that runs the real one, except that it kills fast-import
-// after it has read part of its stream.
-std::string killing_git(const std::string &dir) {
+// A git in PATH that runs the real one, except that fast-import runs
+// with fast_import_setup before it.
+std::string wrapped_git(const std::string &dir, const std::string &fast_import_setup) {
   const std::string real = testing_support::run_command({"sh", "-c", "command -v git"}).out;
   const std::string script = dir + "/git";
   write_file(script,
@@ -228,19 +228,23 @@ std::string killing_git(const std::string &dir) {
                  real.substr(0, real.find('\n')) +
                  "'\n"
                  "for a in \"$@\"; do\n"
-                 "  if [ \"$a\" = fast-import ]; then\n"
-                 "    fifo=\"" +
-                 dir +
-                 "/stream\"; rm -f \"$fifo\"; mkfifo \"$fifo\"\n"
-                 "    \"$real\" \"$@\" < \"$fifo\" & pid=$!\n"
-                 "    exec 3> \"$fifo\"\n"
-                 "    head -c 30000 >&3\n"
-                 "    kill -9 $pid; wait $pid; exit 137\n"
+                 "  if [ \"$a\" = fast-import ]; then\n" +
+                 fast_import_setup +
                  "  fi\n"
                  "done\n"
                  "exec \"$real\" \"$@\"\n");
   chmod(script.c_str(), 0755);
   return script;
+}
+
+// Kills fast-import after it has read part of its stream.
+std::string killing_git(const std::string &dir) {
+  return wrapped_git(dir, "    fifo=\"" + dir +
+                              "/stream\"; rm -f \"$fifo\"; mkfifo \"$fifo\"\n"
+                              "    \"$real\" \"$@\" < \"$fifo\" & pid=$!\n"
+                              "    exec 3> \"$fifo\"\n"
+                              "    head -c 30000 >&3\n"
+                              "    kill -9 $pid; wait $pid; exit 137\n");
 }
 
 TEST_F(ExportTest, AFastImportKilledMidStreamLeavesTheBranchWhereItWas) {
@@ -268,6 +272,32 @@ TEST_F(ExportTest, AFastImportKilledMidStreamLeavesTheBranchWhereItWas) {
   EXPECT_EQ(read_file(root_ + "/Kept.wiki"), "kept text");
   EXPECT_EQ(git({"status", "--porcelain", "--untracked-files=no"}), "");
   git({"fsck", "--strict", "--no-progress"});  // fails the test when not clean
+}
+
+// A fast-import that dies when asked for a commit's id (it cannot write
+// its answers): the export names what fast-import said, not only that no
+// answer came.
+TEST_F(ExportTest, AFastImportThatDiesBeforeAnsweringIsReportedInItsOwnWords) {
+  page(1, 0, "Kept");
+  revision(1, 1, "20240101000000", "Ann", "first import", "kept text");
+  ASSERT_EQ(export_to(root_, nullptr, mw_engine::fast), 0) << err_;
+  const std::string before = git({"rev-parse", "HEAD"});
+  store_ = new_store(root_);
+  page(1, 0, "Kept");
+  revision(1, 1, "20240101000000", "Ann", "first import", "kept text");
+  revision(2, 1, "20240102000000", "Bob", "second", "more text");
+  const std::string bin = tmp_ / "bin";
+  std::filesystem::create_directories(bin);
+  wrapped_git(bin, "    exec \"$real\" \"$@\" 3>/dev/full\n");
+  mw_export_settings settings;
+  settings.engine = mw_engine::fast;
+  settings.continues_branch = true;  // the update asks for the new head's id
+  {
+    ScopedEnv path("PATH", bin + ":" + getenv("PATH"));
+    EXPECT_EQ(mw_git_export(store_.get(), root_.c_str(), nullptr, err_, sizeof err_, settings), -1);
+  }
+  EXPECT_EQ(std::string(err_).rfind("git fast-import failed: fatal: ", 0), 0u) << err_;
+  EXPECT_EQ(git({"rev-parse", "HEAD"}), before);
 }
 
 }  // namespace

@@ -213,6 +213,32 @@ TEST_F(ResumeTest, AnUpdateKilledEndsAsAnUninterruptedUpdate) {
   }
 }
 
+// A fast-import killed while it writes out a checkpoint leaves the lock
+// files of its marks and of the refs it was moving; git refuses to touch
+// either while they are there. The next run takes them away and continues.
+TEST_F(ResumeTest, LocksAFastImportKilledAtACheckpointLeftDoNotStopTheNextRun) {
+  const std::string repo = dir_ / "locked";
+  std::vector<std::string> env = env_;
+  env.push_back("TESSEL_TEST_CUT=" + std::to_string(stream_size_ * 6 / 10));
+  env.push_back("TESSEL_TEST_KILL_ALL=1");
+  std::filesystem::remove(dir_ / "done");
+  ASSERT_NE(run_tool(command(repo), env).exit_code, 0);
+  for (int i = 0; i < 1000 && !path_exists(dir_ / "done"); ++i) usleep(10 * 1000);
+  ASSERT_TRUE(path_exists(dir_ / "done"));
+  const std::string refs = git_out(repo, {"for-each-ref", "--format=%(refname)", "refs/tessel/"});
+  ASSERT_NE(refs, "") << "the killed import made no checkpoint";
+  for (size_t at = 0, end; at < refs.size(); at = end + 1) {
+    end = refs.find('\n', at);
+    write_file(repo + "/.git/" + refs.substr(at, end - at) + ".lock", "");
+  }
+  std::string marks;
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(repo + "/.git/tessel"))
+    if (entry.path().filename() == "marks") marks = entry.path().string();
+  ASSERT_NE(marks, "") << "the killed import kept no marks";
+  write_file(marks + ".lock", ":1 ");
+  ASSERT_NO_FATAL_FAILURE(expect_as_uninterrupted(repo, true));
+}
+
 TEST_F(ResumeTest, KilledWhileReadingTheDumpStartsAgain) {
   const std::string repo = dir_ / "reading";
   const std::string fifo = dir_ / "dump.fifo";
