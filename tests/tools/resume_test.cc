@@ -147,8 +147,9 @@ TEST_F(ResumeTest, KilledAtSeveralPointsOfTheStreamEndsAsAnUninterruptedImport) 
       std::filesystem::remove(dir_ / "done");
       const auto killed = run_tool(command(repo), env);
       ASSERT_NE(killed.exit_code, 0);
-      // fast-import outlives the import it was killed under for a moment.
-      for (int i = 0; i < 1000 && !path_exists(dir_ / "done"); ++i) usleep(10 * 1000);
+      // fast-import outlives the import it was killed under for a moment
+      // (a minute at most on a loaded machine).
+      for (int i = 0; i < 6000 && !path_exists(dir_ / "done"); ++i) usleep(10 * 1000);
       ASSERT_TRUE(path_exists(dir_ / "done"));
       // The branch has not moved.
       EXPECT_NE(
@@ -197,7 +198,7 @@ TEST_F(ResumeTest, AnUpdateKilledEndsAsAnUninterruptedUpdate) {
     env.push_back("TESSEL_TEST_KILL_ALL=1");
     std::filesystem::remove(dir_ / "done");
     ASSERT_NE(run_tool(args, env).exit_code, 0);
-    for (int i = 0; i < 1000 && !path_exists(dir_ / "done"); ++i) usleep(10 * 1000);
+    for (int i = 0; i < 6000 && !path_exists(dir_ / "done"); ++i) usleep(10 * 1000);
     ASSERT_TRUE(path_exists(dir_ / "done"));
     args[1] = "--progress=none";
     const auto again = run_tool(args, env_);
@@ -223,7 +224,7 @@ TEST_F(ResumeTest, LocksAFastImportKilledAtACheckpointLeftDoNotStopTheNextRun) {
   env.push_back("TESSEL_TEST_KILL_ALL=1");
   std::filesystem::remove(dir_ / "done");
   ASSERT_NE(run_tool(command(repo), env).exit_code, 0);
-  for (int i = 0; i < 1000 && !path_exists(dir_ / "done"); ++i) usleep(10 * 1000);
+  for (int i = 0; i < 6000 && !path_exists(dir_ / "done"); ++i) usleep(10 * 1000);
   ASSERT_TRUE(path_exists(dir_ / "done"));
   const std::string refs = git_out(repo, {"for-each-ref", "--format=%(refname)", "refs/tessel/"});
   ASSERT_NE(refs, "") << "the killed import made no checkpoint";
