@@ -341,11 +341,13 @@ void dispatch_row(sql_scan &scan, mw_table kind, const char *table_name, const s
                [links](uint32_t rev, uint32_t actor) { links->add_revision_actor(rev, actor); });
       break;
     case mw_table::redirect: {
+      // rd_from is the redirect's page id.
+      uint32_t from = 0;
+      if (!row.id_at("rd_from", 0, &from)) break;
       std::string title, interwiki;
       const char *t = row.text_at(row.index("rd_title"), title);
       const char *iw = row.text_at(row.index("rd_interwiki"), interwiki);
-      mw_store_add_redirect_target(store, row.unsigned_at(row.index("rd_from"), 0),
-                                   row.signed_at(row.index("rd_namespace")), t, iw);
+      mw_store_add_redirect_target(store, from, row.signed_at(row.index("rd_namespace")), t, iw);
       break;
     }
     case mw_table::revision_comment_temp:

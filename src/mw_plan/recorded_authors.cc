@@ -1,6 +1,7 @@
 #include "mw_plan/recorded_authors.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 std::string recorded_authors_path(const std::string &branch_ref) {
@@ -25,9 +26,9 @@ std::string encode_authors(const std::unordered_map<std::string, mapped_identity
   return text;
 }
 
-bool decode_authors(std::string_view bytes,
-                    std::unordered_map<std::string, mapped_identity> *authors) {
-  authors->clear();
+namespace {
+
+bool read_lines(std::string_view bytes, std::unordered_map<std::string, mapped_identity> *authors) {
   if (!bytes.empty() && bytes.back() != '\n') return false;
   while (!bytes.empty()) {
     const size_t end = bytes.find('\n');
@@ -43,4 +44,14 @@ bool decode_authors(std::string_view bytes,
     if (!authors->emplace(std::string(line.substr(0, first)), std::move(who)).second) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool decode_authors(std::string_view bytes,
+                    std::unordered_map<std::string, mapped_identity> *authors) {
+  authors->clear();
+  if (read_lines(bytes, authors)) return true;
+  authors->clear();
+  return false;
 }

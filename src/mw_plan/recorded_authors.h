@@ -23,7 +23,7 @@ inline constexpr size_t kMaxRecordedAuthorsBytes = size_t{64} << 20;
 // bytes, so a copy read back is known to be the one recorded.
 std::string encode_authors(const std::unordered_map<std::string, mapped_identity> &authors);
 
-// Reads bytes encode_authors wrote into *authors (cleared first). False
+// Reads bytes encode_authors wrote into *authors. False, *authors empty,
 // for anything it could not have written: a line without exactly three
 // fields, a user named twice, an empty user name, no final line feed.
 bool decode_authors(std::string_view bytes,

@@ -50,6 +50,9 @@ constexpr char kSlots[] =
 constexpr char kContent[] =
     "CREATE TABLE `content` (`content_id` bigint, `content_size` int, `content_sha1` varbinary(32),"
     " `content_model` smallint, `content_address` varbinary(255))";
+constexpr char kRedirect[] =
+    "CREATE TABLE `redirect` (`rd_from` int, `rd_namespace` int, `rd_title` varbinary(255),"
+    " `rd_interwiki` varbinary(32), `rd_fragment` varbinary(255))";
 constexpr char kActor[] =
     "CREATE TABLE `actor` (`actor_id` bigint, `actor_user` int, `actor_name` varbinary(255))";
 constexpr char kComment[] =
@@ -262,6 +265,13 @@ std::vector<loading_case> cases() {
        "",
        {"One", "Two"},
        2,
+       0},
+      {"rd_from above 2^32-1",
+       sql_dump_with(kRedirect, "redirect", "(4294967297,0,'Two','','')"),
+       nullptr,
+       no_id(1, "redirect", "rd_from 4294967297"),
+       {},
+       0,
        0},
       {"actor_id 0",
        sql_dump_with(kActor, "actor", "(1,1,'Ann'),(0,0,'Zero')"),
