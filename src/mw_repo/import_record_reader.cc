@@ -17,8 +17,8 @@ std::string read_import_record(const char *root, const std::string &branch_ref) 
   return record;
 }
 
-bool read_recorded_authors(const char *root, const std::string &branch_ref,
-                           std::unordered_map<std::string, mapped_identity> *authors) {
+kept_authors read_recorded_authors(const char *root, const std::string &branch_ref,
+                                   std::unordered_map<std::string, mapped_identity> *authors) {
   authors->clear();
   const std::string name = std::string(kNotesRef) + ":" + recorded_authors_path(branch_ref);
   mw_failure ignored;
@@ -27,12 +27,12 @@ bool read_recorded_authors(const char *root, const std::string &branch_ref,
   std::string size_text;
   sizing.args = git_args_in(root, {"cat-file", "-s", name});
   sizing.output = &size_text;
-  if (run_git(sizing, &ignored) != 0) return false;
+  if (run_git(sizing, &ignored) != 0) return kept_authors::none;
   while (!size_text.empty() && size_text.back() == '\n') size_text.pop_back();
   if (size_text.empty() || size_text.size() > 19 ||
       size_text.find_first_not_of("0123456789") != std::string::npos ||
       std::stoull(size_text) > kMaxRecordedAuthorsBytes)
-    return false;
+    return kept_authors::unusable;
   git_invocation what;
   std::string bytes;
   what.args = git_args_in(root, {"cat-file", "blob", name});
@@ -40,7 +40,7 @@ bool read_recorded_authors(const char *root, const std::string &branch_ref,
   if (run_git(what, &ignored) != 0 || bytes.size() > kMaxRecordedAuthorsBytes ||
       !decode_authors(bytes, authors)) {
     authors->clear();
-    return false;
+    return kept_authors::unusable;
   }
-  return true;
+  return kept_authors::read;
 }

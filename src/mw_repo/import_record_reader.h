@@ -13,9 +13,14 @@
 // throws std::bad_alloc.
 std::string read_import_record(const char *root, const std::string &branch_ref);
 
+enum class kept_authors {
+  none,      // no copy (an import without a mapping, or by an older build)
+  read,      // *authors holds it
+  unusable,  // larger than kMaxRecordedAuthorsBytes, or not as an import writes it
+};
+
 // The authors mapping the import into branch_ref kept beside its record
-// (mw_plan/recorded_authors.h), into *authors. False, *authors empty, when
-// there is none, it is larger than kMaxRecordedAuthorsBytes, or it is not
-// in the form an import writes. Allocation failure throws std::bad_alloc.
-bool read_recorded_authors(const char *root, const std::string &branch_ref,
-                           std::unordered_map<std::string, mapped_identity> *authors);
+// (mw_plan/recorded_authors.h), into *authors; *authors is left empty
+// unless read. Allocation failure throws std::bad_alloc.
+kept_authors read_recorded_authors(const char *root, const std::string &branch_ref,
+                                   std::unordered_map<std::string, mapped_identity> *authors);

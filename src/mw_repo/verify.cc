@@ -268,16 +268,21 @@ int verify_history(const mw_store_t &store, const char *root, const verify_setti
   plan_settings planning = settings.planning;
   take_recorded_settings(record, settings.chosen, &planning);
   // The mapping is kept apart from the record, which holds its digest: a
-  // copy that does not match that digest is not the one recorded.
-  bool authors_unreadable = false;
-  if (!settings.chosen.authors && records_authors(record) &&
-      (!read_recorded_authors(root, branch_ref, &planning.authors) ||
-       !authors_as_recorded(record, planning))) {
-    planning.authors.clear();
-    authors_unreadable = true;
+  // copy that does not match that digest is not the one recorded. An older
+  // build kept none; nothing verify compares depends on it.
+  kept_authors kept = kept_authors::none;
+  if (!settings.chosen.authors && records_authors(record)) {
+    kept = read_recorded_authors(root, branch_ref, &planning.authors);
+    if (kept == kept_authors::read && !authors_as_recorded(record, planning))
+      kept = kept_authors::unusable;
+    if (kept != kept_authors::read) planning.authors.clear();
   }
+  const bool authors_unknown =
+      !settings.chosen.authors && records_authors(record) && kept != kept_authors::read;
   result->recorded = !record.empty();
   result->settings = settings_text(planning);
+  if (authors_unknown && kept == kept_authors::none)
+    result->settings += ", the authors file recorded but not kept (an older import's)";
   const std::string wanted = import_record_of(store.wiki_name, planning);
   if (is_other_wiki(record, wanted)) {
     result->other_wiki = "the dump is of wiki '" + recorded_wiki(wanted) +
@@ -285,12 +290,12 @@ int verify_history(const mw_store_t &store, const char *root, const verify_setti
     note(result, settings.differences_kept, result->other_wiki);
     return 0;
   }
-  if (authors_unreadable)
+  if (kept == kept_authors::unusable)
     note(result, settings.differences_kept,
          "the repository: its record names an authors file, and the notes hold no copy of it "
          "that matches (verified without one; give --authors-file)");
   if (!record.empty()) {
-    const std::string conflict = record_difference(record, wanted, "verify", !authors_unreadable);
+    const std::string conflict = record_difference(record, wanted, "verify", !authors_unknown);
     if (!conflict.empty())
       note(result, settings.differences_kept,
            "the repository: " + conflict + " (verified as asked)");

@@ -203,6 +203,28 @@ TEST(VerifyCommand, TellsTheTruthAboutWhatTheRepositoryHolds) {
        1,
        {"  the repository: it was imported with no authors file, and verify asks for an "
         "authors file of 2 users, "}},
+      {"an authors file recorded by an older build, which kept no copy",
+       {authors_option("early_authors.txt")},
+       [](const std::string &repo, const TempDir &dir) {
+         // The notes as an older build left them: the record, no copy.
+         const std::vector<std::string> index = {"GIT_INDEX_FILE=" + (dir / "notes-index")};
+         const auto line = [&](const std::vector<std::string> &args) {
+           std::string out = git_out(repo, args, index);
+           return out.substr(0, out.find('\n'));
+         };
+         line({"read-tree", "refs/notes/tessel"});
+         line({"update-index", "--force-remove",
+               "tessel-authors/" + line({"symbolic-ref", "HEAD"})});
+         const std::string tree = line({"write-tree"});
+         line({"update-ref", "refs/notes/tessel",
+               line({"commit-tree", tree, "-p", "refs/notes/tessel", "-m", "Notes"})});
+       },
+       {},
+       false,
+       0,
+       {"hidden fields left out, the authors file recorded but not kept (an older import's) "
+        "(as the import recorded them",
+        "\nEverything matches.\n"}},
       {"the kept copy of the authors file altered",
        {authors_option("early_authors.txt")},
        [](const std::string &repo, const TempDir &dir) {
