@@ -351,6 +351,17 @@ int fast_import_stream::finish() {
       buffer_ += fast_import_path(target_.record_path);
       buffer_ += '\n';
       data(target_.record);
+      // A mapping an earlier import kept would contradict this record.
+      if (!target_.authors_path.empty() && !target_.authors.empty()) {
+        buffer_ += "M 100644 inline ";
+        buffer_ += fast_import_path(target_.authors_path);
+        buffer_ += '\n';
+        data(target_.authors);
+      } else if (!target_.authors_path.empty()) {
+        buffer_ += "D ";
+        buffer_ += fast_import_path(target_.authors_path);
+        buffer_ += '\n';
+      }
     }
     if (holdings) {
       if (target_.holdings_base != nullptr) {

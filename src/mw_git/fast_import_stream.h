@@ -31,6 +31,10 @@ struct stream_target {
   // the record of the import; path "" for none.
   std::string record_path;
   std::string record;
+  // The authors mapping kept beside the record (recorded_authors.h):
+  // written with it, or removed when empty; path "" for neither.
+  std::string authors_path;
+  std::string authors;
   // The holdings the notes' tree keeps for the next import (kept_holdings),
   // written with the record: holdings_base, what the branch held before
   // (empty for a new branch), with what this import adds. A null base is

@@ -59,6 +59,8 @@ int fast_writer::begin(history_plan &plan) {
   where.record_path = options_.record_path;
   where.made_commits = std::move(options_.made_commits);
   where.record = options_.record;
+  where.authors_path = options_.authors_path;
+  where.authors = options_.authors;
   where.holdings_path = options_.holdings_path;
   where.holdings_base = options_.holdings_base;
   if (git_resolve_ref(root, where.branch_ref, &where.parent, failure_) != 0 ||

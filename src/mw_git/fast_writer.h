@@ -44,6 +44,9 @@ struct fast_writer_options {
   // The record the notes' tree gets (see stream_target); path "" for none.
   std::string record_path;
   std::string record;
+  // The authors mapping kept beside it (see stream_target).
+  std::string authors_path;
+  std::string authors;
   // The holdings kept for the next import (see stream_target).
   std::string holdings_path;
   std::shared_ptr<const branch_holdings> holdings_base;

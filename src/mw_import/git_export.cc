@@ -54,6 +54,8 @@ int note_made_commits(const mw_store_t &store, plan_settings planning, const imp
   }
   options.record_path = continued.record_path;
   options.record = continued.record;
+  options.authors_path = continued.authors_path;
+  options.authors = continued.authors;
   options.holdings_path = continued.holdings_path;
   options.holdings_base = continued.holdings_base;
   fast_writer notes(target, failure, std::move(options));
@@ -106,6 +108,8 @@ int export_history(const mw_store_t &store, const char *root, const mw_export_se
   if (settings.continues_branch) {
     options.record_path = continued.record_path;
     options.record = continued.record;
+    options.authors_path = continued.authors_path;
+    options.authors = continued.authors;
     options.holdings_path = continued.holdings_path;
     options.holdings_base = continued.holdings_base;
   }

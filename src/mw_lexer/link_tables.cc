@@ -3,29 +3,22 @@
 #include <cstdint>
 #include <string_view>
 
+#include "mw_lexer/decimal_id.h"
 #include "mw_lexer/link_tables.h"
 #include "mw_store/store.h"
 
 namespace {
 
-// "tt:N" names text N of the dump; "tt:" with anything but a number in
-// range names no text; any other address is an external store's.
-content_address parse_address(std::string_view address) {
-  if (address.substr(0, 3) != "tt:") return {0, content_kind::external};
-  std::string_view digits = address.substr(3);
-  if (digits.empty()) return {0, content_kind::unreadable_tt};
-  uint64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return {0, content_kind::unreadable_tt};
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > UINT32_MAX) return {0, content_kind::unreadable_tt};
-  }
-  return {static_cast<uint32_t>(value), content_kind::dump_text};
-}
-
 const char *or_empty(const char *text) { return text != nullptr ? text : ""; }
 
 }  // namespace
+
+content_address parse_content_address(std::string_view address) {
+  if (address.substr(0, 3) != "tt:") return {0, content_kind::external};
+  uint32_t text_id = 0;
+  if (!parse_decimal_id(address.substr(3), &text_id)) return {0, content_kind::unreadable_tt};
+  return {text_id, content_kind::dump_text};
+}
 
 sql_links::sql_links(const mw_store_t &store) : first_revision_(store.revisions.size()) {}
 
@@ -41,8 +34,12 @@ void sql_links::add_comment(mw_store_t &store, uint32_t comment_id, const char *
 }
 
 void sql_links::add_content(uint32_t content_id, const char *address) {
+  add_content(content_id, parse_content_address(or_empty(address)));
+}
+
+void sql_links::add_content(uint32_t content_id, content_address address) {
   has_content_rows_ = true;
-  content_addresses_.add(content_id, parse_address(or_empty(address)));
+  content_addresses_.add(content_id, address);
 }
 
 void sql_links::add_revision_actor(uint32_t rev_id, uint32_t actor_id) {

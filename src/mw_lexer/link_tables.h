@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "mw_store/growable_array.h"
 #include "mw_store/id_index.h"
@@ -33,6 +34,10 @@ struct content_address {
   uint32_t text_id;  // with dump_text
   content_kind kind;
 };
+
+// "tt:N" names text N of the dump; "tt:" with anything but a number in
+// range names no text; any other address is an external store's.
+content_address parse_content_address(std::string_view address);
 
 // What a revision row says of its user and comment beyond their text.
 struct revision_links {
@@ -54,6 +59,7 @@ class sql_links {
   void add_actor(mw_store_t &store, uint32_t actor_id, const char *name, uint32_t user_id = 0);
   void add_comment(mw_store_t &store, uint32_t comment_id, const char *text);
   void add_content(uint32_t content_id, const char *address);
+  void add_content(uint32_t content_id, content_address address);
   void add_revision_actor(uint32_t rev_id, uint32_t actor_id);
   void add_revision_comment(uint32_t rev_id, uint32_t comment_id);
   void add_slot(uint32_t rev_id, uint32_t content_id);

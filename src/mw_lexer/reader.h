@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "mw_lexer/tables.h"
 #include "mw_source/byte_stream.h"
 
 struct dump_reading;
@@ -22,6 +23,9 @@ struct sql_scan {
   dump_reading *reading;
   sql_links *links = nullptr;
   int import_mode = 0;
+  // The rows of each table mapped so far, by mw_table: the number of the
+  // row a message names.
+  uint64_t rows_mapped[kTableKinds] = {};
 };
 
 // One decoded value of a tuple. data is followed by a NUL; len counts NUL

@@ -6,7 +6,9 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "mw_lexer/decimal_id.h"
 #include "mw_lexer/known_layouts.h"
 #include "mw_lexer/link_tables.h"
 #include "mw_lexer/reader.h"
@@ -63,22 +65,13 @@ struct row_place {
   uint64_t number;  // the row's number in its table, from 1
 };
 
-// An id as MediaWiki writes it: decimal digits, nothing else, at most
-// 2^32-1. Anything else would become another id once cut to 32 bits.
+// An id as MediaWiki writes it, white space around it aside.
 bool exact_id(const sql_value_t &v, uint32_t *out) {
   const char *p = v.data;
   const char *end = v.data + v.len;
   while (p < end && ascii::is_space(static_cast<unsigned char>(*p))) ++p;
   while (end > p && ascii::is_space(static_cast<unsigned char>(end[-1]))) --end;
-  if (p == end) return false;
-  uint64_t value = 0;
-  for (; p < end; ++p) {
-    if (!ascii::is_digit(static_cast<unsigned char>(*p))) return false;
-    value = value * 10 + static_cast<uint64_t>(*p - '0');
-    if (value > UINT32_MAX) return false;
-  }
-  *out = static_cast<uint32_t>(value);
-  return true;
+  return parse_decimal_id(std::string_view(p, static_cast<size_t>(end - p)), out);
 }
 
 // One tuple with the means to find its columns.
@@ -106,14 +99,34 @@ class row_view {
     }
     const sql_value_t &v = values_[i];
     if (!v.is_null && exact_id(v, out) && (zero_allowed || *out != 0)) return true;
+    refuse(column, v.is_null ? std::string_view("NULL") : std::string_view(v.data, v.len),
+           zero_allowed);
+    return false;
+  }
+
+  // The text id of a content address: none for an external store's
+  // address; false, as id_at, for a "tt:" address that names no text id
+  // MediaWiki writes.
+  bool address_at(const char *column, std::string &scratch, content_address *out) const {
+    const char *text = text_at(index(column), scratch);
+    const std::string_view address = text != nullptr ? text : "";
+    *out = parse_content_address(address);
+    if (out->kind == content_kind::external ||
+        (out->kind == content_kind::dump_text && out->text_id != 0))
+      return true;
+    refuse(column, address, false);
+    return false;
+  }
+
+  // Sets the reading's failure: the row has in column a value that is no
+  // id MediaWiki writes.
+  void refuse(const char *column, std::string_view value, bool zero_allowed) const {
     constexpr size_t kShown = 40;
-    const std::string shown =
-        v.is_null ? std::string("NULL") : std::string(v.data, v.len < kShown ? v.len : kShown);
     place_.reading->failure = failure_of_message(
         place_.reading->path + ": row " + std::to_string(place_.number) + " of table `" + table_ +
-        "` has " + column + " " + shown + ", which is no id MediaWiki writes (" +
-        (zero_allowed ? "0" : "1") + " to 4294967295): the dump cannot be imported as it is");
-    return false;
+        "` has " + column + " " + std::string(value.substr(0, kShown)) +
+        ", which is no id MediaWiki writes (" + (zero_allowed ? "0" : "1") +
+        " to 4294967295): the dump cannot be imported as it is");
   }
 
   // The column's index, or -1 when the table has no such column.
@@ -178,8 +191,13 @@ void map_revision(mw_store_t *store, sql_links &links, const row_view &row) {
   // the revision id then stands in only as a placeholder. 1.32 to 1.34
   // keep the column but write 0 into it once texts are reached through
   // slots; text id 0 names no text.
+  // rev_actor and rev_comment_id hold 0 while the user and comment are
+  // still kept in the temp tables.
+  revision_links found;
   if (!row.id_at("rev_id", 0, &rev_id) || !row.id_at("rev_page", 0, &page_id) ||
-      !row.id_at("rev_text_id", rev_id, &text_id, true, true))
+      !row.id_at("rev_text_id", rev_id, &text_id, true, true) ||
+      !row.id_at("rev_actor", 0, &found.actor_id, true, true) ||
+      !row.id_at("rev_comment_id", 0, &found.comment_id, true, true))
     return;
   const int text_index = row.index("rev_text_id");
   const int ts_index = row.index("rev_timestamp");
@@ -202,11 +220,8 @@ void map_revision(mw_store_t *store, sql_links &links, const row_view &row) {
   if (row.unsigned_at(row.index("rev_minor_edit"), 0) != 0) rev.deleted |= kMinorEdit;
   if (text_index < 0 || (row.usable(text_index) != nullptr && text_id == 0))
     rev.text = text_link::slot;
-  revision_links found;
   found.user_given = user_text != nullptr && user_text[0] != '\0';
   found.comment_given = comment_text != nullptr && comment_text[0] != '\0';
-  found.actor_id = row.unsigned_at(row.index("rev_actor"), 0);
-  found.comment_id = row.unsigned_at(row.index("rev_comment_id"), 0);
   links.link_revision(*store, found);
 }
 
@@ -237,9 +252,12 @@ void map_text(mw_store_t *store, dump_reading *reading, const row_view &row) {
   }
 }
 
-void map_slot(sql_links &links, const row_view &row) {
-  links.add_slot(row.unsigned_at(row.index("slot_revision_id"), 0),
-                 row.unsigned_at(row.index("slot_content_id"), 0));
+// Two ids of one row of a link table, each checked as id_at does.
+template <typename Add>
+void map_pair(const row_view &row, const char *first, const char *second, Add add) {
+  uint32_t a = 0;
+  uint32_t b = 0;
+  if (row.id_at(first, 0, &a) && row.id_at(second, 0, &b)) add(a, b);
 }
 
 // A text column as text, "" when not usable.
@@ -284,13 +302,7 @@ void dispatch_row(sql_scan &scan, mw_table kind, const char *table_name, const s
       return;
     positions.columns_known = true;
   }
-  uint64_t number = 0;
-  switch (kind) {
-    case mw_table::page: number = store->rows_page; break;
-    case mw_table::revision: number = store->rows_revision; break;
-    case mw_table::text: number = store->rows_text; break;
-    default: break;
-  }
+  const uint64_t number = ++scan.rows_mapped[static_cast<int>(kind)];
   const row_view row(*scan.schema, table_name, values, n, positions, {scan.reading, number});
   std::string scratch;
   switch (kind) {
@@ -299,36 +311,49 @@ void dispatch_row(sql_scan &scan, mw_table kind, const char *table_name, const s
     case mw_table::page: map_page(store, row); break;
     case mw_table::revision: map_revision(store, *links, row); break;
     case mw_table::text: map_text(store, scan.reading, row); break;
-    case mw_table::slots: map_slot(*links, row); break;
+    case mw_table::slots:
+      map_pair(row, "slot_revision_id", "slot_content_id",
+               [links](uint32_t rev, uint32_t content) { links->add_slot(rev, content); });
+      break;
     // The first row of an id wins in each of these.
-    case mw_table::actor:
-      links->add_actor(*store, row.unsigned_at(row.index("actor_id"), 0),
-                       text_or_empty(row, "actor_name", scratch),
-                       row.unsigned_at(row.index("actor_user"), 0));
+    case mw_table::actor: {
+      uint32_t id = 0;
+      if (row.id_at("actor_id", 0, &id))
+        links->add_actor(*store, id, text_or_empty(row, "actor_name", scratch),
+                         row.unsigned_at(row.index("actor_user"), 0));
       break;
-    case mw_table::comment:
-      links->add_comment(*store, row.unsigned_at(row.index("comment_id"), 0),
-                         text_or_empty(row, "comment_text", scratch));
+    }
+    case mw_table::comment: {
+      uint32_t id = 0;
+      if (row.id_at("comment_id", 0, &id))
+        links->add_comment(*store, id, text_or_empty(row, "comment_text", scratch));
       break;
-    case mw_table::content:
-      links->add_content(row.unsigned_at(row.index("content_id"), 0),
-                         text_or_empty(row, "content_address", scratch));
+    }
+    case mw_table::content: {
+      uint32_t id = 0;
+      content_address address{};
+      if (row.id_at("content_id", 0, &id) && row.address_at("content_address", scratch, &address))
+        links->add_content(id, address);
       break;
+    }
     case mw_table::revision_actor_temp:
-      links->add_revision_actor(row.unsigned_at(row.index("revactor_rev"), 0),
-                                row.unsigned_at(row.index("revactor_actor"), 0));
+      map_pair(row, "revactor_rev", "revactor_actor",
+               [links](uint32_t rev, uint32_t actor) { links->add_revision_actor(rev, actor); });
       break;
     case mw_table::redirect: {
+      // rd_from is the redirect's page id.
+      uint32_t from = 0;
+      if (!row.id_at("rd_from", 0, &from)) break;
       std::string title, interwiki;
       const char *t = row.text_at(row.index("rd_title"), title);
       const char *iw = row.text_at(row.index("rd_interwiki"), interwiki);
-      mw_store_add_redirect_target(store, row.unsigned_at(row.index("rd_from"), 0),
-                                   row.signed_at(row.index("rd_namespace")), t, iw);
+      mw_store_add_redirect_target(store, from, row.signed_at(row.index("rd_namespace")), t, iw);
       break;
     }
     case mw_table::revision_comment_temp:
-      links->add_revision_comment(row.unsigned_at(row.index("revcomment_rev"), 0),
-                                  row.unsigned_at(row.index("revcomment_comment_id"), 0));
+      map_pair(
+          row, "revcomment_rev", "revcomment_comment_id",
+          [links](uint32_t rev, uint32_t comment) { links->add_revision_comment(rev, comment); });
       break;
   }
 }

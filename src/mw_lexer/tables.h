@@ -21,6 +21,7 @@ enum class mw_table {
   // Where redirect pages point.
   redirect,
 };
+inline constexpr int kTableKinds = static_cast<int>(mw_table::redirect) + 1;
 
 // Which table a name written in the dump denotes, with the dump's table
 // prefix (if one was learnt) or without; ASCII case-insensitive.

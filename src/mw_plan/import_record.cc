@@ -14,6 +14,7 @@
 #include "mw_plan/git_identity.h"
 #include "mw_plan/git_names.h"
 #include "mw_plan/history_plan.h"
+#include "mw_plan/recorded_authors.h"
 #include "mw_store/store.h"
 
 namespace {
@@ -57,17 +58,11 @@ std::string value_of(const std::string &record, const std::string &key) {
 }
 
 // A digest of the mapping, so that the record stays one line whatever the
-// authors file holds: the first 16 hex digits of the SHA-256 of its entries
-// in order of user name. "" when the crypto library refuses.
+// authors file holds: the first 16 hex digits of the SHA-256 of the bytes
+// the notes keep of it (encode_authors). "" when the crypto library
+// refuses.
 std::string authors_digest(const plan_settings &settings) {
-  std::vector<const std::string *> users;
-  for (const auto &entry : settings.authors) users.push_back(&entry.first);
-  std::sort(users.begin(), users.end(), [](auto *a, auto *b) { return *a < *b; });
-  std::string text;
-  for (const std::string *user : users) {
-    const mapped_identity &who = settings.authors.at(*user);
-    text += *user + '\0' + who.name + '\0' + who.email + '\n';
-  }
+  const std::string text = encode_authors(settings.authors);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1) return "";
@@ -78,6 +73,12 @@ std::string authors_digest(const plan_settings &settings) {
     hex += two;
   }
   return hex;
+}
+
+std::string authors_value(const plan_settings &settings) {
+  return settings.authors.empty()
+             ? std::string("none")
+             : std::to_string(settings.authors.size()) + " users, " + authors_digest(settings);
 }
 
 std::string namespaces_of(const plan_settings &settings) {
@@ -173,11 +174,7 @@ std::string import_record_of(const std::string &wiki_name, const plan_settings &
   record += std::string(kExtension) + ": " + settings.extension + "\n";
   record += std::string(kNamespaces) + ": " + namespaces_of(settings) + "\n";
   record += std::string(kHidden) + ": " + (settings.hide_deleted ? "left out" : "included") + "\n";
-  record += std::string(kAuthors) + ": " +
-            (settings.authors.empty() ? std::string("none")
-                                      : std::to_string(settings.authors.size()) + " users, " +
-                                            authors_digest(settings)) +
-            "\n";
+  record += std::string(kAuthors) + ": " + authors_value(settings) + "\n";
   if (settings.addresses != address_rule::ascii)
     record += std::string(kAddresses) + ": " + address_rule_text(settings.addresses) + "\n";
   if (settings.names != name_rule::plain)
@@ -233,6 +230,15 @@ std::string record_difference(const std::string &recorded, const std::string &wa
 }
 
 std::string recorded_wiki(const std::string &record) { return value_of(record, kWiki); }
+
+bool records_authors(const std::string &record) {
+  const std::string value = value_of(record, kAuthors);
+  return !value.empty() && value != "none";
+}
+
+bool authors_as_recorded(const std::string &record, const plan_settings &settings) {
+  return value_of(record, kAuthors) == authors_value(settings);
+}
 
 void take_recorded_settings(const std::string &record, const settings_chosen &chosen,
                             plan_settings *settings) {

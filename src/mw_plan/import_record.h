@@ -47,16 +47,24 @@ struct settings_chosen {
   bool hidden = false;
   bool addresses = false;
   bool names = false;
+  bool authors = false;
 };
 
 // Sets in *settings what record says of each setting chosen leaves open:
 // the layout, the extension, the namespaces, whether hidden fields were
 // left out, the address rule, the name rule. A value the record lacks, or that an import
 // could not have written (an unknown layout, an extension no page file can
-// end in), leaves the setting as it was. The authors mapping is recorded as
-// a digest only and is never taken.
+// end in), leaves the setting as it was. The authors mapping is kept
+// apart (recorded_authors.h) and taken by the caller.
 void take_recorded_settings(const std::string &record, const settings_chosen &chosen,
                             plan_settings *settings);
+
+// Whether a record says its import was given an authors mapping.
+bool records_authors(const std::string &record);
+
+// Whether settings' authors mapping is the one record names (by its size
+// and digest).
+bool authors_as_recorded(const std::string &record, const plan_settings &settings);
 
 // The wiki a record names; "" when it names none.
 std::string recorded_wiki(const std::string &record);

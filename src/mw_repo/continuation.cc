@@ -9,6 +9,7 @@
 #include "mw_plan/history_plan.h"
 #include "mw_plan/import_record.h"
 #include "mw_plan/kept_holdings.h"
+#include "mw_plan/recorded_authors.h"
 #include "mw_repo/holdings_reader.h"
 #include "mw_repo/import_record_reader.h"
 #include "mw_repo/kept_holdings_reader.h"
@@ -22,6 +23,8 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
   out->record_path = import_record_path(branch_ref);
   const dump_dates dates = dump_dates_of(store);
   out->record = import_record_of(store.wiki_name, settings.planning, dates);
+  out->authors_path = recorded_authors_path(branch_ref);
+  out->authors = encode_authors(settings.planning.authors);
   out->addresses = settings.planning.addresses;
   out->names = settings.planning.names;
   out->holdings_path = kept_holdings_path(branch_ref);

@@ -22,6 +22,9 @@ struct continuation {
   std::shared_ptr<const branch_holdings> holdings;
   std::string record_path;  // in the notes' tree
   std::string record;       // this import's record
+  // Where the authors mapping is kept beside it, and its bytes ("": none).
+  std::string authors_path;
+  std::string authors;
   // The address rule the history is written with (see
   // mw_export_settings::addresses_chosen).
   address_rule addresses = address_rule::ascii;

@@ -235,9 +235,13 @@ std::string settings_text(const plan_settings &planning) {
     for (int32_t ns : sorted) namespaces += (namespaces.empty() ? "" : ",") + std::to_string(ns);
     namespaces = "namespaces " + namespaces;
   }
+  std::string authors;
+  if (!planning.authors.empty())
+    authors = ", an authors file of " + std::to_string(planning.authors.size()) +
+              (planning.authors.size() == 1 ? " user" : " users");
   return std::string("layout ") + layout_name(planning.layout) + ", extension " +
          planning.extension + ", " + namespaces + ", hidden fields " +
-         (planning.hide_deleted ? "left out" : "included");
+         (planning.hide_deleted ? "left out" : "included") + authors;
 }
 
 }  // namespace
@@ -263,8 +267,22 @@ int verify_history(const mw_store_t &store, const char *root, const verify_setti
   const std::string record = branch_ref.empty() ? "" : read_import_record(root, branch_ref);
   plan_settings planning = settings.planning;
   take_recorded_settings(record, settings.chosen, &planning);
+  // The mapping is kept apart from the record, which holds its digest: a
+  // copy that does not match that digest is not the one recorded. An older
+  // build kept none; nothing verify compares depends on it.
+  kept_authors kept = kept_authors::none;
+  if (!settings.chosen.authors && records_authors(record)) {
+    kept = read_recorded_authors(root, branch_ref, &planning.authors);
+    if (kept == kept_authors::read && !authors_as_recorded(record, planning))
+      kept = kept_authors::unusable;
+    if (kept != kept_authors::read) planning.authors.clear();
+  }
+  const bool authors_unknown =
+      !settings.chosen.authors && records_authors(record) && kept != kept_authors::read;
   result->recorded = !record.empty();
   result->settings = settings_text(planning);
+  if (authors_unknown && kept == kept_authors::none)
+    result->settings += ", the authors file recorded but not kept (an older import's)";
   const std::string wanted = import_record_of(store.wiki_name, planning);
   if (is_other_wiki(record, wanted)) {
     result->other_wiki = "the dump is of wiki '" + recorded_wiki(wanted) +
@@ -272,8 +290,12 @@ int verify_history(const mw_store_t &store, const char *root, const verify_setti
     note(result, settings.differences_kept, result->other_wiki);
     return 0;
   }
+  if (kept == kept_authors::unusable)
+    note(result, settings.differences_kept,
+         "the repository: its record names an authors file, and the notes hold no copy of it "
+         "that matches (verified without one; give --authors-file)");
   if (!record.empty()) {
-    const std::string conflict = record_difference(record, wanted, "verify", false);
+    const std::string conflict = record_difference(record, wanted, "verify", !authors_unknown);
     if (!conflict.empty())
       note(result, settings.differences_kept,
            "the repository: " + conflict + " (verified as asked)");

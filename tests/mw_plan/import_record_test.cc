@@ -6,6 +6,7 @@
 
 #include "mw_plan/history_plan.h"
 #include "mw_plan/import_record.h"
+#include "mw_plan/recorded_authors.h"
 
 namespace {
 
@@ -81,6 +82,47 @@ TEST(ImportRecord, AnotherMappingOfTheSameUsersDiffers) {
   a.authors["Ann"] = {"Ann Example", "ann@example.org"};
   b.authors["Ann"] = {"Ann Example", "ann@example.com"};
   EXPECT_NE(record_difference(import_record_of("w", a), import_record_of("w", b)), "");
+}
+
+// The mapping kept beside the record is read back exactly, and only in the
+// form an import writes; the record's digest is the one older builds wrote
+// for the same mapping, so their records still agree.
+TEST(ImportRecord, AKeptMappingReadsBackOnlyAsWritten) {
+  using namespace std::string_literals;
+  plan_settings s = defaults();
+  s.authors["Bob"] = {"Bob Builder", "bob@example.org"};
+  s.authors["Ann"] = {"Ann Example", "ann@example.org"};
+  const std::string record = import_record_of("w", s);
+  EXPECT_NE(record.find("authors: 2 users, f22bf860b2a3f9a3\n"), std::string::npos) << record;
+  const std::string kept = encode_authors(s.authors);
+  EXPECT_EQ(kept, "Ann\0Ann Example\0ann@example.org\nBob\0Bob Builder\0bob@example.org\n"s);
+  plan_settings read = defaults();
+  ASSERT_TRUE(decode_authors(kept, &read.authors));
+  EXPECT_TRUE(authors_as_recorded(record, read));
+  EXPECT_EQ(read.authors.at("Bob").name, "Bob Builder");
+  EXPECT_EQ(read.authors.at("Ann").email, "ann@example.org");
+
+  // Read, but not the mapping recorded.
+  ASSERT_TRUE(decode_authors("Ann\0Mallory\0m@example.org\n"s, &read.authors));
+  EXPECT_FALSE(authors_as_recorded(record, read));
+
+  const struct {
+    const char *what;
+    std::string bytes;
+  } refused[] = {
+      {"no final line feed", "Ann\0A\0a@example.org"s},
+      {"two fields", "Ann\0A\n"s},
+      {"four fields", "Ann\0A\0a@example.org\0x\n"s},
+      {"an empty user name", "\0A\0a@example.org\n"s},
+      {"a user twice", "Ann\0A\0a@example.org\nAnn\0B\0b@example.org\n"s},
+      {"a line of text", "Ann = Ann Example <ann@example.org>\n"s},
+  };
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.what);
+    read.authors["Left"] = {"From", "before"};
+    EXPECT_FALSE(decode_authors(c.bytes, &read.authors));
+    EXPECT_TRUE(read.authors.empty());
+  }
 }
 
 TEST(ImportRecord, AnotherWikiIsToldApartAndAnUnnamedOneIsNot) {

@@ -36,6 +36,51 @@ const std::string kPages = "(1,0,'One'),(2,0,'Two')";
 const std::string kRevisions = "(10,1,100,'Ann','20240101000001'),(11,2,101,'Bo','20240101000002')";
 const std::string kTexts = "(100,'one','utf-8'),(101,'two','utf-8')";
 
+// A dump of the three tables, then a table of the newer schemas with one
+// statement of rows.
+std::string sql_dump_with(const std::string &create, const std::string &table,
+                          const std::string &rows) {
+  return sql_dump(kPages, kRevisions, kTexts) + create + ";\nINSERT INTO `" + table + "` VALUES " +
+         rows + ";\n";
+}
+
+constexpr char kSlots[] =
+    "CREATE TABLE `slots` (`slot_revision_id` bigint, `slot_role_id` smallint,"
+    " `slot_content_id` bigint, `slot_origin` bigint)";
+constexpr char kContent[] =
+    "CREATE TABLE `content` (`content_id` bigint, `content_size` int, `content_sha1` varbinary(32),"
+    " `content_model` smallint, `content_address` varbinary(255))";
+constexpr char kRedirect[] =
+    "CREATE TABLE `redirect` (`rd_from` int, `rd_namespace` int, `rd_title` varbinary(255),"
+    " `rd_interwiki` varbinary(32), `rd_fragment` varbinary(255))";
+constexpr char kActor[] =
+    "CREATE TABLE `actor` (`actor_id` bigint, `actor_user` int, `actor_name` varbinary(255))";
+constexpr char kComment[] =
+    "CREATE TABLE `comment` (`comment_id` bigint, `comment_hash` int, `comment_text` blob)";
+constexpr char kActorTemp[] =
+    "CREATE TABLE `revision_actor_temp` (`revactor_rev` int, `revactor_actor` bigint)";
+constexpr char kCommentTemp[] =
+    "CREATE TABLE `revision_comment_temp` (`revcomment_rev` int, `revcomment_comment_id` bigint)";
+
+// A dump whose revisions name their user and comment by id.
+std::string linked_revisions(const std::string &revisions) {
+  return "CREATE TABLE `page` (`page_id` int, `page_namespace` int, `page_title` varbinary(255));\n"
+         "CREATE TABLE `revision` (`rev_id` int, `rev_page` int, `rev_text_id` int,\n"
+         "  `rev_actor` bigint, `rev_comment_id` bigint, `rev_timestamp` binary(14));\n"
+         "CREATE TABLE `text` (`old_id` int, `old_text` mediumblob, `old_flags` tinyblob);\n"
+         "INSERT INTO `page` VALUES " +
+         kPages + ";\nINSERT INTO `revision` VALUES " + revisions +
+         ";\nINSERT INTO `text` VALUES " + kTexts + ";\n";
+}
+
+// The refusal of a value that is no id MediaWiki writes, after "PATH".
+std::string no_id(int row, const char *table, const std::string &column_and_value,
+                  bool zero_allowed = false) {
+  return ": row " + std::to_string(row) + " of table `" + table + "` has " + column_and_value +
+         ", which is no id MediaWiki writes (" + (zero_allowed ? "0" : "1") +
+         " to 4294967295): the dump cannot be imported as it is";
+}
+
 std::string xml_page(const std::string &page_id, const std::string &title,
                      const std::string &rev_id, const std::string &text) {
   return "<page><title>" + title + "</title><ns>0</ns><id>" + page_id + "</id><revision><id>" +
@@ -171,6 +216,125 @@ std::vector<loading_case> cases() {
        "4294967295): the dump cannot be imported as it is",
        {},
        0,
+       0},
+      {"slot_revision_id above 2^32-1",
+       sql_dump_with(kSlots, "slots", "(10,1,100,10),(4294967296,1,101,11)"),
+       nullptr,
+       no_id(2, "slots", "slot_revision_id 4294967296"),
+       {},
+       0,
+       0},
+      {"slot_content_id 0",
+       sql_dump_with(kSlots, "slots", "(10,1,0,10)"),
+       nullptr,
+       no_id(1, "slots", "slot_content_id 0"),
+       {},
+       0,
+       0},
+      {"negative content_id",
+       sql_dump_with(kContent, "content", "(-7,3,'x',1,'tt:100')"),
+       nullptr,
+       no_id(1, "content", "content_id -7"),
+       {},
+       0,
+       0},
+      {"content_address tt:0",
+       sql_dump_with(kContent, "content", "(1,3,'x',1,'tt:100'),(2,3,'x',1,'tt:0')"),
+       nullptr,
+       no_id(2, "content", "content_address tt:0"),
+       {},
+       0,
+       0},
+      {"content_address's text id above 2^32-1",
+       sql_dump_with(kContent, "content", "(1,3,'x',1,'tt:4294967296')"),
+       nullptr,
+       no_id(1, "content", "content_address tt:4294967296"),
+       {},
+       0,
+       0},
+      {"content_address with a negative text id",
+       sql_dump_with(kContent, "content", "(1,3,'x',1,'tt:-100')"),
+       nullptr,
+       no_id(1, "content", "content_address tt:-100"),
+       {},
+       0,
+       0},
+      {"an external store's content_address is read",
+       sql_dump_with(kContent, "content", "(1,3,'x',1,'es:DB://cluster1/5'),(2,3,'x',1,'tt:100')"),
+       nullptr,
+       "",
+       {"One", "Two"},
+       2,
+       0},
+      {"rd_from above 2^32-1",
+       sql_dump_with(kRedirect, "redirect", "(4294967297,0,'Two','','')"),
+       nullptr,
+       no_id(1, "redirect", "rd_from 4294967297"),
+       {},
+       0,
+       0},
+      {"actor_id 0",
+       sql_dump_with(kActor, "actor", "(1,1,'Ann'),(0,0,'Zero')"),
+       nullptr,
+       no_id(2, "actor", "actor_id 0"),
+       {},
+       0,
+       0},
+      {"comment_id above 2^32-1",
+       sql_dump_with(kComment, "comment", "(99999999999,0,'c')"),
+       nullptr,
+       no_id(1, "comment", "comment_id 99999999999"),
+       {},
+       0,
+       0},
+      {"negative revactor_actor",
+       sql_dump_with(kActorTemp, "revision_actor_temp", "(10,-1)"),
+       nullptr,
+       no_id(1, "revision_actor_temp", "revactor_actor -1"),
+       {},
+       0,
+       0},
+      {"revactor_rev 0",
+       sql_dump_with(kActorTemp, "revision_actor_temp", "(0,1)"),
+       nullptr,
+       no_id(1, "revision_actor_temp", "revactor_rev 0"),
+       {},
+       0,
+       0},
+      {"revcomment_comment_id NULL",
+       sql_dump_with(kCommentTemp, "revision_comment_temp", "(10,NULL)"),
+       nullptr,
+       no_id(1, "revision_comment_temp", "revcomment_comment_id NULL"),
+       {},
+       0,
+       0},
+      {"revcomment_rev above 2^32-1",
+       sql_dump_with(kCommentTemp, "revision_comment_temp", "(4294967296,1)"),
+       nullptr,
+       no_id(1, "revision_comment_temp", "revcomment_rev 4294967296"),
+       {},
+       0,
+       0},
+      {"negative rev_actor",
+       linked_revisions("(10,1,100,1,1,'20240101000001'),(11,2,101,-1,1,'20240101000002')"),
+       nullptr,
+       no_id(2, "revision", "rev_actor -1", true),
+       {},
+       0,
+       0},
+      {"rev_comment_id above 2^32-1",
+       linked_revisions("(10,1,100,1,4294967296,'20240101000001')"),
+       nullptr,
+       no_id(1, "revision", "rev_comment_id 4294967296", true),
+       {},
+       0,
+       0},
+      {"rev_actor and rev_comment_id 0, as while the temp tables are used",
+       linked_revisions("(10,1,100,0,0,'20240101000001'),(11,2,101,0,0,'20240101000002')"),
+       nullptr,
+       "",
+       {"One", "Two"},
+       2,
        0},
       {"one revision id on two pages",
        sql_dump(kPages, "(10,1,100,'Ann','20240101000001'),(10,2,101,'Ann','20240101000001')",

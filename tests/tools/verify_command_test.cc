@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string>
 
 #include "support/test_support.h"
 #include "tools/tool_runs.h"
@@ -19,6 +20,11 @@ using testing_support::TempDir;
 using testing_support::write_file;
 
 std::string early_dump() { return std::string(TESSEL_TEST_FIXTURES) + "/update/early.sql"; }
+
+// Two authors files: two of early.sql's users each, mapped differently.
+std::string authors_option(const char *file) {
+  return std::string("--authors-file=") + TESSEL_TEST_FIXTURES + "/update/" + file;
+}
 
 // The same dump, but of a database of another name: the same pages and
 // revision ids, so that only the wiki's name tells it apart.
@@ -166,6 +172,79 @@ TEST(VerifyCommand, TellsTheTruthAboutWhatTheRepositoryHolds) {
        1,
        {"  revisions:   not checked: the repository has no notes on refs/notes/tessel\n",
         "git fetch origin 'refs/notes/tessel:refs/notes/tessel'"}},
+      {"an authors file, not given to verify",
+       {authors_option("early_authors.txt")},
+       nothing,
+       {},
+       false,
+       0,
+       {"hidden fields left out, an authors file of 2 users (as the import recorded them",
+        "\nEverything matches.\n"}},
+      {"the same authors file given",
+       {authors_option("early_authors.txt")},
+       nothing,
+       {authors_option("early_authors.txt")},
+       false,
+       0,
+       {"\nEverything matches.\n"}},
+      {"another authors file given",
+       {authors_option("early_authors.txt")},
+       nothing,
+       {authors_option("other_authors.txt")},
+       false,
+       1,
+       {"  the repository: it was imported with an authors file of 2 users, ",
+        ", and verify asks for an authors file of 2 users, "}},
+      {"an authors file given where the import had none",
+       {},
+       nothing,
+       {authors_option("early_authors.txt")},
+       false,
+       1,
+       {"  the repository: it was imported with no authors file, and verify asks for an "
+        "authors file of 2 users, "}},
+      {"an authors file recorded by an older build, which kept no copy",
+       {authors_option("early_authors.txt")},
+       [](const std::string &repo, const TempDir &dir) {
+         // The notes as an older build left them: the record, no copy.
+         const std::vector<std::string> index = {"GIT_INDEX_FILE=" + (dir / "notes-index")};
+         const auto line = [&](const std::vector<std::string> &args) {
+           std::string out = git_out(repo, args, index);
+           return out.substr(0, out.find('\n'));
+         };
+         line({"read-tree", "refs/notes/tessel"});
+         line({"update-index", "--force-remove",
+               "tessel-authors/" + line({"symbolic-ref", "HEAD"})});
+         const std::string tree = line({"write-tree"});
+         line({"update-ref", "refs/notes/tessel",
+               line({"commit-tree", tree, "-p", "refs/notes/tessel", "-m", "Notes"})});
+       },
+       {},
+       false,
+       0,
+       {"hidden fields left out, the authors file recorded but not kept (an older import's) "
+        "(as the import recorded them",
+        "\nEverything matches.\n"}},
+      {"the kept copy of the authors file altered",
+       {authors_option("early_authors.txt")},
+       [](const std::string &repo, const TempDir &dir) {
+         using namespace std::string_literals;
+         write_file(dir / "forged",
+                    "Ann\0Mallory\0mallory@example.org\nBob\0Bob Builder\0"
+                    "bob@example.org\n"s);
+         const auto line = [&repo](const std::vector<std::string> &args) {
+           std::string out = git_out(repo, args);
+           return out.substr(0, out.find('\n'));
+         };
+         const std::string kept = line(
+             {"rev-parse", "refs/notes/tessel:tessel-authors/" + line({"symbolic-ref", "HEAD"})});
+         git_out(repo, {"replace", kept, line({"hash-object", "-w", dir / "forged"})});
+       },
+       {},
+       false,
+       1,
+       {"  the repository: its record names an authors file, and the notes hold no copy of it "
+        "that matches (verified without one; give --authors-file)\n"}},
       {"a branch not checked out: its work tree is not the branch's",
        {"--branch=wiki"},
        [](const std::string &repo, const TempDir &) {

@@ -209,8 +209,9 @@ constexpr const char *kVerifyExamples =
     "its title, and a file that names no page of the dump is a difference.\n"
     "Prints what it checked and the first differences.\n"
     "\n"
-    "--layout, --extension, --namespaces, --include-hidden and --names\n"
-    "default to what the import recorded with its notes; one given that the\n"
+    "--layout, --extension, --namespaces, --include-hidden, --names and\n"
+    "--authors-file default to what the import recorded with its notes (it\n"
+    "keeps a copy of the authors file's mapping there); one given that the\n"
     "record contradicts is used, and named as a difference. A dump of another\n"
     "wiki than the repository's (its database name) is a difference, and\n"
     "nothing else is compared. --branch names the branch (default: HEAD's).\n"
@@ -477,6 +478,10 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
   add_history_options(verify, &result.what, &verify_namespaces, &verify_layout,
                       "The branch to check (default: the one HEAD names)",
                       "Expect what revision deletion hid, as an import with it writes");
+  verify
+      ->add_option("--authors-file", result.what.authors_file,
+                   "The authors file the import was given (default: the copy it kept)")
+      ->type_name("FILE");
   add_threads_option(verify, &result.what);
   verify->footer(kVerifyExamples);
 
@@ -527,6 +532,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
     given.namespaces = verify->count("--namespaces") != 0;
     given.hidden = verify->count("--include-hidden") != 0;
     given.names = verify->count("--names") != 0;
+    given.authors = verify->count("--authors-file") != 0;
   }
   result.run = true;
   return result;
