@@ -17,8 +17,8 @@ struct mw_store_t;
 struct lacking_revision {
   uint32_t revision = 0;  // 0: the dump lacks none
   uint32_t page = 0;
-  std::string title;      // the page's title in the dump (no namespace), control bytes as '?'
-  uint64_t count = 0;     // how many held revisions it lacks so
+  std::string title;   // the page's title in the dump (no namespace), control bytes as '?'
+  uint64_t count = 0;  // how many held revisions it lacks so
 };
 
 // Only revisions whose page the holdings know are weighed (holdings of

@@ -176,6 +176,20 @@ TEST(KeptRepository, MisusesAreRefusedBeforeAnythingIsWrittenAndTheDryRunSaysThe
         "its newest revision is of 2024-03-05 00:00:00, and the dump last imported has "
         "revisions of 2024-03-05 00:00:00",
         "--force"}},
+      // A note added by hand: the holdings come out of the history.
+      {"an SQL dump that lacks a page's newest revision, the holdings read from the notes",
+       [](const std::string &dir) {
+         import_ok({fixture("later.sql"), dir + "/wiki"});
+         git_out(dir + "/wiki", {"-c", "user.name=U", "-c", "user.email=u@example.org", "notes",
+                                 "--ref=tessel", "append", "-m", "checked", "HEAD"});
+         return edited("later.sql", dir + "/lacking.sql", {"(12,4,12,"},
+                       {{"(11,8,11,'edit 11','Dee','20240304000000',0),",
+                         "(11,8,11,'edit 11','Dee','20240306000000',0);"}});
+       },
+       {"lacks 1 revision(s)", "(revision 12 of page 4, Homepage)",
+        "its newest revision is of 2024-03-06 00:00:00, and the dump last imported has "
+        "revisions of 2024-03-05 00:00:00",
+        "--force"}},
       {"an XML export that lacks the newest revisions of a page it still has",
        [](const std::string &dir) {
          import_ok({export_pages(dir + "/whole.xml", {{1, "Home", {1, 2, 3}}, {2, "Other", {4}}}),
