@@ -351,7 +351,8 @@ TEST(KeptRepository, TheDryRunChecksWhatTheImportChecks) {
 
 // What the wiki does itself is taken: a page deleted takes its revisions
 // along, and a page deleted and restored in part loses revisions from the
-// middle of its history. And --force takes what is refused.
+// middle of its history; a revision merged into another page's history is
+// still in the dump. And --force takes what is refused.
 TEST(KeptRepository, RevisionsTheWikiDeletedAreNoOlderDump) {
   struct taken_case {
     const char *name;
@@ -367,6 +368,11 @@ TEST(KeptRepository, RevisionsTheWikiDeletedAreNoOlderDump) {
        {},
        "Old_Title.wiki (page 7)"},
       {"a revision from the middle of a page's history", {"(6,1,6,"}, {}, {}, "is up to date"},
+      {"a page's newest revision found under another page (histories merged)",
+       {},
+       {{"(10,1,10,", "(10,2,10,"}},
+       {},
+       "is up to date"},
       {"the newest revision of a page, given --force",
        {"(10,1,10,"},
        {},
