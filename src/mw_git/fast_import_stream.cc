@@ -19,8 +19,6 @@ constexpr size_t kFlushAt = 1 << 20;
 // pipe gets in the C library.
 constexpr size_t kRequestPadding = size_t{8} * 1024;
 
-constexpr char kNotesMessage[] = "Notes of the revisions tessel imported\n";
-
 // Commit ids asked of fast-import at a time: its answers (up to 65 bytes
 // each) must fit in a pipe of one page, as a pipe may be when its owner has
 // many, or fast-import would stop writing them while this process still
@@ -249,7 +247,7 @@ void fast_import_stream::hold(size_t index, const planned_commit &commit) {
   if (initializes) written_paths_[commit.page_id] = commit.path;
   if (index >= plan_->revision_commits()) return;
   const mw_revision_t &rev = plan_->revision_of_commit(index);
-  added_revisions_.push_back(rev.rev_id);
+  added_revisions_.emplace_back(rev.rev_id, rev.page_id);
   added_marks_[rev.rev_id] = plan_->left_out(rev);
   if (commit.writes_file) {
     written_paths_[rev.page_id] = commit.path;
@@ -414,11 +412,32 @@ int fast_import_stream::made_holdings(std::string head) {
   const branch_holdings &base = *target_.holdings_base;
   std::sort(added_revisions_.begin(), added_revisions_.end());
   kept.revisions.reserve(base.revisions.size() + added_revisions_.size());
-  std::set_union(base.revisions.begin(), base.revisions.end(), added_revisions_.begin(),
-                 added_revisions_.end(), std::back_inserter(kept.revisions));
-  kept.revisions.erase(std::unique(kept.revisions.begin(), kept.revisions.end()),
-                       kept.revisions.end());
+  kept.revision_pages.reserve(kept.revisions.capacity());
+  const bool base_pages_known = base.revision_pages.size() == base.revisions.size();
+  // Both sorted: merged, and a revision in both (a text filled in) takes
+  // the page of its newer commit.
+  size_t b = 0, a = 0;
+  while (b < base.revisions.size() || a < added_revisions_.size()) {
+    const bool take_added =
+        b == base.revisions.size() ||
+        (a < added_revisions_.size() && added_revisions_[a].first <= base.revisions[b]);
+    if (take_added) {
+      const auto [rev, page] = added_revisions_[a++];
+      if (b < base.revisions.size() && base.revisions[b] == rev) ++b;
+      if (!kept.revisions.empty() && kept.revisions.back() == rev) {
+        kept.revision_pages.back() = page;
+        continue;
+      }
+      kept.revisions.push_back(rev);
+      kept.revision_pages.push_back(page);
+    } else {
+      kept.revisions.push_back(base.revisions[b]);
+      kept.revision_pages.push_back(base_pages_known ? base.revision_pages[b] : 0);
+      ++b;
+    }
+  }
   kept.marks.insert(base.marks.begin(), base.marks.end());
+  for (const auto &[rev, mark] : plan_->seen_hidden_marks()) kept.marks[rev] = mark;
   for (const auto &[rev, mark] : added_marks_) {
     if (mark != 0)
       kept.marks[rev] = mark;

@@ -19,6 +19,8 @@
 #include "platform/failure.h"
 
 inline constexpr char kNotesRef[] = "refs/notes/tessel";
+// The message of every commit of kNotesRef an import makes.
+inline constexpr char kNotesMessage[] = "Notes of the revisions tessel imported\n";
 
 // Where the stream goes: 0, or an errno value.
 using stream_sink = std::function<int(std::string_view bytes)>;
@@ -132,7 +134,7 @@ class fast_import_stream final : public commit_writer {
   int64_t last_checkpoint_ms_ = 0;
   // What the revision commits add to the holdings: their revisions, and
   // page id -> the file each page's latest one wrote.
-  std::vector<uint32_t> added_revisions_;
+  std::vector<std::pair<uint32_t, uint32_t>> added_revisions_;  // revision, page
   std::unordered_map<uint32_t, std::string> written_paths_;
   // What the commits of the holdings' revisions left out of them (0: nothing).
   std::unordered_map<uint32_t, uint8_t> added_marks_;

@@ -20,6 +20,7 @@
 #include "mw_repo/import_transaction.h"
 #include "mw_repo/resume_checkpoints.h"
 #include "mw_repo/resume_state.h"
+#include "mw_repo/seen_hidden_record.h"
 #include "mw_repo/target_opening.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
@@ -77,7 +78,13 @@ int export_history(const mw_store_t &store, const char *root, const mw_export_se
                            failure) != 0)
     return -1;
   // A run killed after fast-import had finished may have left them.
-  if (prepared.up_to_date) return discard_checkpoints(root, target.branch_ref, failure);
+  if (prepared.up_to_date) {
+    if (settings.continues_branch &&
+        keep_seen_hidden_marks(root, target.branch_ref, prepared.continued, *prepared.plan,
+                               failure) != 0)
+      return -1;
+    return discard_checkpoints(root, target.branch_ref, failure);
+  }
   const continuation &continued = prepared.continued;
   history_plan &plan = *prepared.plan;
   // The command engine's commits are noted afterwards, from the same plan.

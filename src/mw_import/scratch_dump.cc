@@ -39,7 +39,11 @@ int read_to_scratch(const char *sql_path, const mw_import_options &options, scra
 void report_reading(const mw_store_t &store, const dump_reading &reading,
                     mw_export_report *report) {
   std::vector<std::string> ending = mw_dump_ending_warnings(reading, store);
-  if (std::string repeated = mw_repeated_rows_note(reading); !repeated.empty())
+  // Told of when the rows go into the history: a run that finds the
+  // branch up to date reads none in, and a nightly job would hear it
+  // every night.
+  if (std::string repeated = mw_repeated_rows_note(reading);
+      !repeated.empty() && !report->up_to_date)
     ending.push_back(std::move(repeated));
   report->warnings.insert(report->warnings.begin(), ending.begin(), ending.end());
   report->undecoded_texts = store.undecoded_texts;

@@ -31,5 +31,6 @@ int read_to_scratch(const char *sql_path, const mw_import_options &options, scra
                     mw_failure *failure);
 
 // The reading's figures of report: the dump's ending, undecoded texts,
-// unresolved users and comments.
+// unresolved users and comments, and (unless report says the branch is up
+// to date, so it is filled after the plan) rows the dump gave twice.
 void report_reading(const mw_store_t &store, const dump_reading &reading, mw_export_report *report);

@@ -19,6 +19,10 @@ inline constexpr uint8_t kLeftOutText = 1;
 inline constexpr uint8_t kLeftOutComment = 2;
 inline constexpr uint8_t kLeftOutUser = 4;
 inline constexpr uint8_t kMissingText = 8;
+// Fields the wiki hid after the revision's commit wrote them, once an
+// import has warned of it (so that no later one does again): kLeftOut*
+// bits shifted by this much. Kept only in the kept holdings.
+inline constexpr int kSeenHiddenShift = 4;
 
 // A page's file at the branch head.
 struct held_page {
@@ -29,6 +33,9 @@ struct held_page {
 struct branch_holdings {
   // The revision ids noted on the branch's commits, sorted, each once.
   std::vector<uint32_t> revisions;
+  // The page each of revisions was noted with, at the same index (0: not
+  // known); empty when nothing says.
+  std::vector<uint32_t> revision_pages;
   // Page id -> the file its latest noted commit wrote.
   std::unordered_map<uint32_t, held_page> pages;
   // Every file of the head's tree -> its blob id.

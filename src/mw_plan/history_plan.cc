@@ -111,14 +111,20 @@ void history_plan::choose_revisions() {
       }
       ++revisions_held_;
       // What the branch recorded before the wiki hid it stays recorded;
-      // a field its commit left out was never there.
-      if (settings_.hide_deleted && (hidden_fields(rev) & ~mark) != 0)
+      // a field its commit left out was never there, and one an import
+      // warned of already is no news.
+      const uint8_t hidden = hidden_fields(rev);
+      if (settings_.hide_deleted && (hidden & ~mark & ~(mark >> kSeenHiddenShift)) != 0) {
         hidden_since_.push_back(rev.rev_id);
+        seen_hidden_marks_.emplace_back(rev.rev_id,
+                                        static_cast<uint8_t>(mark | hidden << kSeenHiddenShift));
+      }
       continue;
     }
     kept_.push_back(static_cast<uint32_t>(i));
   }
   std::sort(hidden_since_.begin(), hidden_since_.end());
+  std::sort(seen_hidden_marks_.begin(), seen_hidden_marks_.end());
 }
 
 uint8_t history_plan::left_out(const mw_revision_t &rev) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "mw_plan/author_addresses.h"
@@ -201,6 +202,11 @@ class history_plan {
   // the dump shows hidden now, when hidden fields are left out, and that
   // the branch's commit wrote: the branch has them as they were. By id.
   const std::vector<uint32_t> &hidden_since() const { return hidden_since_; }
+  // The marks of hidden_since's revisions once this import has warned of
+  // them (kSeenHiddenShift), by id: what the holdings keep from now on.
+  const std::vector<std::pair<uint32_t, uint8_t>> &seen_hidden_marks() const {
+    return seen_hidden_marks_;
+  }
   // The files a continued branch moves and removes.
   const std::vector<moved_page> &moved_pages() const { return moved_; }
   const std::vector<removed_page> &removed_pages() const { return removed_; }
@@ -289,6 +295,7 @@ class history_plan {
   uint64_t revisions_held_ = 0;
   uint64_t texts_filled_in_ = 0;
   std::vector<uint32_t> hidden_since_;
+  std::vector<std::pair<uint32_t, uint8_t>> seen_hidden_marks_;
   std::vector<moved_page> moved_;
   std::vector<removed_page> removed_;
 };

@@ -166,6 +166,14 @@ std::string older_dump_difference(const std::string &recorded, const std::string
   return "";
 }
 
+std::string newest_revisions_compared(const std::string &recorded, const std::string &wanted) {
+  const std::string was = value_of(recorded, kNewestRevision),
+                    now = value_of(wanted, kNewestRevision);
+  return "its newest revision is of " + (now.empty() ? std::string("no known date") : now) +
+         ", and the dump last imported has revisions of " +
+         (was.empty() ? std::string("no recorded date") : was);
+}
+
 std::string import_record_of(const std::string &wiki_name, const plan_settings &settings,
                              const dump_dates &dates) {
   std::string record;

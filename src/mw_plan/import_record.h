@@ -76,6 +76,11 @@ std::string recorded_wiki(const std::string &record);
 // import's of 2024-03-05 00:00:00". A date either record lacks agrees.
 std::string older_dump_difference(const std::string &recorded, const std::string &wanted);
 
+// Both newest revision dates, whatever their order, in the words of
+// older_dump_difference: "its newest revision is of 2024-03-05 00:00:00,
+// and the dump last imported has revisions of 2024-03-05 00:00:00".
+std::string newest_revisions_compared(const std::string &recorded, const std::string &wanted);
+
 // The address rule a record names: ascii when it names none.
 address_rule recorded_address_rule(const std::string &record);
 

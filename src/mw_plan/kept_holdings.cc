@@ -102,6 +102,10 @@ std::string encode_kept_holdings(const kept_holdings &kept) {
     for (const auto &[rev, mark] : kept.marks)
       out += std::to_string(rev) + ' ' + std::to_string(mark) + '\n';
   }
+  if (!kept.revision_pages.empty() && kept.revision_pages.size() == kept.revisions.size()) {
+    out += "revision pages\n";
+    for (uint32_t page : kept.revision_pages) out += std::to_string(page) + '\n';
+  }
   const std::string digest = sha256_hex(out);
   out += std::string(kDigestKey) + digest + "\n";
   return out;
@@ -152,13 +156,22 @@ bool decode_kept_holdings(std::string_view bytes, kept_holdings *kept) {
     read.page_paths.emplace_hint(read.page_paths.end(), page, std::string(path));
   }
   size_t marks = 0;
-  if (!at.at_end() && (!at.literal("marks ") || !at.number(&marks, '\n'))) return false;
+  if (at.literal("marks ") && !at.number(&marks, '\n')) return false;
   for (size_t i = 0; i < marks; ++i) {
     uint32_t rev = 0;
     unsigned mark = 0;
     if (!at.number(&rev, ' ') || !at.number(&mark, '\n') || mark == 0 || mark > 0xff) return false;
     if (!read.marks.empty() && rev <= read.marks.rbegin()->first) return false;
     read.marks.emplace_hint(read.marks.end(), rev, static_cast<uint8_t>(mark));
+  }
+  if (!at.at_end()) {
+    if (!at.literal("revision pages\n")) return false;
+    read.revision_pages.reserve(read.revisions.size());
+    for (size_t i = 0; i < read.revisions.size(); ++i) {
+      uint32_t page = 0;
+      if (!at.number(&page, '\n')) return false;
+      read.revision_pages.push_back(page);
+    }
   }
   if (!at.at_end()) return false;
   *kept = std::move(read);

@@ -18,6 +18,9 @@ struct kept_holdings {
   std::vector<uint32_t> revisions;             // sorted, each once
   std::map<uint32_t, std::string> page_paths;  // page id -> its file's path
   std::map<uint32_t, uint8_t> marks;           // as branch_holdings::marks
+  // As branch_holdings::revision_pages: empty, or one per revision. Files
+  // of older builds lack it.
+  std::vector<uint32_t> revision_pages;
 };
 
 // Where the holdings of branch_ref live in the notes' tree:

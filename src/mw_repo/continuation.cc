@@ -9,6 +9,7 @@
 #include "mw_plan/history_plan.h"
 #include "mw_plan/import_record.h"
 #include "mw_plan/kept_holdings.h"
+#include "mw_plan/lacking_revisions.h"
 #include "mw_plan/recorded_authors.h"
 #include "mw_repo/holdings_reader.h"
 #include "mw_repo/import_record_reader.h"
@@ -84,6 +85,19 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
     out->warnings.push_back(
         "notes on " + std::to_string(ignored.size()) + " commit(s) no import made were ignored (" +
         named + "): such a commit changed more than one file, or a file that is no page file");
+  }
+  if (!settings.force) {
+    const lacking_revision lacking = find_lacking_revision(store, *holdings);
+    if (lacking.count != 0) {
+      *failure = failure_printf(
+          "Cannot import into %s: this dump lacks %llu revision(s) it holds of pages the dump "
+          "still has, newer than any the dump has of them (revision %u of page %u, %s); %s; an "
+          "older or cut dump would take such pages back: import a whole, newer dump, or give "
+          "--force to import this one all the same",
+          root, static_cast<unsigned long long>(lacking.count), lacking.revision, lacking.page,
+          lacking.title.c_str(), newest_revisions_compared(recorded, out->record).c_str());
+      return -1;
+    }
   }
   out->holdings_base = holdings;
   if (!holdings->revisions.empty()) out->holdings = std::move(holdings);

@@ -45,8 +45,9 @@ struct continuation {
 
 // For the import of store into branch_ref of the repository at root
 // (opened). Refuses, unless settings.force, a branch whose record names
-// another wiki or other options, or a dump older than the one it recorded:
-// -1 with the reason in *failure, naming root.
+// another wiki or other options, a dump older than the one it recorded, or
+// one whose history of a page ends before a revision the branch holds of
+// it (find_lacking_revision): -1 with the reason in *failure, naming root.
 // 0, or -1 with git's message. Allocation failure throws std::bad_alloc.
 int prepare_continuation(const char *root, const std::string &branch_ref, const mw_store_t &store,
                          const mw_export_settings &settings, continuation *out,

@@ -227,5 +227,15 @@ int read_branch_holdings(const char *root, const std::string &head, const std::s
                         claimed.end(), std::back_inserter(kept));
     holdings->revisions = std::move(kept);
   }
+  // The newest noted commit of a revision names its page.
+  std::unordered_map<uint32_t, uint32_t> page_of;
+  for (const noted_commit &commit : commits)
+    if (commit.revision != 0 && not_imported.count(commit.id) == 0)
+      page_of.emplace(commit.revision, commit.page);
+  holdings->revision_pages.reserve(holdings->revisions.size());
+  for (uint32_t rev : holdings->revisions) {
+    auto found = page_of.find(rev);
+    holdings->revision_pages.push_back(found != page_of.end() ? found->second : 0);
+  }
   return 0;
 }

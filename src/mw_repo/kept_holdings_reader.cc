@@ -58,6 +58,9 @@ int read_kept_holdings(const char *root, const std::string &branch_ref, const st
   // not written by an import, and the history decides.
   for (const auto &[page, path] : kept.page_paths)
     if (!names_page_file(path, extension)) return 0;
+  // Written by an older build, which kept no revision's page: the history
+  // says, once, and the next import keeps it.
+  if (!kept.revisions.empty() && kept.revision_pages.size() != kept.revisions.size()) return 0;
 
   std::unordered_map<std::string, tree_entry> tree;
   if (list_tree(root, head, &tree, failure) != 0) return -1;
@@ -65,6 +68,7 @@ int read_kept_holdings(const char *root, const std::string &branch_ref, const st
   read.files.reserve(tree.size());
   for (auto &[path, entry] : tree) read.files.emplace(path, std::move(entry.id));
   read.revisions = std::move(kept.revisions);
+  read.revision_pages = std::move(kept.revision_pages);
   read.marks.insert(kept.marks.begin(), kept.marks.end());
   read.pages.reserve(kept.page_paths.size());
   for (auto &[page, path] : kept.page_paths) {

@@ -18,6 +18,7 @@ kept_holdings sample() {
   kept.head = std::string(40, 'a');
   kept.notes_parent = std::string(40, 'b');
   kept.revisions = {1, 2, 7, 1000, 4000000000u};
+  kept.revision_pages = {1, 1, 4, 0, 300};
   kept.page_paths = {{1, "Main_Page.wiki"},
                      {4, "Talk/a b.wiki"},
                      // Bytes a line-based reader would split at.
@@ -32,6 +33,7 @@ void expect_same(const kept_holdings &a, const kept_holdings &b) {
   EXPECT_EQ(a.revisions, b.revisions);
   EXPECT_EQ(a.page_paths, b.page_paths);
   EXPECT_EQ(a.marks, b.marks);
+  EXPECT_EQ(a.revision_pages, b.revision_pages);
 }
 
 TEST(KeptHoldings, ReadsBackWhatWasWritten) {
@@ -48,6 +50,14 @@ TEST(KeptHoldings, ReadsBackWhatWasWritten) {
       [] {
         kept_holdings k = sample();
         k.marks = {{2, kLeftOutText | kLeftOutUser}, {1000, kMissingText}};
+        return k;
+      }(),
+      // Written by a build that kept no revision's page: read as it is,
+      // and the reader knows to ask the history.
+      [] {
+        kept_holdings k = sample();
+        k.revision_pages.clear();
+        k.marks = {{7, kMissingText}};
         return k;
       }(),
       // A branch whose notes name no revision yet.
@@ -118,6 +128,8 @@ TEST(KeptHoldings, RefusesAMalformedBodyWithAMatchingDigest) {
       {"a head that is no object id", "head aaaa", "head zzzz"},
       {"more revisions than listed", "revisions 5", "revisions 6"},
       {"a revision listed twice", "revisions 5\n1\n1\n", "revisions 5\n1\n0\n"},
+      {"fewer revision pages than revisions", "revision pages\n1\n", "revision pages\n"},
+      {"revision pages under no heading", "revision pages\n", ""},
   };
   for (const bad_case &c : cases) {
     std::string changed = body;

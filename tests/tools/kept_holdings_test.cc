@@ -60,6 +60,7 @@ both_readings read_both(const std::string &repo) {
 
 void expect_same_holdings(const branch_holdings &a, const branch_holdings &b) {
   EXPECT_EQ(a.revisions, b.revisions);
+  EXPECT_EQ(a.revision_pages, b.revision_pages);
   EXPECT_EQ(a.files, b.files);
   ASSERT_EQ(a.pages.size(), b.pages.size());
   for (const auto &[page, held] : b.pages) {
@@ -183,6 +184,34 @@ TEST(KeptHoldings, TrustedOnlyForTheStateTheyDescribeAndAlwaysTheHistorysOwn) {
          return repo;
        },
        false},
+      // The history knows each revision's page; such a file does not.
+      {"a kept file of a build that kept no revision's page",
+       [](const TempDir &, const std::string &repo) {
+         rewrite_kept_file(repo, [](const std::string &s) {
+           kept_holdings kept;
+           EXPECT_TRUE(decode_kept_holdings(s, &kept));
+           EXPECT_FALSE(kept.revision_pages.empty());
+           kept.revision_pages.clear();
+           return encode_kept_holdings(kept);
+         });
+         return repo;
+       },
+       false},
+      // Nothing new but a revision hidden: a notes commit of its own keeps
+      // that it was told of.
+      {"an up-to-date import that warned of a revision hidden since",
+       [](const TempDir &dir, const std::string &repo) {
+         std::string sql = testing_support::read_file(fixture("later.sql"));
+         const std::string hidden = "(2,2,2,'edit 2','Bob','20240102000000',1)";
+         sql.replace(sql.find(hidden), hidden.size(), "(2,2,2,'edit 2','Bob','20240102000000',0)");
+         testing_support::write_file(dir / "shown.sql", sql);
+         import_ok(dir / "shown.sql", repo);
+         const std::string notes = line_of(repo, {"rev-parse", "refs/notes/tessel"});
+         import_ok(fixture("later.sql"), repo);
+         EXPECT_NE(line_of(repo, {"rev-parse", "refs/notes/tessel"}), notes);
+         return repo;
+       },
+       true},
       {"the kept file rewritten unchanged (control)",
        [](const TempDir &, const std::string &repo) {
          rewrite_kept_file(repo, [](std::string s) { return s; });

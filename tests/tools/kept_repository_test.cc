@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_support.h"
@@ -50,19 +51,72 @@ std::string cut_between_statements(const std::string &dir, bool with_header) {
   return path;
 }
 
-// A one-page export of the wiki whose newest revision is of the given day.
-std::string export_of(const std::string &path, int revisions) {
+struct exported_page {
+  int id;
+  const char *title;
+  std::vector<int> revisions;  // revision i is of 2024-0i-01
+};
+
+// An export of the wiki holding pages, each with its revisions.
+std::string export_pages(const std::string &path, const std::vector<exported_page> &pages) {
   std::string xml =
       "<mediawiki xmlns=\"http://www.mediawiki.org/xml/export-0.11/\" version=\"0.11\">\n"
       "  <siteinfo><dbname>xmlwiki</dbname><base>http://example.org/wiki/Main</base>"
-      "</siteinfo>\n  <page><title>Home</title><ns>0</ns><id>1</id>\n";
-  for (int i = 1; i <= revisions; ++i)
-    xml += "    <revision><id>" + std::to_string(i) + "</id><timestamp>2024-0" + std::to_string(i) +
-           "-01T00:00:00Z</timestamp><contributor><username>Ann</username>"
-           "</contributor><comment>edit " +
-           std::to_string(i) + "</comment><text xml:space=\"preserve\">Text " + std::to_string(i) +
-           "</text></revision>\n";
-  write_file(path, xml + "  </page>\n</mediawiki>\n");
+      "</siteinfo>\n";
+  for (const exported_page &page : pages) {
+    xml += "  <page><title>" + std::string(page.title) + "</title><ns>0</ns><id>" +
+           std::to_string(page.id) + "</id>\n";
+    for (int i : page.revisions)
+      xml += "    <revision><id>" + std::to_string(i) + "</id><timestamp>2024-0" +
+             std::to_string(i) +
+             "-01T00:00:00Z</timestamp><contributor><username>Ann</username>"
+             "</contributor><comment>edit " +
+             std::to_string(i) + "</comment><text xml:space=\"preserve\">Text " +
+             std::to_string(i) + "</text></revision>\n";
+    xml += "  </page>\n";
+  }
+  write_file(path, xml + "</mediawiki>\n");
+  return path;
+}
+
+// A one-page export of the wiki with revisions 1 to n.
+std::string export_of(const std::string &path, int revisions) {
+  std::vector<int> ids;
+  for (int i = 1; i <= revisions; ++i) ids.push_back(i);
+  return export_pages(path, {{1, "Home", ids}});
+}
+
+// The fixture with every line that starts with one of gone dropped, and
+// each of replaced's first strings turned into its second.
+std::string edited(const std::string &name, const std::string &path,
+                   const std::vector<std::string> &gone,
+                   const std::vector<std::pair<std::string, std::string>> &replaced = {}) {
+  const std::string sql = read_file(fixture(name));
+  std::string out;
+  for (size_t at = 0; at < sql.size();) {
+    size_t end = sql.find('\n', at);
+    end = end == std::string::npos ? sql.size() : end + 1;
+    const std::string line = sql.substr(at, end - at);
+    at = end;
+    bool dropped = false;
+    for (const std::string &start : gone) dropped = dropped || line.rfind(start, 0) == 0;
+    if (!dropped) out += line;
+  }
+  for (const auto &[from, to] : replaced) {
+    const size_t at = out.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) out.replace(at, from.size(), to);
+  }
+  write_file(path, out);
+  return path;
+}
+
+// early.sql with its page and revision rows given twice, as a backup that
+// holds its database twice has them.
+std::string dumped_twice(const std::string &path) {
+  const std::string sql = read_file(fixture("early.sql"));
+  const size_t begin = sql.find("CREATE TABLE `page`"), end = sql.find("\n-- Dump completed");
+  write_file(path, sql.substr(0, end) + "\n" + sql.substr(begin, end - begin) + sql.substr(end));
   return path;
 }
 
@@ -113,6 +167,39 @@ TEST(KeptRepository, MisusesAreRefusedBeforeAnythingIsWrittenAndTheDryRunSaysThe
          return cut_between_statements(dir, false);
        },
        {"looks incomplete", "the texts of 7 revision(s) are not in it", "--allow-incomplete"}},
+      {"an SQL dump that lacks the newest revision of a page it still has",
+       [](const std::string &dir) {
+         import_ok({fixture("later.sql"), dir + "/wiki"});
+         return edited("later.sql", dir + "/lacking.sql", {"(10,1,10,"});
+       },
+       {"lacks 1 revision(s) it holds of pages the dump still has", "(revision 10 of page 1, Home)",
+        "its newest revision is of 2024-03-05 00:00:00, and the dump last imported has "
+        "revisions of 2024-03-05 00:00:00",
+        "--force"}},
+      // A note added by hand: the holdings come out of the history.
+      {"an SQL dump that lacks a page's newest revision, the holdings read from the notes",
+       [](const std::string &dir) {
+         import_ok({fixture("later.sql"), dir + "/wiki"});
+         git_out(dir + "/wiki", {"-c", "user.name=U", "-c", "user.email=u@example.org", "notes",
+                                 "--ref=tessel", "append", "-m", "checked", "HEAD"});
+         return edited("later.sql", dir + "/lacking.sql", {"(12,4,12,"},
+                       {{"(11,8,11,'edit 11','Dee','20240304000000',0),",
+                         "(11,8,11,'edit 11','Dee','20240306000000',0);"}});
+       },
+       {"lacks 1 revision(s)", "(revision 12 of page 4, Homepage)",
+        "its newest revision is of 2024-03-06 00:00:00, and the dump last imported has "
+        "revisions of 2024-03-05 00:00:00",
+        "--force"}},
+      {"an XML export that lacks the newest revisions of a page it still has",
+       [](const std::string &dir) {
+         import_ok({export_pages(dir + "/whole.xml", {{1, "Home", {1, 2, 3}}, {2, "Other", {4}}}),
+                    dir + "/wiki"});
+         return export_pages(dir + "/lacking.xml", {{1, "Home", {1}}, {2, "Other", {4}}});
+       },
+       {"lacks 2 revision(s)", "(revision 2 of page 1, Home)",
+        "its newest revision is of 2024-04-01 00:00:00, and the dump last imported has "
+        "revisions of 2024-04-01 00:00:00",
+        "--force"}},
   };
   for (const refusal_case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,6 +347,118 @@ TEST(KeptRepository, TheDryRunChecksWhatTheImportChecks) {
   // Talk:Home's one text, 560 bytes.
   EXPECT_TRUE(contains(main_only.out, "  revisions:   1\n"));
   EXPECT_TRUE(contains(main_only.out, "  texts:       560 B"));
+}
+
+// What the wiki does itself is taken: a page deleted takes its revisions
+// along, and a page deleted and restored in part loses revisions from the
+// middle of its history; a revision merged into another page's history is
+// still in the dump. And --force takes what is refused.
+TEST(KeptRepository, RevisionsTheWikiDeletedAreNoOlderDump) {
+  struct taken_case {
+    const char *name;
+    std::vector<std::string> gone;  // lines of later.sql the dump lacks
+    std::vector<std::pair<std::string, std::string>> replaced;
+    std::vector<std::string> options;
+    std::string told;
+  };
+  const taken_case cases[] = {
+      {"a page deleted with its revision",
+       {"(9,7,9,"},
+       {{"(7,0,'Old_Title',9),", ""}},
+       {},
+       "Old_Title.wiki (page 7)"},
+      {"a revision from the middle of a page's history", {"(6,1,6,"}, {}, {}, "is up to date"},
+      {"a page's newest revision found under another page (histories merged)",
+       {},
+       {{"(10,1,10,", "(10,2,10,"}},
+       {},
+       "is up to date"},
+      {"the newest revision of a page, given --force",
+       {"(10,1,10,"},
+       {},
+       {"--force"},
+       "is up to date"},
+  };
+  for (const taken_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string repo = dir / "wiki";
+    ASSERT_NO_FATAL_FAILURE(import_ok({fixture("later.sql"), repo}));
+    const std::string dump = edited("later.sql", dir / "newer.sql", c.gone, c.replaced);
+    std::vector<std::string> args = {"import", "--progress=none"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(dump);
+    args.push_back(repo);
+    const auto r = run_tool(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, c.told));
+  }
+}
+
+// A nightly job: each step's dump imported with no terminal, after its dry
+// run. Steps marked quiet print the up-to-date line and nothing else; the
+// others name their news, the dry run as the import does, and only once.
+TEST(KeptRepository, ANightlyJobHearsOnlyWhatChanged) {
+  struct step {
+    std::string dump;
+    bool quiet;                     // up to date, and nothing else said
+    const char *warning = nullptr;  // what the import and its dry run both warn
+  };
+  struct sequence {
+    const char *name;
+    std::function<std::vector<step>(const std::string &dir)> steps;
+  };
+  const char *hidden = "revisions hidden on the wiki since they were imported: 1 (revision 2)";
+  const char *twice = "rows given twice alike, read once: 6 pages, 7 revisions";
+  const sequence sequences[] = {
+      {"the same dump, a newer one that hides an imported revision, the same again",
+       [&](const std::string &) {
+         return std::vector<step>{{fixture("early.sql"), false},
+                                  {fixture("early.sql"), true},
+                                  {fixture("later.sql"), false, hidden},
+                                  {fixture("later.sql"), true}};
+       }},
+      {"a revision hidden with nothing else new",
+       [&](const std::string &dir) {
+         const std::string shown = edited("later.sql", dir + "/shown.sql", {},
+                                          {{"(2,2,2,'edit 2','Bob','20240102000000',1)",
+                                            "(2,2,2,'edit 2','Bob','20240102000000',0)"}});
+         return std::vector<step>{{shown, false},
+                                  {fixture("later.sql"), false, hidden},
+                                  {fixture("later.sql"), true},
+                                  {shown, true}};
+       }},
+      {"a dump that holds its database twice",
+       [&](const std::string &dir) {
+         const std::string dump = dumped_twice(dir + "/twice.sql");
+         return std::vector<step>{{dump, false, twice}, {dump, true}};
+       }},
+  };
+  for (const sequence &s : sequences) {
+    SCOPED_TRACE(s.name);
+    TempDir dir;
+    const std::string repo = dir / "wiki";
+    std::vector<step> steps;
+    ASSERT_NO_FATAL_FAILURE(steps = s.steps(dir.path()));
+    for (size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i + 1));
+      const auto dry = run_tool({"import", "--dry-run", steps[i].dump, repo});
+      const auto r = run_tool({"import", "--progress=none", steps[i].dump, repo});
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(dry.exit_code, 0) << dry.err;
+      if (steps[i].quiet) {
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.out.rfind(repo + " is up to date with " + steps[i].dump + ": its ", 0) == 0)
+            << r.out;
+        EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+        EXPECT_EQ(dry.err, "");
+        EXPECT_FALSE(contains(dry.out, "warning"));
+      } else if (steps[i].warning != nullptr) {
+        EXPECT_TRUE(contains(r.out + r.err, steps[i].warning));
+        EXPECT_TRUE(contains(dry.out + dry.err, steps[i].warning));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -86,6 +86,8 @@ int run_dry_run(const invocation &what, const mw_export_settings &settings) {
   }
 
   const mw_export_report &report = result.report;
+  // As the import would warn.
+  for (const std::string &w : report.warnings) print_warning(w);
   std::string s = "Dry run: importing " + printable_text(dump_name(what)) + " into " +
                   printable_text(what.wiki_dir) + " would write\n";
   s += "  pages:       " + format_count(report.pages) + "\n";
