@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mw_plan/kept_holdings.h"
 #include "support/test_support.h"
 #include "tools/tool_runs.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 using testing_support::git_out;
 using testing_support::read_file;
+using testing_support::run_command_with_input;
 using testing_support::TempDir;
 using testing_support::write_file;
 
@@ -64,6 +66,81 @@ std::string export_of(const std::string &path, int revisions) {
            "</text></revision>\n";
   write_file(path, xml + "  </page>\n</mediawiki>\n");
   return path;
+}
+
+std::string first_line(const std::string &text) { return text.substr(0, text.find('\n')); }
+
+// The lines of text that do not start with any of prefixes.
+std::string without_lines(const std::string &text, const std::vector<std::string> &prefixes) {
+  std::string kept;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(at, end - at);
+    at = end;
+    bool dropped = false;
+    for (const std::string &prefix : prefixes) dropped = dropped || line.starts_with(prefix);
+    if (!dropped) kept += line;
+  }
+  return kept;
+}
+
+// Brings the notes of a repository today's build wrote to what a build
+// from before the notes said what a commit left out and which page an
+// "Initialize" commit is of: those lines and notes go, the record loses
+// the dump's dates, and the kept holdings (kept only when keep_holdings)
+// lose the "Initialize" files and the marks. The notes commit is replaced
+// by one of the same parent, so the holdings still describe the branch.
+void make_older(const std::string &repo, bool keep_holdings) {
+  const std::string git_dir = first_line(git_out(repo, {"rev-parse", "--absolute-git-dir"}));
+  const std::vector<std::string> env = {"GIT_INDEX_FILE=" + git_dir + "/older-index"};
+  git_out(repo, {"read-tree", "refs/notes/tessel"}, env);
+  const auto put = [&](const std::string &path, const std::string &content) {
+    const auto blob =
+        run_command_with_input({"git", "-C", repo, "hash-object", "-w", "--stdin"}, &content);
+    ASSERT_EQ(blob.exit_code, 0);
+    git_out(repo, {"update-index", "--cacheinfo", "100644," + first_line(blob.out) + "," + path},
+            env);
+  };
+  std::vector<uint32_t> initialized;
+  std::string holdings_path;
+  const std::string listing = git_out(repo, {"ls-tree", "-r", "refs/notes/tessel"});
+  for (size_t at = 0; at < listing.size();) {
+    const size_t end = listing.find('\n', at);
+    const std::string entry = listing.substr(at, end - at);
+    at = end + 1;
+    const std::string id = entry.substr(12, entry.find('\t') - 12);
+    const std::string path = entry.substr(entry.find('\t') + 1);
+    const std::string content = git_out(repo, {"cat-file", "blob", id});
+    if (path.starts_with("tessel-holdings/")) {
+      holdings_path = path;
+    } else if (path.starts_with("tessel/")) {
+      put(path, without_lines(content, {"newest revision: ", "dump completed: "}));
+    } else if (!contains(content, "mediawiki-revision: ")) {
+      initialized.push_back(static_cast<uint32_t>(std::stoul(content.substr(16))));
+      git_out(repo, {"update-index", "--force-remove", path}, env);
+    } else {
+      put(path, without_lines(content, {"mediawiki-hidden:"}));
+    }
+  }
+  ASSERT_FALSE(holdings_path.empty());
+  if (keep_holdings) {
+    kept_holdings kept;
+    ASSERT_TRUE(decode_kept_holdings(
+        git_out(repo, {"cat-file", "blob", "refs/notes/tessel:" + holdings_path}), &kept));
+    for (uint32_t page : initialized) kept.page_paths.erase(page);
+    kept.marks.clear();
+    put(holdings_path, encode_kept_holdings(kept));
+  } else {
+    git_out(repo, {"update-index", "--force-remove", holdings_path}, env);
+  }
+  const std::string tree = first_line(git_out(repo, {"write-tree"}, env));
+  std::vector<std::string> args = {"commit-tree", tree, "-m", "Notes added by tessel"};
+  const auto parent = testing_support::run_command(
+      {"git", "-C", repo, "rev-parse", "--verify", "-q", "refs/notes/tessel^"});
+  if (parent.exit_code == 0) args.insert(args.end(), {"-p", first_line(parent.out)});
+  git_out(repo, {"update-ref", "refs/notes/tessel", first_line(git_out(repo, args))});
+  std::remove((git_dir + "/older-index").c_str());
 }
 
 // Each case: the repository as it stands, then an import that is refused
@@ -226,6 +303,145 @@ TEST(KeptRepository, PagesWithoutRevisionsRenamedOrDeletedEndAsAFreshImport) {
   // No second "Initialize" commit for the renamed page.
   EXPECT_EQ(git_out(repo, {"log", "--format=%s", "--grep=^Initialize Lonely"}),
             "Initialize Lonely\n");
+}
+
+// A repository an older build wrote, with its kept holdings or without
+// (someone committed on top since, say).
+struct older_case {
+  const char *name;
+  bool keep_holdings;
+};
+constexpr older_case kOlderRepositories[] = {{"with its kept holdings", true},
+                                             {"read from its history", false}};
+
+std::string up_to_date(const std::string &repo, const std::string &dump, int revisions) {
+  return repo + " is up to date with " + dump + ": its " + std::to_string(revisions) +
+         " revisions are in the history already\n";
+}
+
+// Its notes do not say which fields its commits left out: the same dump
+// again, which hides a revision, says it is up to date and nothing else.
+TEST(KeptRepository, AnOlderBuildsRepositoryTakesTheSameDumpWithoutAWarning) {
+  for (const older_case &c : kOlderRepositories) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string repo = dir / "wiki";
+    ASSERT_NO_FATAL_FAILURE(import_ok({fixture("later.sql"), repo}));
+    ASSERT_NO_FATAL_FAILURE(make_older(repo, c.keep_holdings));
+    const auto dry = run_tool({"import", "--dry-run", fixture("later.sql"), repo});
+    EXPECT_EQ(dry.exit_code, 0);
+    EXPECT_FALSE(contains(dry.out + dry.err, "hidden on the wiki since"));
+    const auto r = run_tool({"import", fixture("later.sql"), repo});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, up_to_date(repo, fixture("later.sql"), 10));
+  }
+}
+
+// What cannot be known is said of no revision, and stays unsaid after the
+// first update; a revision hidden after that is warned of.
+TEST(KeptRepository, AnOlderBuildsRepositoryWarnsOfWhatIsHiddenAfterItsFirstUpdate) {
+  TempDir dir;
+  const std::string repo = dir / "wiki";
+  ASSERT_NO_FATAL_FAILURE(import_ok({fixture("early.sql"), repo}));
+  ASSERT_NO_FATAL_FAILURE(make_older(repo, true));
+  const auto first = run_tool({"import", fixture("later.sql"), repo});
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_FALSE(contains(first.out + first.err, "hidden on the wiki since"));
+  // Revision 5's comment hidden since.
+  std::string sql = read_file(fixture("later.sql"));
+  const std::string row = "(5,5,5,'edit 5','Bob','20240105000000',0)";
+  ASSERT_NE(sql.find(row), std::string::npos);
+  sql.replace(sql.find(row), row.size(), "(5,5,5,'edit 5','Bob','20240105000000',2)");
+  write_file(dir / "hidden_later.sql", sql);
+  const auto second = run_tool({"import", dir / "hidden_later.sql", repo});
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_TRUE(contains(second.out + second.err,
+                       "revisions hidden on the wiki since they were imported: 1 (revision 5)"));
+}
+
+// Its "Initialize" commits have no notes: pages that only ever had one,
+// renamed or deleted on the wiki, end as a fresh import of the newer dump
+// has them, as does a page whose title stayed; then it is up to date.
+TEST(KeptRepository, AnOlderBuildsPagesWithoutRevisionsEndAsAFreshImport) {
+  struct dumps {
+    const char *first, *newer;
+    int revisions;
+    std::vector<std::string> removed;
+  };
+  const dumps updates[] = {
+      {"no_revisions_early.sql", "no_revisions_later.sql", 2, {"Lonely.wiki", "Gone.wiki"}},
+      {"early.sql", "later.sql", 10, {"Doomed.wiki (page 3)"}},
+  };
+  for (const older_case &c : kOlderRepositories) {
+    for (const dumps &d : updates) {
+      SCOPED_TRACE(std::string(c.name) + ", " + d.newer);
+      TempDir dir;
+      const std::string repo = dir / "wiki", fresh = dir / "fresh";
+      ASSERT_NO_FATAL_FAILURE(import_ok({fixture(d.first), repo}));
+      ASSERT_NO_FATAL_FAILURE(make_older(repo, c.keep_holdings));
+      std::string summary;
+      ASSERT_NO_FATAL_FAILURE(import_ok({fixture(d.newer), repo}, &summary));
+      ASSERT_NO_FATAL_FAILURE(import_ok({fixture(d.newer), fresh}));
+      EXPECT_EQ(tree_of(repo), tree_of(fresh));
+      EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), "");
+      for (const std::string &file : d.removed) EXPECT_TRUE(contains(summary, "    " + file));
+      const auto again = run_tool({"import", fixture(d.newer), repo});
+      EXPECT_EQ(again.exit_code, 0);
+      EXPECT_EQ(again.err, "");
+      EXPECT_EQ(again.out, up_to_date(repo, fixture(d.newer), d.revisions));
+    }
+  }
+}
+
+// Only a file tessel's own "Initialize" commit wrote, and nobody touched
+// since, is taken for one: each of these stays where it is.
+TEST(KeptRepository, AnOlderBuildsUpdateLeavesFilesItDidNotWrite) {
+  TempDir dir;
+  const std::string repo = dir / "wiki";
+  ASSERT_NO_FATAL_FAILURE(import_ok({fixture("no_revisions_early.sql"), repo}));
+  ASSERT_NO_FATAL_FAILURE(make_older(repo, true));
+  const std::vector<std::string> tessel = {
+      "GIT_AUTHOR_NAME=MediaWiki Importer", "GIT_AUTHOR_EMAIL=importer@wiki.invalid",
+      "GIT_COMMITTER_NAME=MediaWiki Importer", "GIT_COMMITTER_EMAIL=importer@wiki.invalid"};
+  const std::vector<std::string> someone = {
+      "GIT_AUTHOR_NAME=Someone", "GIT_AUTHOR_EMAIL=someone@example.org",
+      "GIT_COMMITTER_NAME=Someone", "GIT_COMMITTER_EMAIL=someone@example.org"};
+  struct commit_step {
+    std::vector<std::string> who;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string message;
+  };
+  const commit_step steps[] = {
+      {someone, {{"Stranger.wiki", ""}}, "Initialize Stranger"},
+      {tessel, {{"Pair.wiki", ""}, {"Pair_Two.wiki", ""}}, "Initialize Pair"},
+      {tessel, {{"Elsewhere.wiki", ""}}, "Initialize Other"},
+      {tessel, {{"Longer.wiki", ""}}, "Initialize Longer\n\nand more"},
+      {tessel, {{"Written.wiki", "text"}}, "Initialize Written"},
+      {tessel, {{"notes.txt", ""}}, "Initialize notes.txt"},
+      {tessel, {{"Edited.wiki", ""}}, "Initialize Edited"},
+      {someone, {{"Edited.wiki", "by hand"}}, "Edited by hand"},
+      {tessel, {{"Restored.wiki", ""}}, "Initialize Restored"},
+      {someone, {{"Restored.wiki", "by hand"}}, "Restored: edit"},
+      {someone, {{"Restored.wiki", ""}}, "Restored: emptied"},
+  };
+  for (const commit_step &step : steps) {
+    for (const auto &[path, content] : step.files) {
+      write_file(repo + "/" + path, content);
+      git_out(repo, {"add", path});
+    }
+    git_out(repo, {"commit", "-q", "-m", step.message}, step.who);
+  }
+  std::string summary;
+  ASSERT_NO_FATAL_FAILURE(import_ok({fixture("no_revisions_later.sql"), repo}, &summary));
+  const std::string files = git_out(repo, {"ls-tree", "--name-only", "HEAD"});
+  for (const char *stays : {"Stranger.wiki", "Pair.wiki", "Pair_Two.wiki", "Elsewhere.wiki",
+                            "Longer.wiki", "Written.wiki", "notes.txt", "Edited.wiki",
+                            "Restored.wiki", "Home.wiki", "Lonely_Renamed.wiki"})
+    EXPECT_TRUE(contains(files, std::string(stays) + "\n")) << stays;
+  // tessel's own, among them, go.
+  EXPECT_FALSE(contains(files, "Lonely.wiki\n"));
+  EXPECT_FALSE(contains(files, "Gone.wiki\n"));
 }
 
 // The dry run goes the import's way: a page file changed by hand is
