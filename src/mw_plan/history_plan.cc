@@ -15,7 +15,6 @@
 namespace {
 
 constexpr char kUnknownPage[] = "Unknown_Page";
-constexpr char kHiddenComment[] = "(edit summary removed)\n";
 
 // git refuses a message it cleans to nothing, so an empty or blank comment
 // gives way to the title and revision. A comment ends at its first NUL,
@@ -465,7 +464,7 @@ bool history_plan::next_revision(planned_commit &out) {
   }
   out.date = git_date_seconds(mw_store_timestamp(&store_, rev).text);
   out.message = hide && (rev.deleted & kDeletedComment) != 0
-                    ? std::string(kHiddenComment)
+                    ? std::string(kHiddenCommentSubject) + "\n"
                     : git_utf8_fixup(revision_message(store_, rev, title));
   out.page_id = rev.page_id;
   out.rev_id = rev.rev_id;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "mw_git/fast_import_stream.h"
 #include "mw_git/git_command.h"
 #include "mw_git/git_steps.h"
 #include "mw_plan/git_identity.h"
@@ -83,13 +84,19 @@ int find_initialize_commits(const char *root, const std::string &head,
   return 0;
 }
 
-// Keeps of commits those that added exactly one file, empty, a page file
-// with extension, and changed nothing else; sets their path.
-int keep_single_empty_additions(const char *root, const std::string &extension,
-                                std::vector<initialize_commit> *commits, mw_failure *failure) {
-  if (commits->empty()) return 0;
+// A file a commit changed, as git diff-tree --raw gives it.
+struct file_change_seen {
+  std::string status, mode, old_blob, new_blob, path;
+};
+
+// What each of ids changed, by commit id; a commit that changed nothing
+// is absent.
+int changes_of(const char *root, const std::vector<const std::string *> &ids,
+               std::unordered_map<std::string, std::vector<file_change_seen>> *changes,
+               mw_failure *failure) {
+  if (ids.empty()) return 0;
   std::string request;
-  for (const initialize_commit &commit : *commits) request += commit.id + "\n";
+  for (const std::string *id : ids) request += *id + "\n";
   git_invocation what;
   std::string out;
   what.args = git_args_in(
@@ -97,8 +104,8 @@ int keep_single_empty_additions(const char *root, const std::string &extension,
   what.input = &request;
   what.output = &out;
   if (run_git(what, failure) != 0) return -1;
-  // "<commit>\0" then ":<modes> <ids> <status>\0<path>\0" for each change.
-  std::unordered_map<std::string, std::vector<std::string>> added;  // "" for any other change
+  // "<commit>\0" then ":<old mode> <new mode> <old id> <new id> <status>\0<path>\0"
+  // for each change.
   std::string commit;
   std::string_view rest(out);
   while (!rest.empty()) {
@@ -107,26 +114,89 @@ int keep_single_empty_additions(const char *root, const std::string &extension,
       commit = std::string(token);
       continue;
     }
-    const std::string path(next_field(&rest));
-    // ":000000 100644 <zero id> <blob id> A"
-    std::vector<std::string_view> parts;
+    std::vector<std::string> parts;
     for (std::string_view fields = token.substr(1); !fields.empty();) {
       const size_t cut = fields.find(' ');
-      parts.push_back(fields.substr(0, cut));
+      parts.emplace_back(fields.substr(0, cut));
       fields.remove_prefix(cut == std::string_view::npos ? fields.size() : cut + 1);
     }
-    const bool wanted = parts.size() == 5 && parts[1] == "100644" && is_empty_blob(parts[3]) &&
-                        parts[4] == "A" && names_page_file(path, extension);
-    added[commit].push_back(wanted ? path : "");
+    parts.resize(5);
+    (*changes)[commit].push_back(
+        {parts[4], parts[1], parts[2], parts[3], std::string(next_field(&rest))});
   }
+  return 0;
+}
+
+// Keeps of commits those that added exactly one file, empty, a page file
+// with extension, and changed nothing else; sets their path.
+int keep_single_empty_additions(const char *root, const std::string &extension,
+                                std::vector<initialize_commit> *commits, mw_failure *failure) {
+  std::vector<const std::string *> ids;
+  for (const initialize_commit &commit : *commits) ids.push_back(&commit.id);
+  std::unordered_map<std::string, std::vector<file_change_seen>> changes;
+  if (changes_of(root, ids, &changes, failure) != 0) return -1;
   std::vector<initialize_commit> kept;
   for (initialize_commit &c : *commits) {
-    auto it = added.find(c.id);
-    if (it == added.end() || it->second.size() != 1 || it->second[0].empty()) continue;
-    c.path = it->second[0];
+    auto it = changes.find(c.id);
+    if (it == changes.end() || it->second.size() != 1) continue;
+    const file_change_seen &added = it->second[0];
+    if (added.status != "A" || added.mode != "100644" || !is_empty_blob(added.new_blob) ||
+        !names_page_file(added.path, extension))
+      continue;
+    c.path = added.path;
     kept.push_back(std::move(c));
   }
   *commits = std::move(kept);
+  return 0;
+}
+
+// Whether a commit wrote a text of its own: added or changed a file to
+// bytes that are not those of a file it removed (a move).
+bool writes_own_text(const std::vector<file_change_seen> &changes) {
+  std::unordered_set<std::string> moved;
+  for (const file_change_seen &c : changes)
+    if (c.status == "D") moved.insert(c.old_blob);
+  for (const file_change_seen &c : changes)
+    if ((c.status == "A" || c.status == "M") && moved.count(c.new_blob) == 0) return true;
+  return false;
+}
+
+// The newest commit along head noted with each of wanted: its id, author
+// name and subject.
+struct noted_revision_commit {
+  std::string id, author, subject;
+};
+int find_revision_commits(const char *root, const std::string &head,
+                          const std::unordered_set<uint32_t> &wanted,
+                          std::unordered_map<uint32_t, noted_revision_commit> *found,
+                          mw_failure *failure) {
+  constexpr std::string_view kRevisionKey = "mediawiki-revision: ";
+  git_invocation what;
+  std::string out;
+  what.args = git_args_in(root, {"log", std::string("--notes=") + kNotesRef,
+                                 "--format=%x01%H%x00%an%x00%s%x00%N", head, "--"});
+  what.output = &out;
+  if (run_git(what, failure) != 0) return -1;
+  std::string_view rest(out);
+  while (!rest.empty()) {
+    const size_t next = rest.find('\x01', 1);
+    std::string_view entry = rest.substr(0, next);
+    rest.remove_prefix(next == std::string_view::npos ? rest.size() : next);
+    if (entry.front() != '\x01') continue;
+    entry.remove_prefix(1);
+    const std::string_view id = next_field(&entry), author = next_field(&entry),
+                           subject = next_field(&entry);
+    // tessel's notes open with the revision.
+    if (!is_commit_id(id) || !entry.starts_with(kRevisionKey)) continue;
+    entry.remove_prefix(kRevisionKey.size());
+    uint32_t rev = 0;
+    const auto [end, ec] = std::from_chars(entry.data(), entry.data() + entry.size(), rev);
+    if (ec != std::errc() || end == entry.data() + entry.size() || *end != '\n' ||
+        wanted.count(rev) == 0)
+      continue;
+    found->emplace(
+        rev, noted_revision_commit{std::string(id), std::string(author), std::string(subject)});
+  }
   return 0;
 }
 
@@ -182,13 +252,41 @@ int newest_touches(const char *root, const std::string &head,
   return 0;
 }
 
-void mark_hidden_fields(const mw_store_t &store, branch_holdings *holdings) {
+// Which fields the commits of held revisions that store shows hidden left
+// out, as the commits show it: the placeholder author or message, and no
+// text of their own. Where a commit does not tell (it wrote no text: the
+// text was left out, or was the text before), or no commit is found, the
+// fields count as left out.
+int mark_hidden_fields(const char *root, const std::string &head, const mw_store_t &store,
+                       branch_holdings *holdings, mw_failure *failure) {
+  std::unordered_map<uint32_t, uint8_t> hidden;  // revision -> fields hidden, not marked
+  std::unordered_set<uint32_t> wanted;
   for (const mw_revision_t &rev : store.revisions) {
-    const uint8_t fields = hidden_fields(rev);
+    const uint8_t fields = hidden_fields(rev) & ~holdings->mark_of(rev.rev_id);
     if (fields == 0 || !holdings->holds_revision(rev.rev_id)) continue;
-    const uint8_t mark = holdings->mark_of(rev.rev_id);
-    if ((fields & ~mark) != 0) holdings->marks[rev.rev_id] = mark | fields;
+    hidden[rev.rev_id] = fields;
+    wanted.insert(rev.rev_id);
   }
+  if (hidden.empty()) return 0;
+  std::unordered_map<uint32_t, noted_revision_commit> commits;
+  if (find_revision_commits(root, head, wanted, &commits, failure) != 0) return -1;
+  std::vector<const std::string *> ids;
+  for (const auto &[rev, commit] : commits) ids.push_back(&commit.id);
+  std::unordered_map<std::string, std::vector<file_change_seen>> changes;
+  if (changes_of(root, ids, &changes, failure) != 0) return -1;
+  for (const auto &[rev, fields] : hidden) {
+    uint8_t left_out = fields;
+    auto commit = commits.find(rev);
+    if (commit != commits.end()) {
+      const noted_revision_commit &c = commit->second;
+      if (c.author != kHiddenUser) left_out &= ~kLeftOutUser;
+      if (c.subject != kHiddenCommentSubject) left_out &= ~kLeftOutComment;
+      auto changed = changes.find(c.id);
+      if (changed != changes.end() && writes_own_text(changed->second)) left_out &= ~kLeftOutText;
+    }
+    if (left_out != 0) holdings->marks[rev] = holdings->mark_of(rev) | left_out;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -196,7 +294,7 @@ void mark_hidden_fields(const mw_store_t &store, branch_holdings *holdings) {
 int complete_older_notes(const char *root, const std::string &head, const mw_store_t &store,
                          const plan_settings &planning, bool hidden_included,
                          branch_holdings *holdings, mw_failure *failure) {
-  if (!hidden_included) mark_hidden_fields(store, holdings);
+  if (!hidden_included && mark_hidden_fields(root, head, store, holdings, failure) != 0) return -1;
 
   std::vector<initialize_commit> commits;
   if (find_initialize_commits(root, head, &commits, failure) != 0 ||

@@ -2,7 +2,9 @@
 // once, when the first import of a newer build continues it: which fields
 // its commits left out of revisions hidden on the wiki, and which files
 // its "Initialize" commits wrote. The import that follows keeps both in
-// its holdings, so later imports read them from there.
+// its holdings, so later imports read them from there. Two walks of the
+// history at most, each one git log, the second only when a held revision
+// is hidden now.
 #pragma once
 
 #include <string>
@@ -17,10 +19,12 @@ struct plan_settings;
 // for an import of store with planning (the recorded layout, extension and
 // name rule):
 // - Unless the record says hidden fields were kept in (hidden_included),
-//   a held revision that store shows hidden counts as having had those
-//   fields left out: the notes cannot tell whether they were hidden when
-//   it was imported, and a warning that they are in the history may be
-//   false, so none is given.
+//   a held revision that store shows hidden has the fields its commit
+//   left out marked so, as that commit shows them: tessel's placeholder
+//   author or message, no text of its own. A field whose commit does not
+//   tell (it wrote no text: left out, or the text before it unchanged),
+//   or whose commit is not found, counts as left out: a warning that it
+//   is in the history could be false, so none is given.
 // - The files of the branch's "Initialize" commits are found in one walk
 //   of the history: commits by tessel's own identity whose message is
 //   "Initialize TITLE" alone and that added one empty file, at the path

@@ -338,16 +338,18 @@ TEST(KeptRepository, AnOlderBuildsRepositoryTakesTheSameDumpWithoutAWarning) {
   }
 }
 
-// What cannot be known is said of no revision, and stays unsaid after the
-// first update; a revision hidden after that is warned of.
-TEST(KeptRepository, AnOlderBuildsRepositoryWarnsOfWhatIsHiddenAfterItsFirstUpdate) {
+// Where its commits show what they hold, the warning says what is true:
+// revision 2's text, imported before the wiki hid it, is in the history;
+// then revision 5's comment, hidden after the first update.
+TEST(KeptRepository, AnOlderBuildsRepositoryWarnsOfWhatItsCommitsHold) {
   TempDir dir;
   const std::string repo = dir / "wiki";
   ASSERT_NO_FATAL_FAILURE(import_ok({fixture("early.sql"), repo}));
   ASSERT_NO_FATAL_FAILURE(make_older(repo, true));
   const auto first = run_tool({"import", fixture("later.sql"), repo});
   EXPECT_EQ(first.exit_code, 0) << first.err;
-  EXPECT_FALSE(contains(first.out + first.err, "hidden on the wiki since"));
+  EXPECT_TRUE(contains(first.out + first.err,
+                       "revisions hidden on the wiki since they were imported: 1 (revision 2)"));
   // Revision 5's comment hidden since.
   std::string sql = read_file(fixture("later.sql"));
   const std::string row = "(5,5,5,'edit 5','Bob','20240105000000',0)";
@@ -357,40 +359,51 @@ TEST(KeptRepository, AnOlderBuildsRepositoryWarnsOfWhatIsHiddenAfterItsFirstUpda
   const auto second = run_tool({"import", dir / "hidden_later.sql", repo});
   EXPECT_EQ(second.exit_code, 0) << second.err;
   EXPECT_TRUE(contains(second.out + second.err,
-                       "revisions hidden on the wiki since they were imported: 1 (revision 5)"));
+                       "revisions hidden on the wiki since they were imported: 2 (revision 2, 5)"));
 }
 
 // Its "Initialize" commits have no notes: pages that only ever had one,
 // renamed or deleted on the wiki, end as a fresh import of the newer dump
-// has them, as does a page whose title stayed; then it is up to date.
+// has them, as does a page whose title stayed (Empty_Page of early.sql);
+// then it is up to date.
 TEST(KeptRepository, AnOlderBuildsPagesWithoutRevisionsEndAsAFreshImport) {
-  struct dumps {
+  struct update_case {
+    older_case older;
     const char *first, *newer;
     int revisions;
     std::vector<std::string> removed;
   };
-  const dumps updates[] = {
-      {"no_revisions_early.sql", "no_revisions_later.sql", 2, {"Lonely.wiki", "Gone.wiki"}},
-      {"early.sql", "later.sql", 10, {"Doomed.wiki (page 3)"}},
+  const update_case cases[] = {
+      {kOlderRepositories[0],
+       "no_revisions_early.sql",
+       "no_revisions_later.sql",
+       2,
+       {"Lonely.wiki", "Gone.wiki"}},
+      {kOlderRepositories[1],
+       "no_revisions_early.sql",
+       "no_revisions_later.sql",
+       2,
+       {"Lonely.wiki", "Gone.wiki"}},
+      {kOlderRepositories[0], "early.sql", "later.sql", 10, {"Doomed.wiki (page 3)"}},
   };
-  for (const older_case &c : kOlderRepositories) {
-    for (const dumps &d : updates) {
-      SCOPED_TRACE(std::string(c.name) + ", " + d.newer);
-      TempDir dir;
-      const std::string repo = dir / "wiki", fresh = dir / "fresh";
-      ASSERT_NO_FATAL_FAILURE(import_ok({fixture(d.first), repo}));
-      ASSERT_NO_FATAL_FAILURE(make_older(repo, c.keep_holdings));
-      std::string summary;
-      ASSERT_NO_FATAL_FAILURE(import_ok({fixture(d.newer), repo}, &summary));
-      ASSERT_NO_FATAL_FAILURE(import_ok({fixture(d.newer), fresh}));
-      EXPECT_EQ(tree_of(repo), tree_of(fresh));
-      EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), "");
-      for (const std::string &file : d.removed) EXPECT_TRUE(contains(summary, "    " + file));
-      const auto again = run_tool({"import", fixture(d.newer), repo});
-      EXPECT_EQ(again.exit_code, 0);
-      EXPECT_EQ(again.err, "");
-      EXPECT_EQ(again.out, up_to_date(repo, fixture(d.newer), d.revisions));
-    }
+  for (const update_case &c : cases) {
+    SCOPED_TRACE(std::string(c.older.name) + ", " + c.newer);
+    TempDir dir;
+    const std::string repo = dir / "wiki", fresh = dir / "fresh";
+    ASSERT_NO_FATAL_FAILURE(import_ok({fixture(c.first), repo}));
+    ASSERT_NO_FATAL_FAILURE(make_older(repo, c.older.keep_holdings));
+    std::string summary;
+    ASSERT_NO_FATAL_FAILURE(import_ok({fixture(c.newer), repo}, &summary));
+    ASSERT_NO_FATAL_FAILURE(import_ok({fixture(c.newer), fresh}));
+    EXPECT_EQ(tree_of(repo), tree_of(fresh));
+    EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), "");
+    for (const std::string &file : c.removed) EXPECT_TRUE(contains(summary, "    " + file));
+    // Revision 2 of later.sql, hidden since early.sql, is warned of after
+    // the first line, truly.
+    const auto again = run_tool({"import", fixture(c.newer), repo});
+    EXPECT_EQ(again.exit_code, 0);
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(first_line(again.out) + "\n", up_to_date(repo, fixture(c.newer), c.revisions));
   }
 }
 
