@@ -407,6 +407,32 @@ TEST(KeptRepository, AnOlderBuildsPagesWithoutRevisionsEndAsAFreshImport) {
   }
 }
 
+// What the first update worked out stays known: its record and holdings
+// are this build's, so no walk follows, and a page without revisions whose
+// file an older build's "Initialize" commit wrote is still moved when it is
+// renamed later.
+TEST(KeptRepository, AnOlderBuildsInitializeFilesStayKnownAfterItsFirstUpdate) {
+  TempDir dir;
+  const std::string repo = dir / "wiki", fresh = dir / "fresh";
+  ASSERT_NO_FATAL_FAILURE(import_ok({fixture("early.sql"), repo}));
+  ASSERT_NO_FATAL_FAILURE(make_older(repo, true));
+  ASSERT_NO_FATAL_FAILURE(import_ok({fixture("later.sql"), repo}));
+  std::string sql = read_file(fixture("later.sql"));
+  for (const auto &[was, now] :
+       {std::pair<std::string, std::string>{"(6,0,'Empty_Page',0)", "(6,0,'Still_Empty',0)"},
+        {"Dump completed on 2024-06-01", "Dump completed on 2024-07-01"}}) {
+    ASSERT_NE(sql.find(was), std::string::npos) << was;
+    sql.replace(sql.find(was), was.size(), now);
+  }
+  write_file(dir / "renamed.sql", sql);
+  std::string summary;
+  ASSERT_NO_FATAL_FAILURE(import_ok({dir / "renamed.sql", repo}, &summary));
+  ASSERT_NO_FATAL_FAILURE(import_ok({dir / "renamed.sql", fresh}));
+  EXPECT_TRUE(contains(summary, "Empty_Page.wiki -> Still_Empty.wiki"));
+  EXPECT_EQ(tree_of(repo), tree_of(fresh));
+  EXPECT_EQ(git_out(repo, {"log", "--format=%s", "--grep=^Initialize"}), "Initialize Empty_Page\n");
+}
+
 // Only a file tessel's own "Initialize" commit wrote, and nobody touched
 // since, is taken for one: each of these stays where it is.
 TEST(KeptRepository, AnOlderBuildsUpdateLeavesFilesItDidNotWrite) {
