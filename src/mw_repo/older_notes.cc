@@ -132,6 +132,7 @@ int changes_of(const char *root, const std::vector<const std::string *> &ids,
 int keep_single_empty_additions(const char *root, const std::string &extension,
                                 std::vector<initialize_commit> *commits, mw_failure *failure) {
   std::vector<const std::string *> ids;
+  ids.reserve(commits->size());
   for (const initialize_commit &commit : *commits) ids.push_back(&commit.id);
   std::unordered_map<std::string, std::vector<file_change_seen>> changes;
   if (changes_of(root, ids, &changes, failure) != 0) return -1;
@@ -271,6 +272,7 @@ int mark_hidden_fields(const char *root, const std::string &head, const mw_store
   std::unordered_map<uint32_t, noted_revision_commit> commits;
   if (find_revision_commits(root, head, wanted, &commits, failure) != 0) return -1;
   std::vector<const std::string *> ids;
+  ids.reserve(commits.size());
   for (const auto &[rev, commit] : commits) ids.push_back(&commit.id);
   std::unordered_map<std::string, std::vector<file_change_seen>> changes;
   if (changes_of(root, ids, &changes, failure) != 0) return -1;
