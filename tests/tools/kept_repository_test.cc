@@ -319,47 +319,60 @@ std::string up_to_date(const std::string &repo, const std::string &dump, int rev
          " revisions are in the history already\n";
 }
 
+// later.sql with the rev_deleted of each revision given set to the bits.
+std::string later_hiding(const std::string &path, const std::vector<std::pair<int, int>> &deleted) {
+  std::string sql = read_file(fixture("later.sql"));
+  for (const auto &[rev, bits] : deleted) {
+    const std::string row = "(" + std::to_string(rev) + ",";
+    const size_t at = sql.find(row, sql.find("INSERT INTO `revision`"));
+    const size_t end = sql.find(')', at);
+    sql.replace(end - 1, 1, std::to_string(bits));
+  }
+  write_file(path, sql);
+  return path;
+}
+
 // Its notes do not say which fields its commits left out: the same dump
-// again, which hides a revision, says it is up to date and nothing else.
+// again, which hides revision 2's text and revision 5's user and comment,
+// says it is up to date and nothing else.
 TEST(KeptRepository, AnOlderBuildsRepositoryTakesTheSameDumpWithoutAWarning) {
   for (const older_case &c : kOlderRepositories) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string repo = dir / "wiki";
-    ASSERT_NO_FATAL_FAILURE(import_ok({fixture("later.sql"), repo}));
+    const std::string dump = later_hiding(dir / "hidden.sql", {{5, 6}});
+    ASSERT_NO_FATAL_FAILURE(import_ok({dump, repo}));
     ASSERT_NO_FATAL_FAILURE(make_older(repo, c.keep_holdings));
-    const auto dry = run_tool({"import", "--dry-run", fixture("later.sql"), repo});
+    const auto dry = run_tool({"import", "--dry-run", dump, repo});
     EXPECT_EQ(dry.exit_code, 0);
     EXPECT_FALSE(contains(dry.out + dry.err, "hidden on the wiki since"));
-    const auto r = run_tool({"import", fixture("later.sql"), repo});
+    const auto r = run_tool({"import", dump, repo});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, up_to_date(repo, fixture("later.sql"), 10));
+    EXPECT_EQ(r.out, up_to_date(repo, dump, 10));
   }
 }
 
 // Where its commits show what they hold, the warning says what is true:
-// revision 2's text, imported before the wiki hid it, is in the history;
-// then revision 5's comment, hidden after the first update.
+// revision 2's text, revision 4's user and revision 5's comment, imported
+// before the wiki hid them, are in the history; so is revision 1's user,
+// hidden after the first update.
 TEST(KeptRepository, AnOlderBuildsRepositoryWarnsOfWhatItsCommitsHold) {
   TempDir dir;
   const std::string repo = dir / "wiki";
   ASSERT_NO_FATAL_FAILURE(import_ok({fixture("early.sql"), repo}));
   ASSERT_NO_FATAL_FAILURE(make_older(repo, true));
-  const auto first = run_tool({"import", fixture("later.sql"), repo});
+  const auto first = run_tool({"import", later_hiding(dir / "first.sql", {{4, 4}, {5, 2}}), repo});
   EXPECT_EQ(first.exit_code, 0) << first.err;
   EXPECT_TRUE(contains(first.out + first.err,
-                       "revisions hidden on the wiki since they were imported: 1 (revision 2)"));
-  // Revision 5's comment hidden since.
-  std::string sql = read_file(fixture("later.sql"));
-  const std::string row = "(5,5,5,'edit 5','Bob','20240105000000',0)";
-  ASSERT_NE(sql.find(row), std::string::npos);
-  sql.replace(sql.find(row), row.size(), "(5,5,5,'edit 5','Bob','20240105000000',2)");
-  write_file(dir / "hidden_later.sql", sql);
-  const auto second = run_tool({"import", dir / "hidden_later.sql", repo});
+                       "revisions hidden on the wiki since they were imported: 3 (revision 2, 4, "
+                       "5)"));
+  const auto second =
+      run_tool({"import", later_hiding(dir / "second.sql", {{1, 4}, {4, 4}, {5, 2}}), repo});
   EXPECT_EQ(second.exit_code, 0) << second.err;
   EXPECT_TRUE(contains(second.out + second.err,
-                       "revisions hidden on the wiki since they were imported: 2 (revision 2, 5)"));
+                       "revisions hidden on the wiki since they were imported: 4 (revision 1, 2, "
+                       "4, 5)"));
 }
 
 // Its "Initialize" commits have no notes: pages that only ever had one,
