@@ -385,6 +385,7 @@ TEST(KeptRepository, AnOlderBuildsPagesWithoutRevisionsEndAsAFreshImport) {
     const char *first, *newer;
     int revisions;
     std::vector<std::string> removed;
+    const char *engine = "--engine=fast";
   };
   const update_case cases[] = {
       {kOlderRepositories[0],
@@ -396,17 +397,18 @@ TEST(KeptRepository, AnOlderBuildsPagesWithoutRevisionsEndAsAFreshImport) {
        "no_revisions_early.sql",
        "no_revisions_later.sql",
        2,
-       {"Lonely.wiki", "Gone.wiki"}},
+       {"Lonely.wiki", "Gone.wiki"},
+       "--engine=commands"},
       {kOlderRepositories[0], "early.sql", "later.sql", 10, {"Doomed.wiki (page 3)"}},
   };
   for (const update_case &c : cases) {
-    SCOPED_TRACE(std::string(c.older.name) + ", " + c.newer);
+    SCOPED_TRACE(std::string(c.older.name) + ", " + c.newer + ", " + c.engine);
     TempDir dir;
     const std::string repo = dir / "wiki", fresh = dir / "fresh";
     ASSERT_NO_FATAL_FAILURE(import_ok({fixture(c.first), repo}));
     ASSERT_NO_FATAL_FAILURE(make_older(repo, c.older.keep_holdings));
     std::string summary;
-    ASSERT_NO_FATAL_FAILURE(import_ok({fixture(c.newer), repo}, &summary));
+    ASSERT_NO_FATAL_FAILURE(import_ok({c.engine, fixture(c.newer), repo}, &summary));
     ASSERT_NO_FATAL_FAILURE(import_ok({fixture(c.newer), fresh}));
     EXPECT_EQ(tree_of(repo), tree_of(fresh));
     EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), "");
