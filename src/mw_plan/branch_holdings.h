@@ -43,6 +43,11 @@ struct branch_holdings {
   // Revision id -> what its latest commit left out (kLeftOut*,
   // kMissingText); revisions written whole are absent.
   std::unordered_map<uint32_t, uint8_t> marks;
+  // Files an older build's "Initialize" commits wrote, checked to be
+  // tessel's and untouched since, whose page no note names: the import
+  // removes those no page of its dump has (the page was renamed or
+  // deleted on the wiki), as it removes a deleted page's file.
+  std::vector<std::string> unnoted_files;
 
   uint8_t mark_of(uint32_t rev_id) const {
     auto it = marks.find(rev_id);

@@ -15,6 +15,9 @@ inline constexpr char kAuthorEmailDomain[] = "wiki.invalid";
 inline constexpr char kDefaultAuthorName[] = "MediaWiki User";
 // The author of a revision whose user revision deletion hid.
 inline constexpr char kHiddenUser[] = "(username removed)";
+// The message of a commit whose edit summary revision deletion hid (and
+// hidden fields are left out).
+inline constexpr char kHiddenCommentSubject[] = "(edit summary removed)";
 // Date of a revision whose timestamp git could not take.
 inline constexpr char kFallbackGitDate[] = "2020-01-01T00:00:00+0000";
 

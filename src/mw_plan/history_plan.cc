@@ -15,7 +15,6 @@
 namespace {
 
 constexpr char kUnknownPage[] = "Unknown_Page";
-constexpr char kHiddenComment[] = "(edit summary removed)\n";
 
 // git refuses a message it cleans to nothing, so an empty or blank comment
 // gives way to the title and revision. A comment ends at its first NUL,
@@ -40,7 +39,8 @@ std::string with_mark(const std::string &path, uint32_t page_id, std::string_vie
   return path.substr(0, cut) + "~" + std::to_string(page_id) + path.substr(cut);
 }
 
-// The fields revision deletion hid, as kLeftOut* bits.
+}  // namespace
+
 uint8_t hidden_fields(const mw_revision_t &rev) {
   uint8_t fields = 0;
   if ((rev.deleted & kDeletedText) != 0) fields |= kLeftOutText;
@@ -48,6 +48,13 @@ uint8_t hidden_fields(const mw_revision_t &rev) {
   if ((rev.deleted & kDeletedUser) != 0) fields |= kLeftOutUser;
   return fields;
 }
+
+std::string removed_page_words(uint32_t page_id) {
+  if (page_id == 0) return " (an \"Initialize\" file of a page no note names)";
+  return " (page " + std::to_string(page_id) + ")";
+}
+
+namespace {
 
 std::string ascii_lower(std::string s) {
   for (char &c : s) c = static_cast<char>(ascii::to_lower(static_cast<unsigned char>(c)));
@@ -187,6 +194,13 @@ void history_plan::plan_continuation() {
     }
     if (!keep_old) closing_moves_.push_back({was.path, ""});
     closing_moves_.push_back({now, at_head->second});
+  }
+  for (const std::string &path : held.unnoted_files) {
+    if (held.files.count(path) == 0 || targets_.count(path) != 0) continue;
+    if (removed_paths.insert(path).second) {
+      closing_removals_.push_back({path, ""});
+      removed_.push_back({0, path});
+    }
   }
 }
 
@@ -395,7 +409,7 @@ bool history_plan::next_closing(planned_commit &out) {
     if (!closing_removals_.empty()) {
       std::string message = "Remove the files of pages deleted from the wiki\n\n";
       for (const removed_page &r : removed_)
-        message += r.path + " (page " + std::to_string(r.page_id) + ")\n";
+        message += r.path + removed_page_words(r.page_id) + "\n";
       closing_commit(out, closing_removals_, message);
       return true;
     }
@@ -456,7 +470,7 @@ bool history_plan::next_revision(planned_commit &out) {
   }
   out.date = git_date_seconds(mw_store_timestamp(&store_, rev).text);
   out.message = hide && (rev.deleted & kDeletedComment) != 0
-                    ? std::string(kHiddenComment)
+                    ? std::string(kHiddenCommentSubject) + "\n"
                     : git_utf8_fixup(revision_message(store_, rev, title));
   out.page_id = rev.page_id;
   out.rev_id = rev.rev_id;

@@ -107,12 +107,20 @@ struct moved_page {
   std::string to;
 };
 
+// The fields revision deletion hid of rev, as the kLeftOut* bits of
+// branch_holdings.h (what an import leaving hidden fields out leaves out).
+uint8_t hidden_fields(const mw_revision_t &rev);
+
 // A file a continued branch removes: its page is no longer in the dump (or
-// no longer in the chosen namespaces).
+// no longer in the chosen namespaces). page_id 0: the file of an older
+// build's "Initialize" commit, whose page no note names.
 struct removed_page {
   uint32_t page_id;
   std::string path;
 };
+
+// What follows a removed file's path where it is named: " (page 3)".
+std::string removed_page_words(uint32_t page_id);
 
 // A page that shares its file name with a page of a lower id and so was
 // given a name of its own.

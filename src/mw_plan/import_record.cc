@@ -194,6 +194,14 @@ std::string import_record_of(const std::string &wiki_name, const plan_settings &
   return record;
 }
 
+bool record_predates_full_notes(const std::string &record) {
+  return value_of(record, kNewestRevision).empty() && value_of(record, kCompleted).empty();
+}
+
+bool record_includes_hidden(const std::string &record) {
+  return value_of(record, kHidden) == "included";
+}
+
 address_rule recorded_address_rule(const std::string &record) {
   const std::string value = value_of(record, kAddresses);
   for (const address_rule_name &known : kAddressRules)

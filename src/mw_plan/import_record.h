@@ -81,6 +81,15 @@ std::string older_dump_difference(const std::string &recorded, const std::string
 // and the dump last imported has revisions of 2024-03-05 00:00:00".
 std::string newest_revisions_compared(const std::string &recorded, const std::string &wanted);
 
+// Whether record was written by a build older than the notes that say
+// what each commit left out and which page each "Initialize" commit is
+// of: a record without the dump's dates (or no record at all). Such a
+// branch's notes leave both unsaid.
+bool record_predates_full_notes(const std::string &record);
+
+// Whether record says the import kept hidden fields in (--include-hidden).
+bool record_includes_hidden(const std::string &record);
+
 // The address rule a record names: ascii when it names none.
 address_rule recorded_address_rule(const std::string &record);
 

@@ -14,6 +14,7 @@
 #include "mw_repo/holdings_reader.h"
 #include "mw_repo/import_record_reader.h"
 #include "mw_repo/kept_holdings_reader.h"
+#include "mw_repo/older_notes.h"
 #include "mw_repo/repository_view.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
@@ -76,6 +77,12 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
   std::vector<std::string> ignored;
   if (kept == 0 &&
       read_branch_holdings(root, head, extension, holdings.get(), &ignored, failure) != 0)
+    return -1;
+  // The first import of this build into a branch an older one wrote
+  // works out what its notes leave unsaid; the holdings it writes keep it.
+  if (record_predates_full_notes(recorded) &&
+      complete_older_notes(root, head, store, recorded_rules, record_includes_hidden(recorded),
+                           holdings.get(), failure) != 0)
     return -1;
   if (!ignored.empty()) {
     std::string named;

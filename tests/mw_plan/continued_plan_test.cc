@@ -178,6 +178,33 @@ TEST_F(ContinuedPlanTest, PathsTakenOverByAnotherPageStay) {
   EXPECT_TRUE(plan_->removed_pages().empty());
 }
 
+// Files of an older build's "Initialize" commits whose page no note names:
+// those at no path of the dump go with the deleted pages' files, once;
+// one a page of the dump has, or the head no longer holds, is left alone.
+TEST_F(ContinuedPlanTest, UnnotedInitializeFilesAtNoPathOfTheDumpAreRemoved) {
+  page(1, "Home");
+  page(4, "Still_Here");  // no revisions: its file is one of them
+  revision(1, 1, "20240101000000");
+  held({1, 2}, {{1, "Home.wiki"}, {2, "Gone.wiki"}});
+  holdings_->unnoted_files = {"Gone.wiki", "Renamed_Away.wiki", "Still_Here.wiki",
+                              "Not_At_Head.wiki"};
+  holdings_->files["Renamed_Away.wiki"] = "e69de29";
+  holdings_->files["Still_Here.wiki"] = "e69de29";
+  const auto commits = plan();
+  ASSERT_EQ(commits.size(), 1u);
+  const planned_commit &removal = commits[0];
+  ASSERT_EQ(removal.changes.size(), 2u);
+  EXPECT_EQ(removal.changes[0].path, "Gone.wiki");
+  EXPECT_EQ(removal.changes[1].path, "Renamed_Away.wiki");
+  EXPECT_NE(removal.message.find("Gone.wiki (page 2)\n"), std::string::npos) << removal.message;
+  EXPECT_NE(removal.message.find("Renamed_Away.wiki (an \"Initialize\" file of a page no note "
+                                 "names)\n"),
+            std::string::npos)
+      << removal.message;
+  ASSERT_EQ(plan_->removed_pages().size(), 2u);
+  EXPECT_EQ(plan_->removed_pages()[1].page_id, 0u);
+}
+
 TEST_F(ContinuedPlanTest, PageMovedOutOfTheChosenNamespacesLosesItsFile) {
   page(1, "Kept");
   page(2, "Was_an_article", 2);  // moved to User:

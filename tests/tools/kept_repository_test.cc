@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "mw_plan/kept_holdings.h"
 #include "support/test_support.h"
 #include "tools/tool_runs.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using testing_support::git_out;
 using testing_support::read_file;
+using testing_support::run_command_with_input;
 using testing_support::TempDir;
 using testing_support::write_file;
 
@@ -118,6 +120,81 @@ std::string dumped_twice(const std::string &path) {
   const size_t begin = sql.find("CREATE TABLE `page`"), end = sql.find("\n-- Dump completed");
   write_file(path, sql.substr(0, end) + "\n" + sql.substr(begin, end - begin) + sql.substr(end));
   return path;
+}
+
+std::string first_line(const std::string &text) { return text.substr(0, text.find('\n')); }
+
+// The lines of text that do not start with any of prefixes.
+std::string without_lines(const std::string &text, const std::vector<std::string> &prefixes) {
+  std::string kept;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(at, end - at);
+    at = end;
+    bool dropped = false;
+    for (const std::string &prefix : prefixes) dropped = dropped || line.starts_with(prefix);
+    if (!dropped) kept += line;
+  }
+  return kept;
+}
+
+// Brings the notes of a repository today's build wrote to what a build
+// from before the notes said what a commit left out and which page an
+// "Initialize" commit is of: those lines and notes go, the record loses
+// the dump's dates, and the kept holdings (kept only when keep_holdings)
+// lose the "Initialize" files and the marks. The notes commit is replaced
+// by one of the same parent, so the holdings still describe the branch.
+void make_older(const std::string &repo, bool keep_holdings) {
+  const std::string git_dir = first_line(git_out(repo, {"rev-parse", "--absolute-git-dir"}));
+  const std::vector<std::string> env = {"GIT_INDEX_FILE=" + git_dir + "/older-index"};
+  git_out(repo, {"read-tree", "refs/notes/tessel"}, env);
+  const auto put = [&](const std::string &path, const std::string &content) {
+    const auto blob =
+        run_command_with_input({"git", "-C", repo, "hash-object", "-w", "--stdin"}, &content);
+    ASSERT_EQ(blob.exit_code, 0);
+    git_out(repo, {"update-index", "--cacheinfo", "100644," + first_line(blob.out) + "," + path},
+            env);
+  };
+  std::vector<uint32_t> initialized;
+  std::string holdings_path;
+  const std::string listing = git_out(repo, {"ls-tree", "-r", "refs/notes/tessel"});
+  for (size_t at = 0; at < listing.size();) {
+    const size_t end = listing.find('\n', at);
+    const std::string entry = listing.substr(at, end - at);
+    at = end + 1;
+    const std::string id = entry.substr(12, entry.find('\t') - 12);
+    const std::string path = entry.substr(entry.find('\t') + 1);
+    const std::string content = git_out(repo, {"cat-file", "blob", id});
+    if (path.starts_with("tessel-holdings/")) {
+      holdings_path = path;
+    } else if (path.starts_with("tessel/")) {
+      put(path, without_lines(content, {"newest revision: ", "dump completed: "}));
+    } else if (!contains(content, "mediawiki-revision: ")) {
+      initialized.push_back(static_cast<uint32_t>(std::stoul(content.substr(16))));
+      git_out(repo, {"update-index", "--force-remove", path}, env);
+    } else {
+      put(path, without_lines(content, {"mediawiki-hidden:"}));
+    }
+  }
+  ASSERT_FALSE(holdings_path.empty());
+  if (keep_holdings) {
+    kept_holdings kept;
+    ASSERT_TRUE(decode_kept_holdings(
+        git_out(repo, {"cat-file", "blob", "refs/notes/tessel:" + holdings_path}), &kept));
+    for (uint32_t page : initialized) kept.page_paths.erase(page);
+    kept.marks.clear();
+    put(holdings_path, encode_kept_holdings(kept));
+  } else {
+    git_out(repo, {"update-index", "--force-remove", holdings_path}, env);
+  }
+  const std::string tree = first_line(git_out(repo, {"write-tree"}, env));
+  std::vector<std::string> args = {"commit-tree", tree, "-m", "Notes added by tessel"};
+  const auto parent = testing_support::run_command(
+      {"git", "-C", repo, "rev-parse", "--verify", "-q", "refs/notes/tessel^"});
+  if (parent.exit_code == 0) args.insert(args.end(), {"-p", first_line(parent.out)});
+  git_out(repo, {"update-ref", "refs/notes/tessel", first_line(git_out(repo, args))});
+  std::remove((git_dir + "/older-index").c_str());
 }
 
 // Each case: the repository as it stands, then an import that is refused
@@ -313,6 +390,199 @@ TEST(KeptRepository, PagesWithoutRevisionsRenamedOrDeletedEndAsAFreshImport) {
   // No second "Initialize" commit for the renamed page.
   EXPECT_EQ(git_out(repo, {"log", "--format=%s", "--grep=^Initialize Lonely"}),
             "Initialize Lonely\n");
+}
+
+// A repository an older build wrote, with its kept holdings or without
+// (someone committed on top since, say).
+struct older_case {
+  const char *name;
+  bool keep_holdings;
+};
+constexpr older_case kOlderRepositories[] = {{"with its kept holdings", true},
+                                             {"read from its history", false}};
+
+std::string up_to_date(const std::string &repo, const std::string &dump, int revisions) {
+  return repo + " is up to date with " + dump + ": its " + std::to_string(revisions) +
+         " revisions are in the history already\n";
+}
+
+// later.sql with the rev_deleted of each revision given set to the bits.
+std::string later_hiding(const std::string &path, const std::vector<std::pair<int, int>> &deleted) {
+  std::string sql = read_file(fixture("later.sql"));
+  for (const auto &[rev, bits] : deleted) {
+    const std::string row = "(" + std::to_string(rev) + ",";
+    const size_t at = sql.find(row, sql.find("INSERT INTO `revision`"));
+    const size_t end = sql.find(')', at);
+    sql.replace(end - 1, 1, std::to_string(bits));
+  }
+  write_file(path, sql);
+  return path;
+}
+
+// Its notes do not say which fields its commits left out: the same dump
+// again, which hides revision 2's text and revision 5's user and comment,
+// says it is up to date and nothing else.
+TEST(KeptRepository, AnOlderBuildsRepositoryTakesTheSameDumpWithoutAWarning) {
+  for (const older_case &c : kOlderRepositories) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string repo = dir / "wiki";
+    const std::string dump = later_hiding(dir / "hidden.sql", {{5, 6}});
+    ASSERT_NO_FATAL_FAILURE(import_ok({dump, repo}));
+    ASSERT_NO_FATAL_FAILURE(make_older(repo, c.keep_holdings));
+    const auto dry = run_tool({"import", "--dry-run", dump, repo});
+    EXPECT_EQ(dry.exit_code, 0);
+    EXPECT_FALSE(contains(dry.out + dry.err, "hidden on the wiki since"));
+    const auto r = run_tool({"import", dump, repo});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, up_to_date(repo, dump, 10));
+  }
+}
+
+// Where its commits show what they hold, the warning says what is true:
+// revision 2's text, revision 4's user and revision 5's comment, imported
+// before the wiki hid them, are in the history; so is revision 1's user,
+// hidden after the first update.
+TEST(KeptRepository, AnOlderBuildsRepositoryWarnsOfWhatItsCommitsHold) {
+  TempDir dir;
+  const std::string repo = dir / "wiki";
+  ASSERT_NO_FATAL_FAILURE(import_ok({fixture("early.sql"), repo}));
+  ASSERT_NO_FATAL_FAILURE(make_older(repo, true));
+  const auto first = run_tool({"import", later_hiding(dir / "first.sql", {{4, 4}, {5, 2}}), repo});
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_TRUE(contains(first.out + first.err,
+                       "revisions hidden on the wiki since they were imported: 3 (revision 2, 4, "
+                       "5)"));
+  const auto second =
+      run_tool({"import", later_hiding(dir / "second.sql", {{1, 4}, {4, 4}, {5, 2}}), repo});
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_TRUE(contains(second.out + second.err,
+                       "revisions hidden on the wiki since they were imported: 4 (revision 1, 2, "
+                       "4, 5)"));
+}
+
+// Its "Initialize" commits have no notes: pages that only ever had one,
+// renamed or deleted on the wiki, end as a fresh import of the newer dump
+// has them, as does a page whose title stayed (Empty_Page of early.sql);
+// then it is up to date.
+TEST(KeptRepository, AnOlderBuildsPagesWithoutRevisionsEndAsAFreshImport) {
+  struct update_case {
+    older_case older;
+    const char *first, *newer;
+    int revisions;
+    std::vector<std::string> removed;
+    const char *engine = "--engine=fast";
+  };
+  const update_case cases[] = {
+      {kOlderRepositories[0],
+       "no_revisions_early.sql",
+       "no_revisions_later.sql",
+       2,
+       {"Lonely.wiki", "Gone.wiki"}},
+      {kOlderRepositories[1],
+       "no_revisions_early.sql",
+       "no_revisions_later.sql",
+       2,
+       {"Lonely.wiki", "Gone.wiki"},
+       "--engine=commands"},
+      {kOlderRepositories[0], "early.sql", "later.sql", 10, {"Doomed.wiki (page 3)"}},
+  };
+  for (const update_case &c : cases) {
+    SCOPED_TRACE(std::string(c.older.name) + ", " + c.newer + ", " + c.engine);
+    TempDir dir;
+    const std::string repo = dir / "wiki", fresh = dir / "fresh";
+    ASSERT_NO_FATAL_FAILURE(import_ok({fixture(c.first), repo}));
+    ASSERT_NO_FATAL_FAILURE(make_older(repo, c.older.keep_holdings));
+    std::string summary;
+    ASSERT_NO_FATAL_FAILURE(import_ok({c.engine, fixture(c.newer), repo}, &summary));
+    ASSERT_NO_FATAL_FAILURE(import_ok({fixture(c.newer), fresh}));
+    EXPECT_EQ(tree_of(repo), tree_of(fresh));
+    EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), "");
+    for (const std::string &file : c.removed) EXPECT_TRUE(contains(summary, "    " + file));
+    // Revision 2 of later.sql, hidden since early.sql, is warned of after
+    // the first line, truly.
+    const auto again = run_tool({"import", fixture(c.newer), repo});
+    EXPECT_EQ(again.exit_code, 0);
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(first_line(again.out) + "\n", up_to_date(repo, fixture(c.newer), c.revisions));
+  }
+}
+
+// What the first update worked out stays known: its record and holdings
+// are this build's, so no walk follows, and a page without revisions whose
+// file an older build's "Initialize" commit wrote is still moved when it is
+// renamed later.
+TEST(KeptRepository, AnOlderBuildsInitializeFilesStayKnownAfterItsFirstUpdate) {
+  TempDir dir;
+  const std::string repo = dir / "wiki", fresh = dir / "fresh";
+  ASSERT_NO_FATAL_FAILURE(import_ok({fixture("early.sql"), repo}));
+  ASSERT_NO_FATAL_FAILURE(make_older(repo, true));
+  ASSERT_NO_FATAL_FAILURE(import_ok({fixture("later.sql"), repo}));
+  std::string sql = read_file(fixture("later.sql"));
+  for (const auto &[was, now] :
+       {std::pair<std::string, std::string>{"(6,0,'Empty_Page',0)", "(6,0,'Still_Empty',0)"},
+        {"Dump completed on 2024-06-01", "Dump completed on 2024-07-01"}}) {
+    ASSERT_NE(sql.find(was), std::string::npos) << was;
+    sql.replace(sql.find(was), was.size(), now);
+  }
+  write_file(dir / "renamed.sql", sql);
+  std::string summary;
+  ASSERT_NO_FATAL_FAILURE(import_ok({dir / "renamed.sql", repo}, &summary));
+  ASSERT_NO_FATAL_FAILURE(import_ok({dir / "renamed.sql", fresh}));
+  EXPECT_TRUE(contains(summary, "Empty_Page.wiki -> Still_Empty.wiki"));
+  EXPECT_EQ(tree_of(repo), tree_of(fresh));
+  EXPECT_EQ(git_out(repo, {"log", "--format=%s", "--grep=^Initialize"}), "Initialize Empty_Page\n");
+}
+
+// Only a file tessel's own "Initialize" commit wrote, and nobody touched
+// since, is taken for one: each of these stays where it is.
+TEST(KeptRepository, AnOlderBuildsUpdateLeavesFilesItDidNotWrite) {
+  TempDir dir;
+  const std::string repo = dir / "wiki";
+  ASSERT_NO_FATAL_FAILURE(import_ok({fixture("no_revisions_early.sql"), repo}));
+  ASSERT_NO_FATAL_FAILURE(make_older(repo, true));
+  const std::vector<std::string> tessel = {
+      "GIT_AUTHOR_NAME=MediaWiki Importer", "GIT_AUTHOR_EMAIL=importer@wiki.invalid",
+      "GIT_COMMITTER_NAME=MediaWiki Importer", "GIT_COMMITTER_EMAIL=importer@wiki.invalid"};
+  const std::vector<std::string> someone = {
+      "GIT_AUTHOR_NAME=Someone", "GIT_AUTHOR_EMAIL=someone@example.org",
+      "GIT_COMMITTER_NAME=Someone", "GIT_COMMITTER_EMAIL=someone@example.org"};
+  struct commit_step {
+    std::vector<std::string> who;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string message;
+  };
+  const commit_step steps[] = {
+      {someone, {{"Stranger.wiki", ""}}, "Initialize Stranger"},
+      {tessel, {{"Pair.wiki", ""}, {"Pair_Two.wiki", ""}}, "Initialize Pair"},
+      {tessel, {{"Elsewhere.wiki", ""}}, "Initialize Other"},
+      {tessel, {{"Longer.wiki", ""}}, "Initialize Longer\n\nand more"},
+      {tessel, {{"Written.wiki", "text"}}, "Initialize Written"},
+      {tessel, {{"notes.txt", ""}}, "Initialize notes.txt"},
+      {tessel, {{"Edited.wiki", ""}}, "Initialize Edited"},
+      {someone, {{"Edited.wiki", "by hand"}}, "Edited by hand"},
+      {tessel, {{"Restored.wiki", ""}}, "Initialize Restored"},
+      {someone, {{"Restored.wiki", "by hand"}}, "Restored: edit"},
+      {someone, {{"Restored.wiki", ""}}, "Restored: emptied"},
+  };
+  for (const commit_step &step : steps) {
+    for (const auto &[path, content] : step.files) {
+      write_file(repo + "/" + path, content);
+      git_out(repo, {"add", path});
+    }
+    git_out(repo, {"commit", "-q", "-m", step.message}, step.who);
+  }
+  std::string summary;
+  ASSERT_NO_FATAL_FAILURE(import_ok({fixture("no_revisions_later.sql"), repo}, &summary));
+  const std::string files = git_out(repo, {"ls-tree", "--name-only", "HEAD"});
+  for (const char *stays : {"Stranger.wiki", "Pair.wiki", "Pair_Two.wiki", "Elsewhere.wiki",
+                            "Longer.wiki", "Written.wiki", "notes.txt", "Edited.wiki",
+                            "Restored.wiki", "Home.wiki", "Lonely_Renamed.wiki"})
+    EXPECT_TRUE(contains(files, std::string(stays) + "\n")) << stays;
+  // tessel's own, among them, go.
+  EXPECT_FALSE(contains(files, "Lonely.wiki\n"));
+  EXPECT_FALSE(contains(files, "Gone.wiki\n"));
 }
 
 // The dry run goes the import's way: a page file changed by hand is

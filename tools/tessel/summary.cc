@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mw_plan/history_plan.h"
 #include "tessel/display_text.h"
 #include "tessel/progress_text.h"
 
@@ -47,8 +48,8 @@ std::string continuation_notes(const import_totals &t) {
     s += "  files removed for pages deleted from the wiki: " +
          format_count(t.report.removed.size()) + "\n";
     for (size_t i = 0; i < t.report.removed.size() && i < kFilesNamed; ++i)
-      s += "    " + printable_text(t.report.removed[i].path) + " (page " +
-           std::to_string(t.report.removed[i].page_id) + ")\n";
+      s += "    " + printable_text(t.report.removed[i].path) +
+           removed_page_words(t.report.removed[i].page_id) + "\n";
     if (t.report.removed.size() > kFilesNamed) s += "    ...\n";
   }
   if (!t.report.hidden_since.empty())
