@@ -443,7 +443,7 @@ TEST(KeptRepository, AnOlderBuildsRepositoryTakesTheSameDumpWithoutAWarning) {
 // Where its commits show what they hold, the warning says what is true:
 // revision 2's text, revision 4's user and revision 5's comment, imported
 // before the wiki hid them, are in the history; so is revision 1's user,
-// hidden after the first update.
+// hidden after the first update, and only it is new to the second.
 TEST(KeptRepository, AnOlderBuildsRepositoryWarnsOfWhatItsCommitsHold) {
   TempDir dir;
   const std::string repo = dir / "wiki";
@@ -457,9 +457,10 @@ TEST(KeptRepository, AnOlderBuildsRepositoryWarnsOfWhatItsCommitsHold) {
   const auto second =
       run_tool({"import", later_hiding(dir / "second.sql", {{1, 4}, {4, 4}, {5, 2}}), repo});
   EXPECT_EQ(second.exit_code, 0) << second.err;
+  // Those it told of already are not told again.
   EXPECT_TRUE(contains(second.out + second.err,
-                       "revisions hidden on the wiki since they were imported: 4 (revision 1, 2, "
-                       "4, 5)"));
+                       "revisions hidden on the wiki since they were imported: 1 (revision 1);"))
+      << second.out << second.err;
 }
 
 // Its "Initialize" commits have no notes: pages that only ever had one,
