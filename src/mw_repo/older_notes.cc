@@ -41,6 +41,20 @@ std::string_view next_field(std::string_view *text) {
   return field;
 }
 
+// The next of git log's entries, each opened by \x01 in its format, into
+// *entry without it; rest moves past it. False when none is left.
+bool next_log_entry(std::string_view *rest, std::string_view *entry) {
+  while (!rest->empty()) {
+    const size_t next = rest->find('\x01', 1);
+    *entry = rest->substr(0, next);
+    rest->remove_prefix(next == std::string_view::npos ? rest->size() : next);
+    if (entry->front() != '\x01') continue;
+    entry->remove_prefix(1);
+    return true;
+  }
+  return false;
+}
+
 // A commit of tessel's form: author and committer tessel's own, and the
 // message "Initialize TITLE" and nothing more.
 struct initialize_commit {
@@ -62,12 +76,8 @@ int find_initialize_commits(const char *root, const std::string &head,
   what.output = &out;
   if (run_git(what, failure) != 0) return -1;
   std::string_view rest(out);
-  while (!rest.empty()) {
-    const size_t next = rest.find('\x01', 1);
-    std::string_view entry = rest.substr(0, next);
-    rest.remove_prefix(next == std::string_view::npos ? rest.size() : next);
-    if (entry.front() != '\x01') continue;
-    entry.remove_prefix(1);
+  std::string_view entry;
+  while (next_log_entry(&rest, &entry)) {
     const std::string_view id = next_field(&entry);
     if (!is_commit_id(id) || next_field(&entry) != kImporterName ||
         next_field(&entry) != kImporterEmail || next_field(&entry) != kImporterName ||
@@ -179,12 +189,8 @@ int find_revision_commits(const char *root, const std::string &head,
   what.output = &out;
   if (run_git(what, failure) != 0) return -1;
   std::string_view rest(out);
-  while (!rest.empty()) {
-    const size_t next = rest.find('\x01', 1);
-    std::string_view entry = rest.substr(0, next);
-    rest.remove_prefix(next == std::string_view::npos ? rest.size() : next);
-    if (entry.front() != '\x01') continue;
-    entry.remove_prefix(1);
+  std::string_view entry;
+  while (next_log_entry(&rest, &entry)) {
     const std::string_view id = next_field(&entry), author = next_field(&entry),
                            subject = next_field(&entry);
     // tessel's notes open with the revision.
