@@ -27,4 +27,21 @@ TEST(Summary, TheCommitsLineNamesTheInitializeCommitsAmongThem) {
     EXPECT_EQ(commits_line(c.commits, c.initialize), c.line) << c.commits << " " << c.initialize;
 }
 
+// What a nightly job prints most nights, one revision or many.
+TEST(Summary, AnUpToDateRepositoryCountsItsRevisionsInWords) {
+  const struct {
+    uint64_t held;
+    const char *line;
+  } cases[] = {
+      {1, "wiki is up to date with d.sql: its 1 revision is in the history already\n"},
+      {19245, "wiki is up to date with d.sql: its 19,245 revisions are in the history already\n"},
+  };
+  for (const auto &c : cases) {
+    import_totals t;
+    t.report.up_to_date = true;
+    t.report.revisions_held = c.held;
+    EXPECT_EQ(import_summary("d.sql", "wiki", t), c.line);
+  }
+}
+
 }  // namespace

@@ -67,8 +67,9 @@ std::string import_summary(const std::string &dump, const std::string &wiki_dir,
                            const import_totals &t) {
   if (t.report.up_to_date)
     return printable_text(wiki_dir) + " is up to date with " + printable_text(dump) + ": its " +
-           format_count(t.report.revisions_held) + " revisions are in the history already\n" +
-           summary_notes(t);
+           format_count(t.report.revisions_held) +
+           (t.report.revisions_held == 1 ? " revision is" : " revisions are") +
+           " in the history already\n" + summary_notes(t);
   std::string s = "Imported " + printable_text(dump) + " into " + printable_text(wiki_dir) + "\n";
   s += "  pages:       " + format_count(t.report.pages) + "\n";
   s += "  revisions:   " + format_count(t.report.revisions) + "\n";
