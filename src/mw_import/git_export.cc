@@ -20,8 +20,8 @@
 #include "mw_repo/import_transaction.h"
 #include "mw_repo/resume_checkpoints.h"
 #include "mw_repo/resume_state.h"
-#include "mw_repo/seen_hidden_record.h"
 #include "mw_repo/target_opening.h"
+#include "mw_repo/up_to_date_notes.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
 
@@ -80,8 +80,8 @@ int export_history(const mw_store_t &store, const char *root, const mw_export_se
   // A run killed after fast-import had finished may have left them.
   if (prepared.up_to_date) {
     if (settings.continues_branch &&
-        keep_seen_hidden_marks(root, target.branch_ref, prepared.continued, *prepared.plan,
-                               failure) != 0)
+        keep_up_to_date_notes(root, target.branch_ref, prepared.continued, *prepared.plan,
+                              failure) != 0)
       return -1;
     return discard_checkpoints(root, target.branch_ref, failure);
   }

@@ -80,10 +80,14 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
     return -1;
   // The first import of this build into a branch an older one wrote
   // works out what its notes leave unsaid; the holdings it writes keep it.
-  if (record_predates_full_notes(recorded) &&
-      complete_older_notes(root, head, store, recorded_rules, record_includes_hidden(recorded),
-                           holdings.get(), failure) != 0)
-    return -1;
+  if (record_predates_full_notes(recorded)) {
+    if (complete_older_notes(root, head, store, recorded_rules, record_includes_hidden(recorded),
+                             holdings.get(), failure) != 0)
+      return -1;
+    // A record without the dump's dates would have the next import walk
+    // again; one that differs otherwise (--force) is no import's to keep.
+    out->older_notes_completed = difference.empty() && !record_predates_full_notes(out->record);
+  }
   if (!ignored.empty()) {
     std::string named;
     for (size_t i = 0; i < ignored.size() && i < 10; ++i)

@@ -39,6 +39,11 @@ struct continuation {
   // notes hold a record of an import into the branch.
   std::string head;
   bool recorded = false;
+  // The notes were an older build's, completed by a walk of the history
+  // (older_notes.h), and its record agrees with this import's record but
+  // for the dump's dates: an import that writes no commit keeps what the
+  // walk learnt all the same, so that the next one need not walk again.
+  bool older_notes_completed = false;
   // What the import should be told: notes it did not believe.
   std::vector<std::string> warnings;
 };

@@ -4,6 +4,7 @@
 // what is imported reads back as a fresh import of the newer dump.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -534,6 +535,78 @@ TEST(KeptRepository, AnOlderBuildsInitializeFilesStayKnownAfterItsFirstUpdate) {
   EXPECT_TRUE(contains(summary, "Empty_Page.wiki -> Still_Empty.wiki"));
   EXPECT_EQ(tree_of(repo), tree_of(fresh));
   EXPECT_EQ(git_out(repo, {"log", "--format=%s", "--grep=^Initialize"}), "Initialize Empty_Page\n");
+}
+
+// A run of the tool with the git commands it made, as GIT_TRACE tells them.
+struct traced_run {
+  testing_support::command_result result;
+  std::string trace;
+  // Whether it read the history with git log.
+  bool walked() const { return trace.find("trace: built-in: git log ") != std::string::npos; }
+};
+
+traced_run run_traced(const std::vector<std::string> &args, const std::string &trace_path) {
+  std::remove(trace_path.c_str());
+  traced_run run;
+  run.result = run_tool(args, {"GIT_TRACE=" + trace_path});
+  run.trace = read_file(trace_path);
+  return run;
+}
+
+// Found up to date, it keeps what its walk of the history learnt (the
+// fields its commits left out, the "Initialize" files) in one notes commit
+// with today's record, the branch as it was, so that the next run walks no
+// more, writes nothing, and still knows all of it: no false warning of
+// revision 5's hidden fields, and Empty_Page renamed later moves its file.
+TEST(KeptRepository, AnOlderBuildsRepositoryFoundUpToDateIsWalkedOnce) {
+  for (const older_case &c : kOlderRepositories) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string repo = dir / "wiki", fresh = dir / "fresh", trace = dir / "trace";
+    const std::string dump = later_hiding(dir / "hidden.sql", {{5, 6}});
+    ASSERT_NO_FATAL_FAILURE(import_ok({dump, repo}));
+    ASSERT_NO_FATAL_FAILURE(make_older(repo, c.keep_holdings));
+    const std::string branch = git_out(repo, {"rev-parse", "HEAD"});
+    const std::string older = first_line(git_out(repo, {"rev-parse", "refs/notes/tessel"}));
+    const std::string ref = first_line(git_out(repo, {"symbolic-ref", "HEAD"}));
+
+    const traced_run dry = run_traced({"import", "--dry-run", dump, repo}, trace);
+    EXPECT_EQ(dry.result.exit_code, 0) << dry.result.err;
+    EXPECT_EQ(first_line(git_out(repo, {"rev-parse", "refs/notes/tessel"})), older);
+
+    for (const char *run : {"first, walking", "second, not walking"}) {
+      SCOPED_TRACE(run);
+      const bool first = run[0] == 'f';
+      const traced_run r = run_traced({"import", dump, repo}, trace);
+      EXPECT_EQ(r.result.exit_code, 0);
+      EXPECT_EQ(r.result.err, "");
+      EXPECT_EQ(r.result.out, up_to_date(repo, dump, 10));
+      EXPECT_EQ(r.walked(), first) << r.trace;
+      EXPECT_EQ(git_out(repo, {"rev-parse", "HEAD"}), branch);
+      // One notes commit on the older one, changing only the record and
+      // the holdings; none the second time.
+      EXPECT_EQ(first_line(git_out(repo, {"rev-parse", "refs/notes/tessel^"})), older);
+      EXPECT_EQ(git_out(repo, {"diff", "--name-only", older, "refs/notes/tessel"}),
+                "tessel-holdings/" + ref + "\ntessel/" + ref + "\n");
+    }
+    EXPECT_TRUE(contains(git_out(repo, {"cat-file", "blob", "refs/notes/tessel:tessel/" + ref}),
+                         "dump completed: "));
+
+    std::string sql = read_file(dump);
+    for (const auto &[was, now] :
+         {std::pair<std::string, std::string>{"(6,0,'Empty_Page',0)", "(6,0,'Still_Empty',0)"},
+          {"Dump completed on 2024-06-01", "Dump completed on 2024-07-01"}}) {
+      ASSERT_NE(sql.find(was), std::string::npos) << was;
+      sql.replace(sql.find(was), was.size(), now);
+    }
+    write_file(dir / "renamed.sql", sql);
+    const traced_run renamed = run_traced({"import", dir / "renamed.sql", repo}, trace);
+    EXPECT_EQ(renamed.result.exit_code, 0) << renamed.result.err;
+    EXPECT_FALSE(renamed.walked()) << renamed.trace;
+    EXPECT_TRUE(contains(renamed.result.out, "Empty_Page.wiki -> Still_Empty.wiki"));
+    ASSERT_NO_FATAL_FAILURE(import_ok({dir / "renamed.sql", fresh}));
+    EXPECT_EQ(tree_of(repo), tree_of(fresh));
+  }
 }
 
 // Only a file tessel's own "Initialize" commit wrote, and nobody touched
