@@ -89,22 +89,27 @@ std::string export_of(const std::string &path, int revisions) {
   return export_pages(path, {{1, "Home", ids}});
 }
 
+// The lines of text that do not start with any of prefixes.
+std::string without_lines(const std::string &text, const std::vector<std::string> &prefixes) {
+  std::string kept;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(at, end - at);
+    at = end;
+    bool dropped = false;
+    for (const std::string &prefix : prefixes) dropped = dropped || line.starts_with(prefix);
+    if (!dropped) kept += line;
+  }
+  return kept;
+}
+
 // The fixture with every line that starts with one of gone dropped, and
 // each of replaced's first strings turned into its second.
 std::string edited(const std::string &name, const std::string &path,
                    const std::vector<std::string> &gone,
                    const std::vector<std::pair<std::string, std::string>> &replaced = {}) {
-  const std::string sql = read_file(fixture(name));
-  std::string out;
-  for (size_t at = 0; at < sql.size();) {
-    size_t end = sql.find('\n', at);
-    end = end == std::string::npos ? sql.size() : end + 1;
-    const std::string line = sql.substr(at, end - at);
-    at = end;
-    bool dropped = false;
-    for (const std::string &start : gone) dropped = dropped || line.rfind(start, 0) == 0;
-    if (!dropped) out += line;
-  }
+  std::string out = without_lines(read_file(fixture(name)), gone);
   for (const auto &[from, to] : replaced) {
     const size_t at = out.find(from);
     EXPECT_NE(at, std::string::npos) << from;
@@ -125,20 +130,6 @@ std::string dumped_twice(const std::string &path) {
 
 std::string first_line(const std::string &text) { return text.substr(0, text.find('\n')); }
 
-// The lines of text that do not start with any of prefixes.
-std::string without_lines(const std::string &text, const std::vector<std::string> &prefixes) {
-  std::string kept;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    end = end == std::string::npos ? text.size() : end + 1;
-    const std::string line = text.substr(at, end - at);
-    at = end;
-    bool dropped = false;
-    for (const std::string &prefix : prefixes) dropped = dropped || line.starts_with(prefix);
-    if (!dropped) kept += line;
-  }
-  return kept;
-}
 
 // Brings the notes of a repository today's build wrote to what a build
 // from before the notes said what a commit left out and which page an
