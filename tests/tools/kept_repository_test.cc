@@ -119,6 +119,19 @@ std::string edited(const std::string &name, const std::string &path,
   return path;
 }
 
+// The dump at from, a month later, with its page without revisions
+// (Empty_Page) renamed Still_Empty, written to path.
+void write_empty_page_renamed(const std::string &from, const std::string &path) {
+  std::string sql = read_file(from);
+  for (const auto &[was, now] :
+       {std::pair<std::string, std::string>{"(6,0,'Empty_Page',0)", "(6,0,'Still_Empty',0)"},
+        {"Dump completed on 2024-06-01", "Dump completed on 2024-07-01"}}) {
+    ASSERT_NE(sql.find(was), std::string::npos) << was;
+    sql.replace(sql.find(was), was.size(), now);
+  }
+  write_file(path, sql);
+}
+
 // early.sql with its page and revision rows given twice, as a backup that
 // holds its database twice has them.
 std::string dumped_twice(const std::string &path) {
@@ -512,14 +525,7 @@ TEST(KeptRepository, AnOlderBuildsInitializeFilesStayKnownAfterItsFirstUpdate) {
   ASSERT_NO_FATAL_FAILURE(import_ok({fixture("early.sql"), repo}));
   ASSERT_NO_FATAL_FAILURE(make_older(repo, true));
   ASSERT_NO_FATAL_FAILURE(import_ok({fixture("later.sql"), repo}));
-  std::string sql = read_file(fixture("later.sql"));
-  for (const auto &[was, now] :
-       {std::pair<std::string, std::string>{"(6,0,'Empty_Page',0)", "(6,0,'Still_Empty',0)"},
-        {"Dump completed on 2024-06-01", "Dump completed on 2024-07-01"}}) {
-    ASSERT_NE(sql.find(was), std::string::npos) << was;
-    sql.replace(sql.find(was), was.size(), now);
-  }
-  write_file(dir / "renamed.sql", sql);
+  ASSERT_NO_FATAL_FAILURE(write_empty_page_renamed(fixture("later.sql"), dir / "renamed.sql"));
   std::string summary;
   ASSERT_NO_FATAL_FAILURE(import_ok({dir / "renamed.sql", repo}, &summary));
   ASSERT_NO_FATAL_FAILURE(import_ok({dir / "renamed.sql", fresh}));
@@ -583,14 +589,7 @@ TEST(KeptRepository, AnOlderBuildsRepositoryFoundUpToDateIsWalkedOnce) {
     EXPECT_TRUE(contains(git_out(repo, {"cat-file", "blob", "refs/notes/tessel:tessel/" + ref}),
                          "dump completed: "));
 
-    std::string sql = read_file(dump);
-    for (const auto &[was, now] :
-         {std::pair<std::string, std::string>{"(6,0,'Empty_Page',0)", "(6,0,'Still_Empty',0)"},
-          {"Dump completed on 2024-06-01", "Dump completed on 2024-07-01"}}) {
-      ASSERT_NE(sql.find(was), std::string::npos) << was;
-      sql.replace(sql.find(was), was.size(), now);
-    }
-    write_file(dir / "renamed.sql", sql);
+    ASSERT_NO_FATAL_FAILURE(write_empty_page_renamed(dump, dir / "renamed.sql"));
     const traced_run renamed = run_traced({"import", dir / "renamed.sql", repo}, trace);
     EXPECT_EQ(renamed.result.exit_code, 0) << renamed.result.err;
     EXPECT_FALSE(renamed.walked()) << renamed.trace;
