@@ -143,7 +143,6 @@ std::string dumped_twice(const std::string &path) {
 
 std::string first_line(const std::string &text) { return text.substr(0, text.find('\n')); }
 
-
 // Brings the notes of a repository today's build wrote to what a build
 // from before the notes said what a commit left out and which page an
 // "Initialize" commit is of: those lines and notes go, the record loses
