@@ -49,4 +49,5 @@ void report_reading(const mw_store_t &store, const dump_reading &reading,
   report->undecoded_texts = store.undecoded_texts;
   report->unresolved_users = store.unresolved_users;
   report->unresolved_comments = store.unresolved_comments;
+  report->uploads_not_imported = store.uploads.size();
 }

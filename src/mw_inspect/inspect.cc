@@ -87,6 +87,7 @@ const char *mw_inspect_dump(const char *sql_path, char *err, size_t err_size,
   }
   findings->warnings = mw_dump_ending_warnings(reading, *store);
   findings->databases = reading.databases;
+  findings->uploads = mw_store_upload_tally(*store);
   findings->refusal = mw_chosen_database_problem(reading, *store);
   if (findings->refusal.empty()) findings->refusal = mw_no_wiki_rows_message(*store, sql_path);
 

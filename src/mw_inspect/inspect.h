@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "mw_store/uploads.h"
 #include "platform/failure.h"
 
 // Scans the dump once in count-only mode and returns its JSON report in a
@@ -42,6 +43,9 @@ struct inspect_findings {
   // MediaWiki rows, or a database asked for that it lacks. "" otherwise.
   std::string refusal;
   mw_failure failure;  // a failure to read, with its cause
+  // The upload versions the dump describes, which the report leaves out:
+  // its members stay those of the library's report.
+  upload_tally uploads;
 };
 
 // The inspection as above, with request's choices; findings (not null)

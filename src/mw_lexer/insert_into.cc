@@ -74,7 +74,7 @@ int read_tuple(byte_stream_t *s, tuple_buffers *t) {
 
 void read_tuples(byte_stream_t *s, sql_scan &scan, const char *table, mw_table kind) {
   std::unique_ptr<tuple_buffers> buffers;
-  if (scan.import_mode != 0) buffers = std::make_unique<tuple_buffers>();
+  if (scan.import_mode != 0 || is_upload(kind)) buffers = std::make_unique<tuple_buffers>();
   column_positions positions;
   for (;;) {
     stream_skip_ws(s);
@@ -118,7 +118,7 @@ void parse_insert_into(byte_stream_t *s, sql_scan &scan, std::string *table_name
     return;
   }
   // Rows of tables that are neither counted nor mapped need no reading.
-  if (!is_counted(kind) && scan.import_mode == 0) {
+  if (!is_counted(kind) && !is_upload(kind) && scan.import_mode == 0) {
     skip_to_semicolon(s);
     return;
   }

@@ -28,6 +28,30 @@ void sql_links::link_revision(mw_store_t &store, const revision_links &links) {
     pending_comments_.push_back({position, links.comment_id});
 }
 
+bool sql_links::resolve_upload_user(mw_store_t &store, uint32_t position, uint32_t actor_id) {
+  const uint32_t *name = actor_id ? actor_names_.find(actor_id) : nullptr;
+  if (name == nullptr) return false;
+  if (store.names.text(*name)[0] != '\0') store.uploads[position].user = *name;
+  return true;
+}
+
+bool sql_links::resolve_upload_comment(mw_store_t &store, uint32_t position, uint32_t comment_id) {
+  const uint32_t *text = comment_id ? comment_texts_.find(comment_id) : nullptr;
+  if (text == nullptr) return false;
+  store.uploads[position].comment = *text;
+  return true;
+}
+
+void sql_links::link_upload(mw_store_t &store, const revision_links &links) {
+  const auto position = static_cast<uint32_t>(store.uploads.size() - 1);
+  if (!links.user_given && links.actor_id != 0 &&
+      !resolve_upload_user(store, position, links.actor_id))
+    pending_upload_users_.push_back({position, links.actor_id});
+  if (!links.comment_given && links.comment_id != 0 &&
+      !resolve_upload_comment(store, position, links.comment_id))
+    pending_upload_comments_.push_back({position, links.comment_id});
+}
+
 // A text reached through the revision's slot: without a content table the
 // slot's content id is the text id; with one, the content row's address
 // says which text it is.
@@ -69,6 +93,13 @@ void sql_links::finish(mw_store_t &store, bool content_table) {
   }
   pending_users_.clear();
   pending_comments_.clear();
+  // An upload whose actor or comment row is missing keeps the default user
+  // or an empty summary.
+  for (const pending_link &p : pending_upload_users_) resolve_upload_user(store, p.position, p.id);
+  for (const pending_link &p : pending_upload_comments_)
+    resolve_upload_comment(store, p.position, p.id);
+  pending_upload_users_.clear();
+  pending_upload_comments_.clear();
   for (size_t i = first_revision_; i < store.revisions.size(); ++i) {
     mw_revision_t &rev = store.revisions[i];
     if (rev.text == text_link::slot) {

@@ -39,7 +39,8 @@ struct content_address {
 // range names no text; any other address is an external store's.
 content_address parse_content_address(std::string_view address);
 
-// What a revision row says of its user and comment beyond their text.
+// What a revision row (or an upload row) says of its user and comment
+// beyond their text.
 struct revision_links {
   uint32_t actor_id = 0;       // rev_actor (0: none)
   uint32_t comment_id = 0;     // rev_comment_id (0: none)
@@ -69,6 +70,11 @@ class sql_links {
   // keeps the links until finish.
   void link_revision(mw_store_t &store, const revision_links &links);
 
+  // The same for the upload just added to the store (its last upload
+  // record). An upload's links wait for no temp table: a link of 0 names
+  // nothing.
+  void link_upload(mw_store_t &store, const revision_links &links);
+
   // At the end of the scan: follows the links that are left, and the text
   // links, for every revision added since this object was made; counts the
   // links that lead to no row (unresolved_users, unresolved_comments) and
@@ -85,6 +91,8 @@ class sql_links {
   bool resolve_user(mw_store_t &store, uint32_t position, uint32_t actor_id);
   bool resolve_comment(mw_store_t &store, uint32_t position, uint32_t comment_id);
   void resolve_text(mw_store_t &store, mw_revision_t &rev, bool content_table);
+  bool resolve_upload_user(mw_store_t &store, uint32_t position, uint32_t actor_id);
+  bool resolve_upload_comment(mw_store_t &store, uint32_t position, uint32_t comment_id);
 
   size_t first_revision_;
   bool has_content_rows_ = false;
@@ -96,4 +104,7 @@ class sql_links {
   id_table<uint32_t> slot_contents_;      // rev -> content
   growable_array<pending_link> pending_users_;
   growable_array<pending_link> pending_comments_;
+  // The same for upload records, by their positions in the store's uploads.
+  growable_array<pending_link> pending_upload_users_;
+  growable_array<pending_link> pending_upload_comments_;
 };

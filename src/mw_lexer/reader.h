@@ -16,7 +16,8 @@ class sql_links;
 // What the reader's pieces share while they read one dump: the store its
 // rows go to, the tables declared so far, the link tables and the account
 // of the reading (the dump's name, how it ends, what stopped it). Rows are
-// mapped only with links and import_mode 1; otherwise only counted.
+// mapped only with links and import_mode 1; otherwise only counted, but
+// for the upload tables, whose records the count is made of.
 struct sql_scan {
   mw_store_t *store;
   sql_schema *schema;

@@ -136,6 +136,18 @@ class row_view {
     if (i < 0 || i >= n_ || values_[i].is_null) return nullptr;
     return &values_[i];
   }
+  // A size: its digits, saturating; 0 when not usable.
+  uint64_t size_at(int i) const {
+    const sql_value_t *v = usable(i);
+    if (v == nullptr) return 0;
+    uint64_t value = 0;
+    for (const char *p = v->data; ascii::is_digit(static_cast<unsigned char>(*p)); ++p) {
+      const auto digit = static_cast<uint64_t>(*p - '0');
+      if (value > (UINT64_MAX - digit) / 10) return UINT64_MAX;
+      value = value * 10 + digit;
+    }
+    return value;
+  }
   uint32_t unsigned_at(int i, uint32_t fallback) const {
     const sql_value_t *v = usable(i);
     return v ? to_unsigned(v->data) : fallback;
@@ -225,6 +237,103 @@ void map_revision(mw_store_t *store, sql_links &links, const row_view &row) {
   links.link_revision(*store, found);
 }
 
+// The columns of one upload table. Each generation of MediaWiki has some of
+// them: the user's name and the summary's text in the row up to 1.30, the
+// actor and comment links from 1.31 and 1.32.
+struct upload_columns {
+  upload_kind kind;
+  const char *name;
+  const char *archive;  // null: the table keeps none
+  const char *timestamp;
+  const char *size;
+  const char *sha1;
+  const char *user_text;
+  const char *user_id;
+  const char *actor;
+  const char *comment;
+  const char *comment_id;
+  const char *deleted;  // null: the table keeps none
+};
+
+constexpr upload_columns kImageColumns = {
+    .kind = upload_kind::current,
+    .name = "img_name",
+    .archive = nullptr,
+    .timestamp = "img_timestamp",
+    .size = "img_size",
+    .sha1 = "img_sha1",
+    .user_text = "img_user_text",
+    .user_id = "img_user",
+    .actor = "img_actor",
+    .comment = "img_description",
+    .comment_id = "img_description_id",
+    .deleted = nullptr,
+};
+constexpr upload_columns kOldimageColumns = {
+    .kind = upload_kind::old,
+    .name = "oi_name",
+    .archive = "oi_archive_name",
+    .timestamp = "oi_timestamp",
+    .size = "oi_size",
+    .sha1 = "oi_sha1",
+    .user_text = "oi_user_text",
+    .user_id = "oi_user",
+    .actor = "oi_actor",
+    .comment = "oi_description",
+    .comment_id = "oi_description_id",
+    .deleted = "oi_deleted",
+};
+// A deleted version's bytes are found by its storage key, the older ones'
+// archive name being only what they were called before.
+constexpr upload_columns kFilearchiveColumns = {
+    .kind = upload_kind::deleted,
+    .name = "fa_name",
+    .archive = "fa_storage_key",
+    .timestamp = "fa_timestamp",
+    .size = "fa_size",
+    .sha1 = "fa_sha1",
+    .user_text = "fa_user_text",
+    .user_id = "fa_user",
+    .actor = "fa_actor",
+    .comment = "fa_description",
+    .comment_id = "fa_description_id",
+    .deleted = "fa_deleted",
+};
+
+const upload_columns &columns_of(mw_table kind) {
+  if (kind == mw_table::oldimage) return kOldimageColumns;
+  if (kind == mw_table::filearchive) return kFilearchiveColumns;
+  return kImageColumns;
+}
+
+// links null: only counting, so the actor and comment rows are not read.
+void map_upload(mw_store_t *store, sql_links *links, const row_view &row, mw_table kind) {
+  const upload_columns &c = columns_of(kind);
+  revision_links found;
+  if (!row.id_at(c.actor, 0, &found.actor_id, true, true) ||
+      !row.id_at(c.comment_id, 0, &found.comment_id, true, true))
+    return;
+  std::string name, archive, ts, sha1, user, comment;
+  upload_fields fields;
+  fields.kind = c.kind;
+  fields.name = row.text_at(row.index(c.name), name);
+  if (c.archive != nullptr) fields.archive = row.text_at(row.index(c.archive), archive);
+  fields.timestamp = row.text_at(row.index(c.timestamp), ts);
+  fields.size = row.size_at(row.index(c.size));
+  fields.sha1 = row.text_at(row.index(c.sha1), sha1);
+  fields.user = row.text_at(row.index(c.user_text), user);
+  fields.comment = row.text_at(row.index(c.comment), comment);
+  if (c.deleted != nullptr)
+    fields.deleted = static_cast<uint8_t>(row.unsigned_at(row.index(c.deleted), 0) & 0x0F);
+  mw_store_add_upload(store, fields);
+  found.user_given = fields.user != nullptr && fields.user[0] != '\0';
+  found.comment_given = fields.comment != nullptr && fields.comment[0] != '\0';
+  if (found.user_given)
+    mw_store_note_user_id(store, store->uploads.back().user,
+                          row.unsigned_at(row.index(c.user_id), 0));
+  if (links != nullptr) links->link_upload(*store, found);
+}
+
 void map_text(mw_store_t *store, dump_reading *reading, const row_view &row) {
   uint32_t id = 0;
   if (!row.id_at("old_id", 0, &id)) return;
@@ -292,11 +401,15 @@ void dispatch_row(sql_scan &scan, mw_table kind, const char *table_name, const s
     default: break;
   }
   // Category links play no part in the history: they are counted only.
-  if (scan.import_mode == 0 || values == nullptr || links == nullptr || kind == mw_table::none ||
-      kind == mw_table::categorylinks)
+  // Upload rows are read when counting too, for their sizes.
+  const bool upload = is_upload(kind);
+  if (values == nullptr || kind == mw_table::none || kind == mw_table::categorylinks ||
+      (!upload && (scan.import_mode == 0 || links == nullptr)))
     return;
   // Decided once, at the table's first row: afterwards its columns are known.
-  if (!positions.columns_known) {
+  // An upload table of no known columns still counts its versions, as
+  // records that know only their kind: no page's history depends on it.
+  if (!positions.columns_known && !upload) {
     if (sql_schema_column_count(scan.schema, table_name) == 0 &&
         !adopt_known_layout(scan.schema, scan.reading, kind, table_name, values, n))
       return;
@@ -308,6 +421,9 @@ void dispatch_row(sql_scan &scan, mw_table kind, const char *table_name, const s
   switch (kind) {
     case mw_table::none:
     case mw_table::categorylinks: break;
+    case mw_table::image:
+    case mw_table::oldimage:
+    case mw_table::filearchive: map_upload(store, links, row, kind); break;
     case mw_table::page: map_page(store, row); break;
     case mw_table::revision: map_revision(store, *links, row); break;
     case mw_table::text: map_text(store, scan.reading, row); break;

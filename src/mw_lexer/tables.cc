@@ -25,6 +25,9 @@ constexpr known_table kKnownTables[] = {
     {"revision_actor_temp", "revactor_rev", mw_table::revision_actor_temp},
     {"revision_comment_temp", "revcomment_rev", mw_table::revision_comment_temp},
     {"redirect", "rd_from", mw_table::redirect},
+    {"image", "img_name", mw_table::image},
+    {"oldimage", "oi_name", mw_table::oldimage},
+    {"filearchive", "fa_name", mw_table::filearchive},
 };
 
 mw_table lookup(const char *name) {

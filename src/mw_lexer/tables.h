@@ -20,8 +20,12 @@ enum class mw_table {
   revision_comment_temp,
   // Where redirect pages point.
   redirect,
+  // The versions of uploaded files: current, superseded, deleted.
+  image,
+  oldimage,
+  filearchive,
 };
-inline constexpr int kTableKinds = static_cast<int>(mw_table::redirect) + 1;
+inline constexpr int kTableKinds = static_cast<int>(mw_table::filearchive) + 1;
 
 // Which table a name written in the dump denotes, with the dump's table
 // prefix (if one was learnt) or without; ASCII case-insensitive.
@@ -34,6 +38,9 @@ mw_table classify_table(const sql_schema &schema, const char *name);
 bool declared_by_another_application(const sql_schema &schema, const char *table, mw_table kind);
 
 inline bool is_counted(mw_table t) { return t >= mw_table::page && t <= mw_table::categorylinks; }
+// Upload rows are read even when only counting: each is an upload version
+// the report counts with its size.
+inline bool is_upload(mw_table t) { return t >= mw_table::image && t <= mw_table::filearchive; }
 
 struct sql_value_t;
 

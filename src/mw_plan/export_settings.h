@@ -92,6 +92,7 @@ struct mw_export_report {
   uint64_t undecoded_texts = 0;       // texts stored as they came
   uint64_t unresolved_users = 0;      // users named by a missing actor row
   uint64_t unresolved_comments = 0;   // comments named by a missing comment row
+  uint64_t uploads_not_imported = 0;  // upload versions the dump describes
   std::vector<std::string> warnings;  // about how the dump ends
   std::vector<renamed_page> renamed;  // pages whose file name was taken
   uint64_t case_collisions = 0;       // paths that differ only in case

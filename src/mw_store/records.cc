@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr char kDefaultUser[] = "MediaWiki User";
-
 // The text cut to `limit` bytes, as a fixed field of limit + 1 bytes would
 // hold it.
 std::string_view cut(const char *text, size_t limit) {
@@ -31,33 +29,6 @@ void append_indexed(growable_array<Record> &records, id_index &index, const Reco
     records.pop_back();
     throw;
   }
-}
-
-// A MediaWiki timestamp is 14 digits; those become their number, anything
-// else a copy of the text as a fixed field of 16 bytes would hold it.
-constexpr size_t kTimestampDigits = 14;
-
-packed_time pack_time(text_arena &arena, const char *timestamp) {
-  const std::string_view text = cut(timestamp, sizeof(timestamp_text::text) - 1);
-  if (text.size() == kTimestampDigits &&
-      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    uint64_t number = 0;
-    for (char c : text) number = number * 10 + static_cast<uint64_t>(c - '0');
-    return packed_time::of(number);
-  }
-  return packed_time::of(packed_time::kKeptTextBit | arena.keep(text));
-}
-
-timestamp_text unpack_time(const text_arena &arena, packed_time packed) {
-  timestamp_text out{};
-  if (packed.keeps_text()) {
-    copy_cut(out.text, sizeof out.text, arena.at(static_cast<uint32_t>(packed.bits())));
-    return out;
-  }
-  uint64_t value = packed.bits();
-  for (size_t i = kTimestampDigits; i-- > 0; value /= 10)
-    out.text[i] = static_cast<char>('0' + value % 10);
-  return out;
 }
 
 }  // namespace
@@ -133,25 +104,6 @@ const mw_page_t *mw_store_get_page(const mw_store_t *store, uint32_t page_id) {
       store->page_index.find(page_id, [store](size_t i) { return store->pages[i].page_id; });
   return at == id_index::npos ? nullptr : &store->pages[at];
 }
-
-namespace {
-
-int text_time_compare(const text_arena &arena, packed_time a, packed_time b) {
-  return strcmp(unpack_time(arena, a).text, unpack_time(arena, b).text);
-}
-
-// Times order as their texts do, bytewise; two of 14 digits by their
-// numbers, which order them the same way (and cost no unpacking: this is
-// what sorting a million revisions mostly does).
-inline int time_compare(const text_arena &arena, packed_time a, packed_time b) {
-  if (!a.keeps_text() && !b.keeps_text()) {
-    const uint64_t ta = a.bits(), tb = b.bits();
-    return ta == tb ? 0 : ta < tb ? -1 : 1;
-  }
-  return text_time_compare(arena, a, b);
-}
-
-}  // namespace
 
 int rev_compare(const mw_store_t *store, const mw_revision_t &a, const mw_revision_t &b) {
   if (const int d = time_compare(store->strings, a.time, b.time); d != 0) return d;

@@ -21,8 +21,13 @@
 
 #include "mw_store/growable_array.h"
 #include "mw_store/id_index.h"
+#include "mw_store/packed_time.h"
 #include "mw_store/text_arena.h"
+#include "mw_store/uploads.h"
 #include "platform/unique_fd.h"
+
+// Who made a revision or an upload whose row names nobody.
+inline constexpr char kDefaultUser[] = "MediaWiki User";
 
 // Titles are cut to this many bytes.
 inline constexpr size_t kMaxTitleBytes = 255;
@@ -42,26 +47,6 @@ enum class text_link : uint8_t {
   // Only while the SQL reader reads: through the revision's slot, which
   // it follows to a text id (or none) before it ends.
   slot,
-};
-
-// A revision's time as the dump wrote it, in 48 bits: the 14 digits of a
-// MediaWiki timestamp as their number (below 2^47), any other text (cut to
-// 15 bytes) as a reference to its copy in the store's arena with the top
-// bit set. mw_store_timestamp gives the text back exactly. Kept as 16-bit
-// parts so that a record does not round up to 8-byte alignment.
-struct packed_time {
-  static constexpr uint64_t kKeptTextBit = uint64_t{1} << 47;
-  uint16_t parts[3] = {};
-
-  static packed_time of(uint64_t bits) {
-    packed_time t;
-    for (int i = 0; i < 3; ++i) t.parts[i] = static_cast<uint16_t>(bits >> (16 * i));
-    return t;
-  }
-  uint64_t bits() const {
-    return uint64_t{parts[0]} | uint64_t{parts[1]} << 16 | uint64_t{parts[2]} << 32;
-  }
-  bool keeps_text() const { return (bits() & kKeptTextBit) != 0; }
 };
 
 struct mw_revision_t {
@@ -133,6 +118,7 @@ struct mw_store_t {
 
   growable_array<mw_page_t> pages;
   growable_array<mw_revision_t> revisions;
+  growable_array<mw_upload_t> uploads;
   std::string text_path;  // set once a spool has been created
   unique_file text_file;
   unique_fd spool_dir;  // work_dir, opened without following a link
@@ -210,9 +196,6 @@ const mw_page_t *mw_store_get_page(const mw_store_t *store, uint32_t page_id);
 // copy (empty for a null store).
 const char *mw_store_user(const mw_store_t *store, const mw_revision_t &rev);
 const char *mw_store_comment(const mw_store_t *store, const mw_revision_t &rev);
-struct timestamp_text {
-  char text[16];  // NUL-terminated
-};
 timestamp_text mw_store_timestamp(const mw_store_t *store, const mw_revision_t &rev);
 
 // Redirects. Each copies what it is given; the first target of a page
@@ -236,6 +219,19 @@ int rev_compare(const mw_store_t *store, const mw_revision_t &a, const mw_revisi
 // both keys (a row the dump gives twice) keep the order they were added
 // in. The store stays as it is.
 std::vector<uint32_t> mw_store_revision_order(const mw_store_t &store);
+
+// Uploads. Adds a record of fields (copied); 0, or -1 for a null store.
+int mw_store_add_upload(mw_store_t *store, const upload_fields &fields);
+// An upload's fields that live outside its record, valid with the store
+// ("" for a null store; the timestamp a copy, empty for a null store).
+const char *mw_store_upload_name(const mw_store_t *store, const mw_upload_t &upload);
+const char *mw_store_upload_archive(const mw_store_t *store, const mw_upload_t &upload);
+const char *mw_store_upload_sha1(const mw_store_t *store, const mw_upload_t &upload);
+const char *mw_store_upload_user(const mw_store_t *store, const mw_upload_t &upload);
+const char *mw_store_upload_comment(const mw_store_t *store, const mw_upload_t &upload);
+timestamp_text mw_store_upload_timestamp(const mw_store_t *store, const mw_upload_t &upload);
+// The versions the store holds by kind, and their bytes.
+upload_tally mw_store_upload_tally(const mw_store_t &store);
 
 // Text spool. Appends len bytes (bytes may be null when len is 0) under
 // text_id, opening a spool first when none is open. 0, or -1 when the spool

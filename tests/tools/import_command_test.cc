@@ -378,3 +378,41 @@ TEST(ImportCommand, WarnsBeforeWritingWhenOneDirectoryGetsOverTenThousandPages) 
 }
 
 }  // namespace
+
+namespace {
+
+// The dump without its upload tables' rows.
+std::string without_uploads(const std::string &dump) {
+  std::istringstream in(dump);
+  std::string out, line;
+  while (std::getline(in, line))
+    if (line.rfind("INSERT INTO `image`", 0) != 0 && line.rfind("INSERT INTO `oldimage`", 0) != 0)
+      out += line + "\n";
+  return out;
+}
+
+// Upload versions are not imported yet, and the summary says so; the
+// pages' commits stay those of the dump without them.
+TEST(ImportCommand, UploadVersionsAreToldOfAndLeaveThePagesCommitsAsTheyWere) {
+  TempDir dir;
+  const std::string with = fixture("uploads/legacy.sql");
+  const std::string without = dir / "without.sql";
+  testing_support::write_file(without, without_uploads(testing_support::read_file(with)));
+  const std::string line =
+      "\n  uploaded files: 2 versions not imported; --files DIR imports them\n";
+
+  const auto dry = run_tool({"import", "--dry-run", with, dir / "dry"});
+  ASSERT_EQ(dry.exit_code, 0) << dry.err;
+  EXPECT_TRUE(contains(dry.out, line)) << dry.out;
+
+  const auto r = run_tool({"import", with, dir / "with"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, line)) << r.out;
+  const auto plain = run_tool({"import", without, dir / "without"});
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  EXPECT_FALSE(contains(plain.out, "uploaded files")) << plain.out;
+  EXPECT_EQ(testing_support::git_out(dir / "with", {"rev-parse", "HEAD"}),
+            testing_support::git_out(dir / "without", {"rev-parse", "HEAD"}));
+}
+
+}  // namespace

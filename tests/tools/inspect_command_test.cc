@@ -181,3 +181,30 @@ TEST(InspectCommand, EveryCommandReadsOneDatabaseOfSeveral) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tool tells of upload versions in an object of its own; the library's
+// members stay as they are.
+TEST(InspectCommand, UploadVersionsAreCountedBesideTheLibrarysReport) {
+  const std::string dump = std::string(TESSEL_TEST_FIXTURES) + "/uploads/legacy.sql";
+  const std::string library = tessel_inspect_dump_json(dump.c_str());
+  const auto r = run_tool({"inspect", dump});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.out,
+                       "    \"uploads\": {\n"
+                       "        \"versions\": 2,\n"
+                       "        \"current\": 1,\n"
+                       "        \"old\": 1,\n"
+                       "        \"deleted\": 0,\n"
+                       "        \"total_bytes\": 1500\n"
+                       "    }\n}\n"))
+      << r.out;
+  // Up to the uploads object, the tool's output is the library's report.
+  const size_t members_end = library.rfind("\n}");
+  ASSERT_NE(members_end, std::string::npos) << library;
+  EXPECT_EQ(r.out.substr(0, members_end), library.substr(0, members_end));
+  EXPECT_FALSE(contains(library, "\"uploads\":")) << library;
+}
+
+}  // namespace

@@ -1,5 +1,9 @@
+#include <yyjson.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +11,40 @@
 #include "mw_reader/read_dump.h"
 #include "tessel/commands.h"
 #include "tessel/history_options.h"
+
+namespace {
+
+struct ReadDocFree {
+  void operator()(yyjson_doc *d) const { yyjson_doc_free(d); }
+};
+struct MutDocFree {
+  void operator()(yyjson_mut_doc *d) const { yyjson_mut_doc_free(d); }
+};
+struct TextFree {
+  void operator()(char *p) const { free(p); }
+};
+
+}  // namespace
+
+std::string report_with_uploads(const char *report, const upload_tally &uploads) {
+  if (uploads.versions() == 0) return report;
+  std::unique_ptr<yyjson_doc, ReadDocFree> read(yyjson_read(report, strlen(report), 0));
+  if (!read) return "";
+  std::unique_ptr<yyjson_mut_doc, MutDocFree> doc(yyjson_doc_mut_copy(read.get(), nullptr));
+  if (!doc) return "";
+  yyjson_mut_doc *d = doc.get();
+  yyjson_mut_val *object = yyjson_mut_obj(d);
+  if (object == nullptr ||
+      !yyjson_mut_obj_add_val(d, yyjson_mut_doc_get_root(d), "uploads", object))
+    return "";
+  yyjson_mut_obj_add_uint(d, object, "versions", uploads.versions());
+  yyjson_mut_obj_add_uint(d, object, "current", uploads.current);
+  yyjson_mut_obj_add_uint(d, object, "old", uploads.old);
+  yyjson_mut_obj_add_uint(d, object, "deleted", uploads.deleted);
+  yyjson_mut_obj_add_uint(d, object, "total_bytes", uploads.bytes);
+  std::unique_ptr<char, TextFree> text(yyjson_mut_write(d, YYJSON_WRITE_PRETTY, nullptr));
+  return text ? std::string(text.get()) : std::string();
+}
 
 int run_inspect(const invocation &what) {
   char err[2048] = "";
@@ -40,7 +78,13 @@ int run_inspect(const invocation &what) {
     print_failure("cannot write the report of '" + name + "'");
     return kExitFailure;
   }
-  if (printf("%s\n", report) < 0 || fflush(stdout) != 0) {
+  // Upload versions are told of beside the library's members.
+  const std::string shown = report_with_uploads(report, findings.uploads);
+  if (shown.empty()) {
+    print_failure("cannot write the report of '" + name + "'");
+    return kExitFailure;
+  }
+  if (printf("%s\n", shown.c_str()) < 0 || fflush(stdout) != 0) {
     print_failure("cannot write the report to standard output");
     return kExitFailure;
   }

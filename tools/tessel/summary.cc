@@ -108,6 +108,9 @@ std::string summary_notes(const import_totals &t) {
   if (t.report.unresolved_comments > 0)
     s += "  comments not in the dump: " + format_count(t.report.unresolved_comments) +
          " revisions name a comment row the dump lacks (dump the actor and comment tables too)\n";
+  if (t.report.uploads_not_imported > 0)
+    s += "  uploaded files: " + format_count(t.report.uploads_not_imported) +
+         " versions not imported; --files DIR imports them\n";
   if (t.report.undecoded_texts > 0)
     s += "  texts that could not be decoded: " + format_count(t.report.undecoded_texts) +
          " (committed as the bytes stored in the dump)\n";

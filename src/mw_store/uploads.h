@@ -1,0 +1,59 @@
+// Upload records: one per version of an uploaded file the dump describes,
+// whether it is the file's current version, one it superseded, or one of a
+// file deleted since. The bytes are not in a database dump; a record holds
+// what is needed to find them in the wiki's upload folder and to check
+// them, and what a commit of them would say.
+#pragma once
+
+#include <cstdint>
+
+#include "mw_store/packed_time.h"
+
+// Where MediaWiki keeps the version: its image, oldimage or filearchive
+// row (or an export's <upload> of the current or an older version).
+enum class upload_kind : uint8_t { current, old, deleted };
+
+// Kept as small as a revision's record, and with the same means: texts in
+// the store's arena, the uploader in its pool of names.
+struct mw_upload_t {
+  uint32_t name;     // reference into the arena: the title without "File:"
+  uint32_t archive;  // reference: oi_archive_name, or fa_storage_key; 0: none
+  uint32_t sha1;     // reference: base 36 as the table has it; 0: unknown
+  uint32_t user;     // number in the store's pool of names; never empty
+  uint32_t comment;  // reference into the arena; 0: empty
+  // The size in bytes, as two halves so that the record keeps 4-byte
+  // alignment.
+  uint32_t size_low;
+  uint32_t size_high;
+  packed_time time;
+  upload_kind kind;
+  // What revision deletion hid (oi_deleted, fa_deleted): the bits of
+  // mw_revision_t::deleted, kDeletedText standing for the file's bytes.
+  uint8_t deleted;
+
+  uint64_t size() const { return uint64_t{size_high} << 32 | size_low; }
+};
+static_assert(sizeof(mw_upload_t) == 36);
+
+// What an upload row or element gives; null texts count as "".
+struct upload_fields {
+  const char *name = nullptr;
+  const char *archive = nullptr;
+  const char *sha1 = nullptr;
+  const char *timestamp = nullptr;
+  const char *user = nullptr;  // null or "": "MediaWiki User", as for revisions
+  const char *comment = nullptr;
+  uint64_t size = 0;
+  upload_kind kind = upload_kind::current;
+  uint8_t deleted = 0;
+};
+
+// How many versions of each kind the store holds, and their bytes.
+struct upload_tally {
+  uint64_t current = 0;
+  uint64_t old = 0;
+  uint64_t deleted = 0;
+  uint64_t bytes = 0;  // the sum of the versions' sizes
+
+  uint64_t versions() const { return current + old + deleted; }
+};
