@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -89,7 +88,9 @@ version_outcome look_for(const mw_store_t &store, const mw_upload_t &upload, int
     }
     std::string sha1;
     uint64_t size = 0;
-    const std::string path = folder + "/" + place;
+    std::string path = folder;
+    path += '/';
+    path += place;
     const int read_rc = file_sha1_base36(file.get(), buffer, kReadBlock, &sha1, &size);
     if (read_rc != 0) {
       out.failure = failure_of_errno(mw_failure::kind::read_input, path, read_rc);
@@ -133,16 +134,14 @@ mw_failure check_upload_folder(const mw_store_t &store, const std::string &folde
   std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};
   auto work = [&] {
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kReadBlock]);
-    for (size_t i; !stop && (i = next.fetch_add(1)) < count;) {
-      if (!buffer) {
-        outcomes[i].failure = failure_of_errno(mw_failure::kind::read_input, folder, ENOMEM);
-        stop = true;
-        break;
-      }
+    std::vector<char> buffer;
+    while (!stop) {
+      const size_t i = next.fetch_add(1);
+      if (i >= count) return;
       try {
+        if (buffer.empty()) buffer.resize(kReadBlock);
         outcomes[i] =
-            look_for(store, store.uploads[i], folder_fd.get(), folder, hashed, buffer.get());
+            look_for(store, store.uploads[i], folder_fd.get(), folder, hashed, buffer.data());
       } catch (const std::bad_alloc &) {
         outcomes[i].failure = failure_of_errno(mw_failure::kind::read_input, folder, ENOMEM);
       }
