@@ -36,7 +36,8 @@ bool looks_hashed(int folder_fd) {
 }
 
 std::string shown_version(const mw_store_t &store, const mw_upload_t &upload) {
-  const char *what = upload.kind == upload_kind::deleted ? " (deleted version of " : " (version of ";
+  const char *what =
+      upload.kind == upload_kind::deleted ? " (deleted version of " : " (version of ";
   return std::string(mw_store_upload_name(&store, upload)) + what +
          mw_store_upload_timestamp(&store, upload).text + ")";
 }
@@ -81,9 +82,10 @@ version_outcome look_for(const mw_store_t &store, const mw_upload_t &upload, int
       // A link, a folder or a FIFO is no file of the version; an
       // unreadable one is named.
       if (rc != ENOENT && rc != ENOTDIR && first_why.empty())
-        first_why = place + ": " + (rc == ELOOP    ? "a symbolic link, not followed"
-                                    : rc == EINVAL ? "not a regular file"
-                                                   : strerror(rc));
+        first_why = place + ": " +
+                    (rc == ELOOP    ? "a symbolic link, not followed"
+                     : rc == EINVAL ? "not a regular file"
+                                    : strerror(rc));
       continue;
     }
     std::string sha1;
@@ -108,8 +110,7 @@ version_outcome look_for(const mw_store_t &store, const mw_upload_t &upload, int
     if (!out.found_other) out.why = why;
     out.found_other = true;
   }
-  if (!out.found_other)
-    out.why = !first_why.empty() ? first_why : "no file at " + places.front();
+  if (!out.found_other) out.why = !first_why.empty() ? first_why : "no file at " + places.front();
   return out;
 }
 

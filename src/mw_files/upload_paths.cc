@@ -46,8 +46,7 @@ std::string normal_extension(std::string_view name) {
 // characters; "deleted/KEY" in a flat folder.
 std::string deleted_place(std::string_view key, bool hashed) {
   std::string place = "deleted/";
-  if (hashed && key.size() >= 3)
-    place += std::string{key[0], '/', key[1], '/', key[2], '/'};
+  if (hashed && key.size() >= 3) place += std::string{key[0], '/', key[1], '/', key[2], '/'};
   place += key;
   return place;
 }

@@ -168,16 +168,15 @@ TEST(UploadFolder, FlatFolderVersionsAreFoundOrNamedAsProblems) {
   place(dir.path(), "archive/20230305110000!Map.png", kMapV1.bytes);
   place(dir.path(), "Altered.png", "altered!");
   place(dir.path(), "deleted/Old_logo.jpg", kOldLogo.bytes);
-  expect_outcomes(dir.path(),
-                  {
-                      {kCurrent, "Map.png", "", kMapV2.sha1, 6, 0, "Map.png", kMissing},
-                      {kOld, "Map.png", "20230305110000!Map.png", kMapV1.sha1, 6, 0,
-                       "archive/20230305110000!Map.png", kMissing},
-                      {kCurrent, "Altered.png", "", kMapV2.sha1, 8, 0, "", kDifferent},
-                      {kCurrent, "Missing.png", "", kMapV2.sha1, 6, 0, "", kMissing},
-                      // Named by content in the deleted zone, never by file name.
-                      {kDeleted, "Old_logo.jpg", "", kOldLogo.sha1, 8, 0, "", kMissing},
-                  });
+  expect_outcomes(dir.path(), {
+                                  {kCurrent, "Map.png", "", kMapV2.sha1, 6, 0, "Map.png", kMissing},
+                                  {kOld, "Map.png", "20230305110000!Map.png", kMapV1.sha1, 6, 0,
+                                   "archive/20230305110000!Map.png", kMissing},
+                                  {kCurrent, "Altered.png", "", kMapV2.sha1, 8, 0, "", kDifferent},
+                                  {kCurrent, "Missing.png", "", kMapV2.sha1, 6, 0, "", kMissing},
+                                  // Named by content in the deleted zone, never by file name.
+                                  {kDeleted, "Old_logo.jpg", "", kOldLogo.sha1, 8, 0, "", kMissing},
+                              });
 }
 
 TEST(UploadFolder, AFolderThatCannotBeOpenedIsAFailure) {
