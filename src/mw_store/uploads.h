@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "mw_store/packed_time.h"
 
@@ -56,4 +57,13 @@ struct upload_tally {
   uint64_t bytes = 0;  // the sum of the versions' sizes
 
   uint64_t versions() const { return current + old + deleted; }
+};
+
+// Where the bytes of one upload version are read from: a file of the
+// wiki's upload folder, or the stretch of the store's spool an export's
+// contents were decoded into.
+struct upload_bytes {
+  std::string path;  // empty: the version's bytes are not at hand
+  uint64_t offset = 0;
+  uint64_t size = 0;
 };
