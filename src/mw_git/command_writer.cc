@@ -63,7 +63,11 @@ int command_writer::apply_changes(const planned_commit &commit) {
 int command_writer::write(const planned_commit &commit) {
   const char *root = target_.root;
   if (apply_changes(commit) != 0) return -1;
-  if (commit.writes_file) {
+  if (commit.upload_source != nullptr) {
+    if (write_upload_file(target_, commit.path, *commit.upload_source, failure_) != 0 ||
+        git_add_file(root, commit.path, failure_) != 0)
+      return -1;
+  } else if (commit.writes_file) {
     uint64_t len = 0;
     text_buffer text;
     if (commit.text_from != nullptr)

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "mw_git/notes_fanout.h"
+#include "mw_git/upload_reading.h"
 #include "mw_plan/git_identity.h"
 #include "mw_plan/kept_holdings.h"
 #include "mw_store/store.h"
@@ -104,7 +105,7 @@ void fast_import_stream::note(size_t commit_index, const std::string &text) {
 // commit, which has the notes ref's commit as its parent. The ids of the
 // commits so far are learnt on the way, when the notes need them.
 int fast_import_stream::checkpoint() {
-  const size_t known_until = std::min(commits_written_, plan_->revision_commits());
+  const size_t known_until = std::min(commits_written_, plan_->timeline_commits());
   if (known_until > ids_known_until_) {
     if (ask_commit_ids(ids_known_until_, known_until) != 0) return -1;
     ids_known_until_ = known_until;
@@ -191,7 +192,7 @@ int fast_import_stream::begin(history_plan &plan) {
   text_sent_.assign(revisions, false);
   for (size_t i = 0; i < revisions; ++i) text_sent_[i] = holds_mark(i + 1);
   empty_blob_sent_ = holds_mark(revisions + 1);
-  ids_known_until_ = std::min(checkpoints_.commits_done, plan.revision_commits());
+  ids_known_until_ = std::min(checkpoints_.commits_done, plan.timeline_commits());
   checkpointed_at_ = checkpoints_.commits_done;
   if (checkpoints_.now_ms) last_checkpoint_ms_ = checkpoints_.now_ms();
   buffer_.reserve(kFlushAt + 65536);
@@ -213,6 +214,26 @@ int fast_import_stream::send_blob(uint64_t mark, const char *bytes, uint64_t len
     buffer_.append(bytes, len);
   }
   return put("\n");
+}
+
+// An upload's bytes go inline, straight from where they are kept to the
+// sink: never a mark (the marks of an interrupted stream stay the same),
+// never the whole file in memory.
+int fast_import_stream::send_upload(const planned_commit &commit) {
+  const upload_bytes &where = *commit.upload_source;
+  buffer_ += "M 100644 inline ";
+  buffer_ += fast_import_path(commit.path);
+  buffer_ += "\ndata ";
+  buffer_ += std::to_string(where.size);
+  buffer_ += '\n';
+  if (flush() != 0) return -1;
+  const auto pass_on = [this](std::string_view block) {
+    const int rc = sink_(block);
+    return rc == 0 ? 0 : fail_sink(rc);
+  };
+  if (read_upload_blocks(where, pass_on, failure_) != 0) return -1;
+  buffer_ += '\n';
+  return 0;
 }
 
 // Sends the texts of every revision of the commit's page, in commit order,
@@ -241,12 +262,13 @@ int fast_import_stream::send_page_texts(const planned_commit &commit) {
 void fast_import_stream::hold(size_t index, const planned_commit &commit) {
   // An "Initialize" commit is noted with its page, so that the file it
   // wrote is found again once the page is renamed or deleted.
-  const bool initializes = commit.revision == nullptr && !commit.path.empty();
+  const bool initializes =
+      commit.revision == nullptr && commit.upload == nullptr && !commit.path.empty();
   if (initializes) initialized_.emplace_back(index, commit.page_id);
   if (target_.holdings_path.empty()) return;
   if (initializes) written_paths_[commit.page_id] = commit.path;
-  if (index >= plan_->revision_commits()) return;
-  const mw_revision_t &rev = plan_->revision_of_commit(index);
+  if (commit.revision == nullptr) return;
+  const mw_revision_t &rev = *commit.revision;
   added_revisions_.emplace_back(rev.rev_id, rev.page_id);
   added_marks_[rev.rev_id] = plan_->left_out(rev);
   if (commit.writes_file) {
@@ -265,7 +287,7 @@ int fast_import_stream::write(const planned_commit &commit) {
   // another writer.
   if (index < checkpoints_.commits_done || !target_.made_commits.empty()) return 0;
   uint64_t blob_mark = 0;
-  if (!commit.writes_file) {
+  if (!commit.writes_file || commit.upload_source != nullptr) {
     // No file change: the commit's tree is its parent's.
   } else if (commit.text_from != nullptr) {
     if (send_page_texts(commit) != 0) return -1;
@@ -305,7 +327,9 @@ int fast_import_stream::write(const planned_commit &commit) {
     buffer_ += fast_import_path(change.path);
     buffer_ += '\n';
   }
-  if (commit.writes_file) {
+  if (commit.upload_source != nullptr) {
+    if (send_upload(commit) != 0) return -1;
+  } else if (commit.writes_file) {
     buffer_ += "M 100644 :";
     buffer_ += std::to_string(blob_mark);
     buffer_ += ' ';
@@ -324,16 +348,16 @@ int fast_import_stream::write(const planned_commit &commit) {
 // The notes are written in one commit whether the stream was interrupted
 // or not, so that a continued import ends with the same notes commit.
 int fast_import_stream::finish() {
-  const size_t revision_commits = plan_->revision_commits();
+  const size_t timeline_commits = plan_->timeline_commits();
   const bool records = !target_.record_path.empty() && commits_written_ != 0;
   const bool holdings = !target_.holdings_path.empty() && commits_written_ != 0;
   if (holdings && target_.holdings_base != nullptr) {
     if (write_holdings() != 0) return -1;
   }
-  if (ask_commit_ids(0, revision_commits) != 0 ||
+  if (ask_commit_ids(0, timeline_commits) != 0 ||
       (!initialized_.empty() && ask_commit_ids(initialized_.front().first, commits_written_) != 0))
     return -1;
-  if (revision_commits != 0 || records || holdings || !initialized_.empty()) {
+  if (timeline_commits != 0 || records || holdings || !initialized_.empty()) {
     buffer_ += "commit ";
     buffer_ += notes_ref();
     buffer_ += '\n';
@@ -375,10 +399,9 @@ int fast_import_stream::finish() {
         buffer_ += '\n';
       }
     }
-    // Revision commits come first in the plan, so the i-th revision's
-    // commit has the i-th commit mark.
-    for (size_t i = 0; i < revision_commits; ++i) {
-      note(i, plan_->revision_note(plan_->revision_of_commit(i)));
+    // Revision and upload commits come first in the plan.
+    for (size_t i = 0; i < timeline_commits; ++i) {
+      note(i, plan_->commit_note(i));
       if (put("") != 0) return -1;
     }
     for (const auto &[index, page_id] : initialized_) {

@@ -1,7 +1,8 @@
 // Writes a planned history as a git fast-import stream: each page's texts
 // one after another (fast-import deltifies a blob only against the one it
 // received just before), then the commits that refer to them by mark, then
-// one note per revision commit on refs/notes/tessel, then "done".
+// one note per revision and upload commit on refs/notes/tessel, then
+// "done". An upload's bytes go inline in its commit.
 #pragma once
 
 #include <cstddef>
@@ -97,6 +98,7 @@ class fast_import_stream final : public commit_writer {
   int put(std::string_view bytes);
   int flush();
   int send_page_texts(const planned_commit &commit);
+  int send_upload(const planned_commit &commit);
   int send_blob(uint64_t mark, const char *bytes, uint64_t len);
   void data(std::string_view bytes);
   void ident(const char *role, const std::string &name, const std::string &email, int64_t date);

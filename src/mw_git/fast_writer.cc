@@ -109,7 +109,7 @@ int fast_writer::begin(history_plan &plan) {
 // way. The tree is counted whole: it may hold other branches' notes, and
 // notes of commits no branch has any more.
 int fast_writer::choose_notes_fanout(const history_plan &plan, stream_target *where) {
-  const uint64_t added = plan.revision_commits() + plan.initialize_commits();
+  const uint64_t added = plan.timeline_commits() + plan.initialize_commits();
   if (where->notes_parent.empty() || added == 0) return 0;
   uint64_t notes = 0;
   if (count_notes(target_.root, where->notes_parent, &notes, failure_) != 0) return -1;
@@ -134,6 +134,7 @@ int fast_writer::write(const planned_commit &commit) {
   if (target_.checked_out) {
     for (const file_change &change : commit.changes) {
       final_.texts.erase(change.path);
+      final_.uploads.erase(change.path);
       if (change.blob.empty()) {
         final_.blobs.erase(change.path);
         final_.removals.insert(change.path);
@@ -145,7 +146,13 @@ int fast_writer::write(const planned_commit &commit) {
     if (commit.writes_file) {
       final_.blobs.erase(commit.path);
       final_.removals.erase(commit.path);
-      final_.texts[commit.path] = commit.text_from;
+      if (commit.upload_source != nullptr) {
+        final_.texts.erase(commit.path);
+        final_.uploads[commit.path] = commit.upload_source;
+      } else {
+        final_.uploads.erase(commit.path);
+        final_.texts[commit.path] = commit.text_from;
+      }
     }
   }
   return stream_->write(commit) != 0 ? stream_failed() : 0;

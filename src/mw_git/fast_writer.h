@@ -64,6 +64,8 @@ struct head_files {
   std::unordered_map<std::string, const mw_revision_t *> texts;
   // Files moved in from the branch's earlier head (path -> blob id).
   std::unordered_map<std::string, std::string> blobs;
+  // Uploaded files, by where their bytes are read from (the plan's).
+  std::unordered_map<std::string, const upload_bytes *> uploads;
   std::unordered_set<std::string> removals;
 };
 

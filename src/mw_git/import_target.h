@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "mw_store/uploads.h"
 #include "platform/failure.h"
 #include "platform/unique_fd.h"
 
@@ -25,3 +26,9 @@ struct import_target {
 // 0, or -1 with "Cannot write <root>/<path>: <reason>" in *failure.
 int write_page_file(const import_target &target, const std::string &path, const char *bytes,
                     uint64_t len, mw_failure *failure);
+
+// Makes the file at path hold the bytes of an upload version, read from
+// where block by block. 0, or -1 with the failure (of the reading, or
+// "Cannot write <root>/<path>: <reason>") in *failure.
+int write_upload_file(const import_target &target, const std::string &path,
+                      const upload_bytes &where, mw_failure *failure);

@@ -1,5 +1,7 @@
 #include "mw_import/scratch_dump.h"
 
+#include <algorithm>
+
 #include "mw_reader/read_dump.h"
 #include "platform/unique_fd.h"
 
@@ -49,5 +51,6 @@ void report_reading(const mw_store_t &store, const dump_reading &reading,
   report->undecoded_texts = store.undecoded_texts;
   report->unresolved_users = store.unresolved_users;
   report->unresolved_comments = store.unresolved_comments;
-  report->uploads_not_imported = store.uploads.size();
+  report->uploads_not_imported =
+      store.uploads.size() - std::min<uint64_t>(report->upload_commits, store.uploads.size());
 }

@@ -36,4 +36,5 @@ void report_plan(const history_plan &plan, mw_export_report *report) {
   report->removed = plan.removed_pages();
   report->commits = plan.commits();
   report->initialize_commits = plan.initialize_commits();
+  report->upload_commits = plan.upload_commits();
 }

@@ -84,15 +84,17 @@ import_observer progress_observer(const mw_progress_fn *progress);
 // What an import did and found, from the reading and the plan up to the
 // caller in one value.
 struct mw_export_report {
-  uint64_t pages = 0;                 // page records the history holds
-  uint64_t revisions = 0;             // revisions the history holds
-  uint64_t commits = 0;               // commits of the plan
-  uint64_t initialize_commits = 0;    // of them, for pages without revisions
-  uint64_t missing_texts = 0;         // revisions whose text the dump lacks
-  uint64_t undecoded_texts = 0;       // texts stored as they came
-  uint64_t unresolved_users = 0;      // users named by a missing actor row
-  uint64_t unresolved_comments = 0;   // comments named by a missing comment row
-  uint64_t uploads_not_imported = 0;  // upload versions the dump describes
+  uint64_t pages = 0;                // page records the history holds
+  uint64_t revisions = 0;            // revisions the history holds
+  uint64_t commits = 0;              // commits of the plan
+  uint64_t initialize_commits = 0;   // of them, for pages without revisions
+  uint64_t missing_texts = 0;        // revisions whose text the dump lacks
+  uint64_t undecoded_texts = 0;      // texts stored as they came
+  uint64_t unresolved_users = 0;     // users named by a missing actor row
+  uint64_t unresolved_comments = 0;  // comments named by a missing comment row
+  uint64_t upload_commits = 0;       // of them, for upload versions
+  // Upload versions the dump describes that the history does not import.
+  uint64_t uploads_not_imported = 0;
   std::vector<std::string> warnings;  // about how the dump ends
   std::vector<renamed_page> renamed;  // pages whose file name was taken
   uint64_t case_collisions = 0;       // paths that differ only in case

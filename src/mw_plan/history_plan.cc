@@ -97,6 +97,7 @@ history_plan::history_plan(const mw_store_t &store, plan_settings settings)
   if (settings_.holdings != nullptr) plan_continuation();
   for (const mw_page_t &page : store_.pages)
     if (gets_initialize(page)) ++untouched_commits_;
+  choose_uploads();
 }
 
 // Without a namespace filter the history is the store's revisions as they
@@ -205,7 +206,7 @@ void history_plan::plan_continuation() {
 }
 
 size_t history_plan::commits() const {
-  return revision_commits() + (closing_moves_.empty() ? 0 : 1) +
+  return timeline_commits() + (closing_moves_.empty() ? 0 : 1) +
          (closing_removals_.empty() ? 0 : 1) + untouched_commits_;
 }
 
@@ -365,13 +366,15 @@ std::string history_plan::redirect_line(const mw_revision_t &rev) const {
 }
 
 bool history_plan::next(planned_commit &out) {
-  return next_revision(out) || next_closing(out) || next_untouched(out);
+  return next_upload(out) || next_revision(out) || next_closing(out) || next_untouched(out);
 }
 
 void history_plan::closing_commit(planned_commit &out, std::vector<file_change> changes,
                                   const std::string &message) {
   out.path.clear();
   out.revision = nullptr;
+  out.upload = nullptr;
+  out.upload_source = nullptr;
   out.text_from = nullptr;
   out.text_index = 0;
   out.writes_file = false;
@@ -417,6 +420,33 @@ bool history_plan::next_closing(planned_commit &out) {
   return false;
 }
 
+void history_plan::identify(const char *user, bool user_hidden, planned_commit &out) const {
+  auto mapped = user_hidden || settings_.authors.empty()
+                    ? settings_.authors.end()
+                    : settings_.authors.find(std::string(user));
+  if (mapped != settings_.authors.end()) {
+    // git trims what it is handed, and reads bytes that are not UTF-8 as
+    // Latin-1; both engines are handed what it keeps.
+    out.author_name = git_utf8_fixup(git_recorded_ident(mapped->second.name));
+    out.author_email = git_utf8_fixup(git_recorded_ident(mapped->second.email));
+    out.committer_name = out.author_name;
+    out.committer_email = out.author_email;
+  } else if (addresses_ != nullptr && !user_hidden) {
+    out.author_name = unique_rule_author_name(user);
+    out.author_email = addresses_->of(user);
+    out.committer_name = out.author_name;
+    out.committer_email = kImporterEmail;
+  } else {
+    out.author_name =
+        user_hidden ? std::string(kHiddenUser) : git_utf8_fixup(git_author_name(user));
+    char email[kAuthorEmailSize];
+    format_author_email(out.author_name.c_str(), email, sizeof email);
+    out.author_email = git_recorded_ident(email);
+    out.committer_name = out.author_name;
+    out.committer_email = kImporterEmail;
+  }
+}
+
 bool history_plan::next_revision(planned_commit &out) {
   if (next_revision_ >= revision_commits()) return false;
   const size_t commit = next_revision_++;
@@ -428,6 +458,8 @@ bool history_plan::next_revision(planned_commit &out) {
 
   out.path = page != nullptr ? path_of(*page) : unknown_page_path();
   out.revision = &rev;
+  out.upload = nullptr;
+  out.upload_source = nullptr;
   out.writes_file = true;
   out.changes.clear();
   if (hides_text(rev)) {
@@ -442,32 +474,7 @@ bool history_plan::next_revision(planned_commit &out) {
     out.text_index = index;
     shown_text_[rev.page_id] = index;
   }
-  const bool user_hidden = hide && (rev.deleted & kDeletedUser) != 0;
-  auto mapped = user_hidden || settings_.authors.empty()
-                    ? settings_.authors.end()
-                    : settings_.authors.find(std::string(mw_store_user(&store_, rev)));
-  if (mapped != settings_.authors.end()) {
-    // git trims what it is handed, and reads bytes that are not UTF-8 as
-    // Latin-1; both engines are handed what it keeps.
-    out.author_name = git_utf8_fixup(git_recorded_ident(mapped->second.name));
-    out.author_email = git_utf8_fixup(git_recorded_ident(mapped->second.email));
-    out.committer_name = out.author_name;
-    out.committer_email = out.author_email;
-  } else if (addresses_ != nullptr && !user_hidden) {
-    const char *user = mw_store_user(&store_, rev);
-    out.author_name = unique_rule_author_name(user);
-    out.author_email = addresses_->of(user);
-    out.committer_name = out.author_name;
-    out.committer_email = kImporterEmail;
-  } else {
-    out.author_name = user_hidden ? std::string(kHiddenUser)
-                                  : git_utf8_fixup(git_author_name(mw_store_user(&store_, rev)));
-    char email[kAuthorEmailSize];
-    format_author_email(out.author_name.c_str(), email, sizeof email);
-    out.author_email = git_recorded_ident(email);
-    out.committer_name = out.author_name;
-    out.committer_email = kImporterEmail;
-  }
+  identify(mw_store_user(&store_, rev), hide && (rev.deleted & kDeletedUser) != 0, out);
   out.date = git_date_seconds(mw_store_timestamp(&store_, rev).text);
   out.message = hide && (rev.deleted & kDeletedComment) != 0
                     ? std::string(kHiddenCommentSubject) + "\n"
@@ -503,6 +510,8 @@ bool history_plan::next_untouched(planned_commit &out) {
     out.path = path_of(page);
     out.changes.clear();
     out.revision = nullptr;
+    out.upload = nullptr;
+    out.upload_source = nullptr;
     out.text_from = nullptr;
     out.text_index = 0;
     out.writes_file = true;

@@ -16,6 +16,7 @@
 #include "mw_plan/branch_holdings.h"
 #include "mw_plan/git_names.h"
 #include "mw_plan/portable_names.h"
+#include "mw_store/uploads.h"
 
 struct mw_store_t;
 struct mw_page_t;
@@ -31,8 +32,13 @@ struct file_change {
 struct planned_commit {
   // The page file, relative to the root, '/' between its parts.
   std::string path;
-  // The revision this commit records; null for an "Initialize" commit.
+  // The revision this commit records; null for an "Initialize" commit and
+  // for an upload's.
   const mw_revision_t *revision = nullptr;
+  // The upload version this commit records, and where its bytes are read
+  // from (the file at path holds them afterwards); null for the others.
+  const mw_upload_t *upload = nullptr;
+  const upload_bytes *upload_source = nullptr;
   // Whose text the file holds afterwards (the revision itself, or an
   // earlier one of its page when its own text is hidden); null: the file
   // is empty. text_index is its position in the plan's order of the
@@ -97,6 +103,12 @@ struct plan_settings {
   // longer has in the chosen namespaces go in one more, and "Initialize"
   // commits are made only for pages the branch has no file of.
   std::shared_ptr<const branch_holdings> holdings;
+  // Where the bytes of each upload version are, by position in the
+  // store's uploads; null: the history holds no upload. Otherwise each
+  // version whose entry has a path gets a commit among the revisions' (a
+  // version left out by hide_deleted, or outside the chosen namespaces,
+  // excepted); a continued branch takes none yet.
+  std::shared_ptr<const std::vector<upload_bytes>> upload_files;
 };
 
 // A page whose file a continued branch moves: its title changed on the
@@ -133,7 +145,9 @@ struct renamed_page {
 
 // Walks the commits of a store's history: one per revision, in the order
 // of rev_compare (the plan keeps its own order of the store's revisions,
-// and leaves the store as it is), then one "Initialize" commit per page
+// and leaves the store as it is), with one per upload version among them
+// by time (before the revisions of its second; versions of one second in
+// the store's order), then one "Initialize" commit per page
 // that no revision touched, in page order; pages outside the chosen
 // namespaces and their revisions have none. The store must outlive the
 // plan and not change while it is used. Allocation failure throws
@@ -150,10 +164,28 @@ class history_plan {
   const mw_store_t &store() const { return store_; }
   const plan_settings &settings() const { return settings_; }
   page_layout layout() const { return settings_.layout; }
-  // The revision commits come first: the revision of the i-th commit, for
-  // i below revision_commits().
+  // The revision commits come first (with the upload commits among them):
+  // the revision of the i-th revision commit, for i below
+  // revision_commits().
   size_t revision_commits() const;
   const mw_revision_t &revision_of_commit(size_t i) const;
+  // The commits of the uploads, among the first timeline_commits() commits
+  // with the revisions'.
+  size_t upload_commits() const { return uploads_.size(); }
+  size_t timeline_commits() const { return revision_commits() + uploads_.size(); }
+  // The note of the commit at index, below timeline_commits(): a
+  // revision's (revision_note) or an upload's (upload_note).
+  std::string commit_note(size_t index) const;
+  // "mediawiki-upload: NAME@TIMESTAMP" (the name as the dump stores it,
+  // the 14-digit time of the version), then "mediawiki-hidden: " with the
+  // fields hidden on the wiki the commit leaves out ("comment user"). Each
+  // line ends in '\n'.
+  std::string upload_note(const mw_upload_t &upload) const;
+  // Where the commits of the upload named name write it (the path its
+  // versions share).
+  const std::vector<std::pair<std::string, std::string>> &upload_paths() const {
+    return upload_paths_;
+  }
 
   // All the store's revisions, the history's and the ones it leaves out,
   // in the plan's order: the one at position index, below the store's
@@ -241,6 +273,10 @@ class history_plan {
 
  private:
   bool next_revision(planned_commit &out);
+  bool next_upload(planned_commit &out);
+  void choose_uploads();
+  // Author and committer of a commit by user, or by the hidden user.
+  void identify(const char *user, bool user_hidden, planned_commit &out) const;
   bool next_untouched(planned_commit &out);
   bool next_closing(planned_commit &out);
   bool gets_initialize(const mw_page_t &page) const;
@@ -306,4 +342,18 @@ class history_plan {
   std::vector<std::pair<uint32_t, uint8_t>> seen_hidden_marks_;
   std::vector<moved_page> moved_;
   std::vector<removed_page> removed_;
+
+  // The upload versions the history commits, in commit order: their
+  // position in the store's uploads, the revision commits before them,
+  // their path; and by upload name, the path.
+  struct planned_upload {
+    uint32_t index;
+    size_t before;
+    std::string path;
+  };
+  std::vector<planned_upload> uploads_;
+  std::vector<std::pair<std::string, std::string>> upload_paths_;
+  size_t next_upload_ = 0;
+  // The commit index of each of uploads_.
+  std::vector<size_t> upload_commit_at_;
 };

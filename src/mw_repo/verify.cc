@@ -38,6 +38,8 @@ class final_files final : public commit_writer {
   int write(const planned_commit &commit) override {
     // A commit that leaves the file as it was says nothing of its content.
     if (!commit.writes_file) return 0;
+    // Uploaded files are no page files; they are checked on their own.
+    if (commit.upload != nullptr) return 0;
     planned_file &file = files[commit.path];
     file.text_from = commit.text_from;
     file.title = commit.title;

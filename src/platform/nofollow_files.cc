@@ -53,7 +53,7 @@ int open_parent_at(std::string_view path, bool create, unique_fd *dir, int *at,
 
 }  // namespace
 
-int write_file_at(int dir_fd, std::string_view path, const char *bytes, uint64_t len) {
+int create_file_at(int dir_fd, std::string_view path, unique_fd *out) {
   char name[NAME_MAX + 1];
   unique_fd dir;
   int at = dir_fd;
@@ -67,6 +67,14 @@ int write_file_at(int dir_fd, std::string_view path, const char *bytes, uint64_t
   struct stat st {};
   if (fstat(file.get(), &st) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return EINVAL;
+  *out = std::move(file);
+  return 0;
+}
+
+int write_file_at(int dir_fd, std::string_view path, const char *bytes, uint64_t len) {
+  unique_fd file;
+  int rc = create_file_at(dir_fd, path, &file);
+  if (rc != 0) return rc;
   rc = write_all(file.get(), bytes, len);
   if (rc != 0) return rc;
   return close(file.release()) == 0 ? 0 : errno;

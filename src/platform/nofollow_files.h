@@ -19,6 +19,10 @@ int open_directory_at(int dir_fd, const char *name, bool create, unique_fd *out)
 // (EINVAL).
 int write_file_at(int dir_fd, std::string_view path, const char *bytes, uint64_t len);
 
+// The same, left empty and open for writing in *out: for bytes that come
+// in blocks.
+int create_file_at(int dir_fd, std::string_view path, unique_fd *out);
+
 // Opens the regular file at path (relative to dir_fd) for reading, never
 // through a symbolic link on the way. ENOENT or ENOTDIR when nothing is
 // there, ELOOP for a symbolic link at the end, EINVAL for anything else

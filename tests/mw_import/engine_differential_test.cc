@@ -9,6 +9,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,53 @@ void bad_timestamps(filler &f) {
   }
 }
 
+// Upload versions among revisions: one of the same second as an edit,
+// hidden fields, a deleted file's, a name that would take a page's file,
+// and bytes from a whole file and from a stretch of a larger one.
+std::shared_ptr<const std::vector<upload_bytes>> upload_files() {
+  static const testing_support::TempDir dir;
+  static const std::shared_ptr<const std::vector<upload_bytes>> files = [] {
+    const std::string logo(3000, '\x89');
+    testing_support::write_file(dir / "logo", logo);
+    testing_support::write_file(dir / "spool", "xxtext\r\nfile\nyy");
+    testing_support::write_file(dir / "empty", "");
+    return std::make_shared<const std::vector<upload_bytes>>(std::vector<upload_bytes>{
+        {dir / "logo", 0, logo.size()},
+        {dir / "spool", 2, 11},
+        {dir / "empty", 0, 0},
+        {dir / "logo", 0, 10},
+        {"", 0, 0},
+        {dir / "spool", 0, 4},
+    });
+  }();
+  return files;
+}
+
+void uploads(filler &f) {
+  f.page(1, 6, "Logo.png");
+  f.page(2, 6, "A");
+  f.revision(1, 1, "20240101000010", "Ann", "describe", "A logo.");
+  f.revision(2, 2, "20240101000030", "Bob", "", "Page A.");
+  const auto add = [&](const char *name, const char *ts, const char *user, const char *comment,
+                       upload_kind kind, uint8_t deleted) {
+    upload_fields u;
+    u.name = name;
+    u.timestamp = ts;
+    u.user = user;
+    u.comment = comment;
+    u.kind = kind;
+    u.deleted = deleted;
+    ASSERT_EQ(mw_store_add_upload(f.store, u), 0);
+  };
+  add("Logo.png", "20240101000010", "Ann", "", upload_kind::current, 0);
+  add("A.wiki", "20240101000020", "Zo\xc3\xab", "  text\n\n\nfile  ", upload_kind::current, 0);
+  add("Empty.txt", "20240101000040", "Carol", "hidden", upload_kind::current,
+      kDeletedComment | kDeletedUser);
+  add("Gone.png", "20240101000005", "Dan", "gone", upload_kind::deleted, 0);
+  add("Not_at_hand.png", "20240101000001", "Dan", "", upload_kind::current, 0);
+  add("Logo.png", "20240101000001", "Ann", "first", upload_kind::old, kDeletedText);
+}
+
 void untouched_pages(filler &f) {
   f.page(1, 0, "Edited");
   f.page(2, 0, "Quiet");
@@ -316,6 +364,12 @@ std::vector<differential_case> cases() {
          }}}},
       {"no revisions, odd completion time", {{"", no_revisions}}},
       {"no revisions, completion time", {{"", completed_dump_without_revisions}}},
+      {"uploads, hidden left out",
+       {{"", uploads, true,
+         [](mw_export_settings &s) { s.planning.upload_files = upload_files(); }}}},
+      {"uploads, hidden imported",
+       {{"", uploads, false,
+         [](mw_export_settings &s) { s.planning.upload_files = upload_files(); }}}},
       {"second import into the same root",
        {{"", many_revisions_per_page}, {"", equal_timestamps}, {"", untouched_pages}}},
   };

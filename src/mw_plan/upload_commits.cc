@@ -1,0 +1,124 @@
+// The upload versions of a history: which are committed, where, in what
+// order among the revisions, and what their commits say.
+#include <algorithm>
+#include <unordered_map>
+
+#include "mw_plan/git_identity.h"
+#include "mw_plan/history_plan.h"
+#include "mw_plan/message_cleanup.h"
+#include "mw_plan/upload_paths.h"
+#include "mw_store/store.h"
+
+namespace {
+
+constexpr int32_t kFileNamespace = 6;
+
+// A deleted file's versions, and a version whose bytes revision deletion
+// hid, stay out like a hidden text.
+bool left_out_version(const mw_upload_t &upload, bool hide_deleted) {
+  if (!hide_deleted) return false;
+  return upload.kind == upload_kind::deleted || (upload.deleted & kDeletedText) != 0;
+}
+
+}  // namespace
+
+void history_plan::choose_uploads() {
+  if (settings_.upload_files == nullptr || settings_.holdings != nullptr) return;
+  if (!settings_.namespaces.empty() && settings_.namespaces.count(kFileNamespace) == 0) return;
+  const std::vector<upload_bytes> &files = *settings_.upload_files;
+  std::vector<uint32_t> chosen;
+  for (size_t i = 0; i < store_.uploads.size() && i < files.size(); ++i) {
+    if (files[i].path.empty() || left_out_version(store_.uploads[i], settings_.hide_deleted))
+      continue;
+    chosen.push_back(static_cast<uint32_t>(i));
+  }
+  if (chosen.empty()) return;
+  std::stable_sort(chosen.begin(), chosen.end(), [&](uint32_t a, uint32_t b) {
+    return time_compare(store_.strings, store_.uploads[a].time, store_.uploads[b].time) < 0;
+  });
+
+  // One path per file, kept apart from every page's and from every other
+  // file's; names are placed in their first version's order.
+  const std::unordered_set<std::string> taken = paths_and_directories(page_paths());
+  std::unordered_set<std::string> placed;
+  std::unordered_map<std::string, size_t> path_of_name;
+  for (uint32_t index : chosen) {
+    const char *name = mw_store_upload_name(&store_, store_.uploads[index]);
+    if (path_of_name.count(name) != 0) continue;
+    std::string path =
+        place_upload(upload_file_path(name, settings_.layout, settings_.names, settings_.extension),
+                     taken, &placed);
+    path_of_name.emplace(name, upload_paths_.size());
+    upload_paths_.emplace_back(name, std::move(path));
+  }
+
+  // An upload goes before the revisions of its own second.
+  size_t before = 0;
+  uploads_.reserve(chosen.size());
+  upload_commit_at_.reserve(chosen.size());
+  for (uint32_t index : chosen) {
+    const mw_upload_t &upload = store_.uploads[index];
+    while (before < revision_commits() &&
+           time_compare(store_.strings, revision_of_commit(before).time, upload.time) < 0)
+      ++before;
+    const char *name = mw_store_upload_name(&store_, upload);
+    upload_commit_at_.push_back(before + uploads_.size());
+    uploads_.push_back({index, before, upload_paths_[path_of_name.at(name)].second});
+  }
+}
+
+std::string history_plan::upload_note(const mw_upload_t &upload) const {
+  std::string name = mw_store_upload_name(&store_, upload);
+  std::replace(name.begin(), name.end(), '\n', ' ');
+  std::string note = "mediawiki-upload: " + git_utf8_fixup(name) + "@" +
+                     mw_store_upload_timestamp(&store_, upload).text + "\n";
+  if (settings_.hide_deleted && (upload.deleted & (kDeletedComment | kDeletedUser)) != 0) {
+    note += "mediawiki-hidden:";
+    if ((upload.deleted & kDeletedComment) != 0) note += " comment";
+    if ((upload.deleted & kDeletedUser) != 0) note += " user";
+    note += "\n";
+  }
+  return note;
+}
+
+std::string history_plan::commit_note(size_t index) const {
+  auto at = std::lower_bound(upload_commit_at_.begin(), upload_commit_at_.end(), index);
+  if (at != upload_commit_at_.end() && *at == index)
+    return upload_note(store_.uploads[uploads_[at - upload_commit_at_.begin()].index]);
+  const size_t uploads_before = static_cast<size_t>(at - upload_commit_at_.begin());
+  return revision_note(revision_of_commit(index - uploads_before));
+}
+
+bool history_plan::next_upload(planned_commit &out) {
+  if (next_upload_ >= uploads_.size() || uploads_[next_upload_].before > next_revision_)
+    return false;
+  const planned_upload &planned = uploads_[next_upload_++];
+  const mw_upload_t &upload = store_.uploads[planned.index];
+  const bool hide = settings_.hide_deleted;
+  const char *name = mw_store_upload_name(&store_, upload);
+  out.path = planned.path;
+  out.revision = nullptr;
+  out.upload = &upload;
+  out.upload_source = &(*settings_.upload_files)[planned.index];
+  out.text_from = nullptr;
+  out.text_index = 0;
+  out.writes_file = true;
+  out.changes.clear();
+  identify(mw_store_upload_user(&store_, upload), hide && (upload.deleted & kDeletedUser) != 0,
+           out);
+  out.date = git_date_seconds(mw_store_upload_timestamp(&store_, upload).text);
+  if (hide && (upload.deleted & kDeletedComment) != 0) {
+    out.message = std::string(kHiddenCommentSubject) + "\n";
+  } else {
+    // git refuses a message it cleans to nothing.
+    std::string message = git_cleanup_message(mw_store_upload_comment(&store_, upload));
+    if (message.empty()) message = git_cleanup_message(std::string("Upload File:") + name);
+    out.message = git_utf8_fixup(message);
+  }
+  out.page_id = 0;
+  out.rev_id = 0;
+  out.title = name;
+  out.pages_done = pages_done_;
+  out.revisions_done = revisions_done_;
+  return true;
+}

@@ -1,0 +1,150 @@
+// Upload versions imported by both engines: the bytes read from where they
+// are kept (a whole file, or a stretch of a larger one), the uploader, the
+// time, the summary and the note of each commit, the same commit ids from
+// either engine, and a file that is not what it should be stops the import.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export_fixture.h"
+#include "mw_plan/git_identity.h"
+
+namespace {
+
+using export_testing::ExportTest;
+using testing_support::git_out;
+using testing_support::read_file;
+using testing_support::write_file;
+
+// Bytes of every value, NULs and CRs included, and more than one block.
+std::string binary_bytes(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 253) & 0xff);
+  return bytes;
+}
+
+class UploadImportTest : public ExportTest {
+ protected:
+  void SetUp() override {
+    ExportTest::SetUp();
+    old_logo_ = binary_bytes(1000, 1);
+    new_logo_ = binary_bytes((size_t{1} << 20) * 2 + 77, 2);  // past two blocks
+    notes_ = "plain text\r\nwith CRLF\n";
+    write_file(tmp_ / "old_logo", old_logo_);
+    write_file(tmp_ / "new_logo", new_logo_);
+    // A stretch of a larger file, as an export's contents are spooled.
+    write_file(tmp_ / "spool", "before" + notes_ + "after");
+    files_ = std::make_shared<std::vector<upload_bytes>>(std::vector<upload_bytes>{
+        {tmp_ / "new_logo", 0, new_logo_.size()},
+        {tmp_ / "old_logo", 0, old_logo_.size()},
+        {tmp_ / "spool", 6, notes_.size()},
+    });
+  }
+
+  // The same history in any store.
+  static void fill(mw_store_t *store) {
+    ASSERT_EQ(mw_store_add_page(store, 1, 6, "Logo.png"), 0);
+    ASSERT_EQ(mw_store_add_revision(store, 5, 1, 5, "20240102000000", "Ann", "describe"), 0);
+    ASSERT_EQ(mw_store_add_text(store, 5, "A logo.", 7), 0);
+    const auto add = [&](const char *name, const char *ts, const char *user, const char *comment,
+                         upload_kind kind, uint64_t size) {
+      upload_fields f;
+      f.name = name;
+      f.timestamp = ts;
+      f.user = user;
+      f.comment = comment;
+      f.kind = kind;
+      f.size = size;
+      ASSERT_EQ(mw_store_add_upload(store, f), 0);
+    };
+    add("Logo.png", "20240103000000", "Bob", "", upload_kind::current, 0);
+    add("Logo.png", "20240102000000", "Ann", "first logo", upload_kind::old, 0);
+    add("Release_notes.txt", "20240104000000", "Ann", "notes", upload_kind::current, 0);
+  }
+
+  int import(const std::string &root, mw_engine engine) {
+    unique_store store = new_store(root);
+    fill(store.get());
+    mw_export_settings settings;
+    settings.engine = engine;
+    settings.planning.upload_files = files_;
+    return mw_git_export(store.get(), root.c_str(), nullptr, err_, sizeof err_, settings);
+  }
+
+  std::string old_logo_, new_logo_, notes_;
+  std::shared_ptr<std::vector<upload_bytes>> files_;
+};
+
+TEST_F(UploadImportTest, BothEnginesRecordEveryVersionAlike) {
+  std::map<mw_engine, std::string> heads;
+  for (mw_engine engine : {mw_engine::commands, mw_engine::fast}) {
+    const std::string root = tmp_ / (engine == mw_engine::fast ? "fast" : "commands");
+    SCOPED_TRACE(root);
+    ASSERT_EQ(import(root, engine), 0) << err_;
+    const auto git = [&](const std::vector<std::string> &args) { return git_out(root, args); };
+    // Oldest first: Ann's upload before her edit of the same second.
+    const std::string ids = git({"rev-list", "--reverse", "HEAD"});
+    ASSERT_EQ(ids.size(), 4u * 41);
+    std::vector<std::string> commit(4);
+    for (size_t i = 0; i < 4; ++i) commit[i] = ids.substr(i * 41, 40);
+    EXPECT_EQ(git({"cat-file", "blob", commit[0] + ":File/Logo.png"}), old_logo_);
+    EXPECT_EQ(git({"cat-file", "blob", commit[1] + ":File/Logo.png.wiki"}), "A logo.");
+    EXPECT_EQ(git({"cat-file", "blob", commit[2] + ":File/Logo.png"}), new_logo_);
+    EXPECT_EQ(git({"cat-file", "blob", commit[3] + ":File/Release_notes.txt"}), notes_);
+    EXPECT_EQ(git({"ls-tree", "-r", "--name-only", commit[3]}),
+              "File/Logo.png\nFile/Logo.png.wiki\nFile/Release_notes.txt\n");
+    const auto show = [&](const std::string &id) {
+      return git({"show", "-s", "--format=%an <%ae>|%at|%B", id});
+    };
+    std::string ann = git({"show", "-s", "--format=%an <%ae>", commit[1]});
+    ann.resize(ann.find('\n'));
+    EXPECT_EQ(show(commit[0]),
+              ann + "|" + std::to_string(git_date_seconds("20240102000000")) + "|first logo\n\n");
+    EXPECT_EQ(
+        show(commit[2]).substr(show(commit[2]).find('|')),
+        "|" + std::to_string(git_date_seconds("20240103000000")) + "|Upload File:Logo.png\n\n");
+    EXPECT_NE(show(commit[2]).substr(0, 3), "Ann");
+    EXPECT_EQ(git({"notes", "--ref=tessel", "show", commit[0]}),
+              "mediawiki-upload: Logo.png@20240102000000\n");
+    EXPECT_EQ(git({"notes", "--ref=tessel", "show", commit[1]}),
+              "mediawiki-revision: 5\nmediawiki-page: 1\n");
+    EXPECT_EQ(git({"notes", "--ref=tessel", "show", commit[3]}),
+              "mediawiki-upload: Release_notes.txt@20240104000000\n");
+    // The work tree follows the branch.
+    EXPECT_EQ(read_file(root + "/File/Logo.png"), new_logo_);
+    EXPECT_EQ(read_file(root + "/File/Release_notes.txt"), notes_);
+    EXPECT_EQ(git({"status", "--porcelain"}), "");
+    heads[engine] = commit[3];
+  }
+  EXPECT_EQ(heads[mw_engine::fast], heads[mw_engine::commands]);
+}
+
+// A file shorter than the version it should hold, or gone, is no blob of
+// what is there: the import fails and names it.
+TEST_F(UploadImportTest, FileNotAsTheDumpSaysFailsTheImport) {
+  struct broken_case {
+    const char *name;
+    upload_bytes where;
+  };
+  const broken_case cases[] = {
+      {"shorter", {tmp_ / "old_logo", 0, 1001}},
+      {"stretch past the end", {tmp_ / "spool", 10, notes_.size() + 2}},
+      {"missing", {tmp_ / "no_such_file", 0, 3}},
+  };
+  for (const broken_case &c : cases) {
+    for (mw_engine engine : {mw_engine::commands, mw_engine::fast}) {
+      const std::string root =
+          tmp_ / (std::string(c.name) + (engine == mw_engine::fast ? "-fast" : "-commands"));
+      SCOPED_TRACE(root);
+      (*files_)[1] = c.where;
+      EXPECT_NE(import(root, engine), 0);
+      EXPECT_NE(std::string(err_).find(c.where.path), std::string::npos) << err_;
+      // Nothing of the version's commit on the branch.
+      EXPECT_EQ(git_out(root, {"rev-list", "--all"}), "");
+    }
+  }
+}
+
+}  // namespace
