@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "mw_store/packed_time.h"
 
@@ -57,3 +58,27 @@ struct upload_tally {
 
   uint64_t versions() const { return current + old + deleted; }
 };
+
+// Where the bytes of one upload version are read from: a file of the
+// wiki's upload folder, or the stretch of the store's spool an export's
+// contents were decoded into.
+struct upload_bytes {
+  std::string path;  // empty: the version's bytes are not at hand
+  uint64_t offset = 0;
+  uint64_t size = 0;
+};
+
+// Why an export's contents of a version are not its bytes: they are not as
+// long as its <size> says, or their SHA-1 is not its <sha1base36>.
+enum class upload_fault : uint8_t { none, size_differs, sha1_differs };
+
+// A version whose contents were left out, by its position in the store's
+// uploads.
+struct upload_problem {
+  uint32_t upload;
+  upload_fault fault;
+};
+
+// The SHA-1 digest as MediaWiki writes it (img_sha1, <sha1base36>): base
+// 36, lower case, 31 digits with leading zeros.
+std::string sha1_base36(const unsigned char (&digest)[20]);
