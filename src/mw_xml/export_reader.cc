@@ -316,12 +316,7 @@ upload_fault export_reader::contents_fault() const {
 void export_reader::open_contents(const char **attributes) {
   const char *encoding = attribute(attributes, "encoding");
   if (encoding != nullptr && strcmp(encoding, "base64") != 0) {
-    if (!reading_->failure.failed())
-      reading_->failure = failure_of_message(reading_->path + ": the contents of the upload '" +
-                                             upload_.name + "' of the page '" + title_ +
-                                             "' are in the encoding '" + encoding +
-                                             "', not base64: the export cannot be imported as it is");
-    XML_StopParser(parser_, XML_FALSE);
+    stop_for_upload(std::string("in the encoding '") + encoding + "', not base64");
     return;
   }
   const upload_contents::outcome begun = contents_.begin(importing_ ? store_ : nullptr);
@@ -349,11 +344,15 @@ void export_reader::stop_for_contents(upload_contents::outcome outcome) {
     stop_for_spool_failure();
     return;
   }
+  stop_for_upload("not base64");
+}
+
+void export_reader::stop_for_upload(const std::string &why) {
   if (!reading_->failure.failed())
     reading_->failure = failure_of_message(
         reading_->path + ": the contents of the upload '" +
-        (upload_.name.empty() ? title_ : upload_.name) + "' of the page '" + title_ +
-        "' are not base64: the export cannot be imported as it is");
+        (upload_.name.empty() ? title_ : upload_.name) + "' of the page '" + title_ + "' are " +
+        why + ": the export cannot be imported as it is");
   listen(false);
   XML_StopParser(parser_, XML_FALSE);
 }

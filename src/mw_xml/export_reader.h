@@ -97,6 +97,8 @@ class export_reader {
   void open_contents(const char **attributes);
   void close_contents();
   void stop_for_contents(upload_contents::outcome outcome);
+  // Stops the reading: the upload's contents are `why` ("not base64").
+  void stop_for_upload(const std::string &why);
   upload_fault contents_fault() const;
   void open_text(const char **attributes);
   void close_text();

@@ -383,11 +383,19 @@ TEST_F(XmlReader, ContentsThatAreNotBase64StopTheReadingNamingTheFile) {
   const struct {
     const char *contents;
     bool valid;
+    const char *encoding = "base64";
+    const char *why = "not base64";
   } cases[] = {
-      {"aGVs\nbG8=\n", true},    {"aGVsbG8", true},  // a last group without its padding
-      {"aGVs-bG8=", false},        {"aGVs!bG8=", false}, {"aGVsbG8=aGVs", false},
-      {"aGVsbG8==", false},        {"aGVsb", false},     {"aGVsbA=", false},
+      {"aGVs\nbG8=\n", true},
+      {"aGVsbG8", true},  // a last group without its padding
+      {"aGVs-bG8=", false},
+      {"aGVs!bG8=", false},
+      {"aGVsbG8=aGVs", false},
+      {"aGVsbG8==", false},
+      {"aGVsb", false},
+      {"aGVsbA=", false},
       {"aGVs&#x00E9;bG8=", false},
+      {"hello", false, "plain", "in the encoding 'plain', not base64"},
   };
   for (const auto &c : cases) {
     for (int import_mode : {0, 1}) {
@@ -395,8 +403,8 @@ TEST_F(XmlReader, ContentsThatAreNotBase64StopTheReadingNamingTheFile) {
       const std::string xml =
           "<mediawiki version=\"0.11\"><page><title>File:Hello.txt</title><ns>6</ns><id>1</id>"
           "<upload><timestamp>2020-01-01T00:00:00Z</timestamp><filename>Hello.txt</filename>"
-          "<size>5</size><contents encoding=\"base64\">" +
-          std::string(c.contents) + "</contents></upload></page></mediawiki>";
+          "<size>5</size><contents encoding=\"" +
+          std::string(c.encoding) + "\">" + c.contents + "</contents></upload></page></mediawiki>";
       unique_store store = read(xml, import_mode);
       if (c.valid) {
         ASSERT_FALSE(reading.failure.failed()) << reading.failure.library_message();
@@ -409,7 +417,8 @@ TEST_F(XmlReader, ContentsThatAreNotBase64StopTheReadingNamingTheFile) {
         const std::string message = reading.failure.library_message();
         EXPECT_NE(message.find("EXPORT: the contents of the upload 'Hello.txt'"), std::string::npos)
             << message;
-        EXPECT_NE(message.find("not base64"), std::string::npos) << message;
+        EXPECT_NE(message.find(std::string("' are ") + c.why + ": "), std::string::npos)
+            << message;
       }
     }
   }
