@@ -1,9 +1,11 @@
 // The XML reader over arbitrary bytes, from memory: counting and importing
-// must see the same pages and revisions, never more records than counted,
-// and every revision's text must read back.
+// must see the same pages, revisions and upload versions, never more records
+// than counted, and every revision's text and every upload's bytes must read
+// back.
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "mw_source/byte_stream.h"
@@ -51,6 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       std::to_string(store->pages.size()) + "/" + std::to_string(store->revisions.size()) +
           " records, " + std::to_string(store->rows_page) + "/" +
           std::to_string(store->rows_revision) + " rows");
+  fuzz::check(store->uploads.size() == counted->uploads.size(),
+              "importing keeps other upload versions than counting");
+  std::vector<upload_bytes> where;
+  fuzz::check(mw_store_upload_bytes(store.get(), &where, nullptr) == 0,
+              "the uploads' bytes cannot be flushed");
+  for (size_t i = 0; i < where.size(); ++i) {
+    // Only bytes that proved to be the version's are offered.
+    if (!where[i].path.empty())
+      fuzz::check(where[i].size == store->uploads[i].size() &&
+                      where[i].offset + where[i].size <= store->spool_end,
+                  "an upload's bytes are not as long as its size says");
+  }
   fuzz::check(mw_store_flush_texts(store.get()) == 0, "the spool cannot be flushed");
   for (const mw_revision_t &rev : store->revisions) {
     uint64_t length = 0;

@@ -9,25 +9,6 @@
 #include <iterator>
 #include <memory>
 
-std::string sha1_base36(const unsigned char (&digest)[20]) {
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  // Long division of the 160-bit number by 36, one digit per pass, the
-  // lowest first: 31 passes over 20 bytes.
-  unsigned char number[20];
-  std::copy(std::begin(digest), std::end(digest), std::begin(number));
-  std::string out(31, '0');
-  for (size_t i = out.size(); i-- > 0;) {
-    unsigned remainder = 0;
-    for (unsigned char &byte : number) {
-      const unsigned value = remainder << 8 | byte;
-      byte = static_cast<unsigned char>(value / 36);
-      remainder = value % 36;
-    }
-    out[i] = kDigits[remainder];
-  }
-  return out;
-}
-
 namespace {
 
 // Lower-case digits without the leading zeros.

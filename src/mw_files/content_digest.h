@@ -7,8 +7,7 @@
 #include <string>
 #include <string_view>
 
-// The 20 bytes of a SHA-1 in base 36, 31 lower-case digits.
-std::string sha1_base36(const unsigned char (&digest)[20]);
+#include "mw_store/uploads.h"  // sha1_base36
 
 // Whether two base-36 SHA-1s are the same number: a table may keep its
 // digits in capitals or without the leading zeros.

@@ -35,13 +35,6 @@ bool looks_hashed(int folder_fd) {
   return false;
 }
 
-std::string shown_version(const mw_store_t &store, const mw_upload_t &upload) {
-  const char *what =
-      upload.kind == upload_kind::deleted ? " (deleted version of " : " (version of ";
-  return std::string(mw_store_upload_name(&store, upload)) + what +
-         mw_store_upload_timestamp(&store, upload).text + ")";
-}
-
 // What one version's search came to.
 struct version_outcome {
   upload_bytes bytes;
@@ -174,7 +167,7 @@ mw_failure check_upload_folder(const mw_store_t &store, const std::string &folde
     upload_problem problem;
     problem.position = i;
     problem.what = o.found_other ? upload_problem::kind::different : upload_problem::kind::missing;
-    problem.shown = shown_version(store, store.uploads[i]);
+    problem.shown = mw_store_upload_shown(store, store.uploads[i]);
     problem.why = std::move(o.why);
     out->problems.push_back(std::move(problem));
   }

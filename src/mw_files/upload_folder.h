@@ -12,18 +12,6 @@
 
 struct mw_store_t;
 
-// A version whose bytes cannot be taken.
-struct upload_problem {
-  enum class kind {
-    missing,    // no regular file where MediaWiki would have put it
-    different,  // a file is there, but its size or SHA-1 is not the table's
-  };
-  size_t position = 0;  // in store.uploads
-  kind what = kind::missing;
-  std::string shown;  // "Name.ext (version of 20230303100000)"
-  std::string why;    // the place looked at, and what was wrong there
-};
-
 struct upload_check {
   // By position in store.uploads: the file and its size where the bytes
   // were found and checked, an empty path where there is a problem.

@@ -102,6 +102,14 @@ struct mw_text_ref_t {
 };
 static_assert(sizeof(mw_text_ref_t) == 16);
 
+// Where an export's contents of one upload version were decoded to in the
+// spool (the stretch's text_id is the version's position in the store's
+// uploads), and whether they proved to be the version's bytes.
+struct mw_upload_contents_t {
+  mw_text_ref_t stretch;
+  upload_fault fault;
+};
+
 struct FileCloser {
   void operator()(FILE *f) const { fclose(f); }
 };
@@ -130,6 +138,12 @@ struct mw_store_t {
   bool text_open = false;
   uint32_t open_text_id = 0;
   uint64_t open_text_offset = 0;
+  // Upload contents: the stretches filed, by ascending upload position,
+  // and the one being written, between mw_store_begin_contents and
+  // mw_store_end_contents.
+  growable_array<mw_upload_contents_t> upload_contents;
+  bool contents_open = false;
+  uint64_t open_contents_offset = 0;
 
   char generator[128] = {};
   char mediawiki_version[64] = {};
@@ -230,8 +244,35 @@ const char *mw_store_upload_sha1(const mw_store_t *store, const mw_upload_t &upl
 const char *mw_store_upload_user(const mw_store_t *store, const mw_upload_t &upload);
 const char *mw_store_upload_comment(const mw_store_t *store, const mw_upload_t &upload);
 timestamp_text mw_store_upload_timestamp(const mw_store_t *store, const mw_upload_t &upload);
+// A version as messages name it: "Name.ext (version of 20230303100000)",
+// "(deleted version of ...)" for one of a deleted file.
+std::string mw_store_upload_shown(const mw_store_t &store, const mw_upload_t &upload);
 // The versions the store holds by kind, and their bytes.
 upload_tally mw_store_upload_tally(const mw_store_t &store);
+
+// Upload contents: an export's decoded bytes of one upload version, written
+// to the spool beside the texts but filed under the version, not as a
+// text. Begin them (which ends nothing: a text must not be open), append
+// each piece as it is decoded, end them, which gives where they lie
+// (text_id 0); once the version's record is added, file them under its
+// position with the verdict of their check. Each returns 0, or -1 for a
+// null store, a spool that cannot be opened or written, an open text
+// (begin), nothing begun (append, end), or a position of no record or not
+// after the last one filed (file).
+int mw_store_begin_contents(mw_store_t *store);
+int mw_store_append_contents(mw_store_t *store, const void *bytes, uint64_t len);
+int mw_store_end_contents(mw_store_t *store, mw_text_ref_t *stretch);
+int mw_store_file_contents(mw_store_t *store, uint32_t upload, const mw_text_ref_t &stretch,
+                           upload_fault fault);
+
+// Where the bytes of every upload version lie, by position: the spool's
+// path and stretch for a version whose filed contents passed their check;
+// an empty path for the others, those that failed it also listed in
+// *problems (when non-null) with the reason, in order. The spool is
+// flushed first, so that the stretches can be read through the path. 0, or
+// -1 for a null store or bytes that could not be flushed.
+int mw_store_upload_bytes(mw_store_t *store, std::vector<upload_bytes> *bytes,
+                          std::vector<upload_problem> *problems);
 
 // Text spool. Appends len bytes (bytes may be null when len is 0) under
 // text_id, opening a spool first when none is open. 0, or -1 when the spool
@@ -288,3 +329,9 @@ int mw_store_flush_texts(mw_store_t *store);
 
 // Opens (or re-opens) the spool in work_dir under a fresh name. 0 or -1.
 int store_open_spool(mw_store_t *store);
+// Opens the spool when none is open yet (in "." when the store has no
+// work directory). 0 or -1.
+int store_ensure_spool(mw_store_t *store);
+// Writes len bytes at the spool's end. 0, or -1 when they could not all be
+// written.
+int store_write_spool(mw_store_t *store, const void *bytes, uint64_t len);

@@ -16,10 +16,7 @@
 int mw_store_begin_text(mw_store_t *store, uint32_t text_id) {
   if (store == nullptr) return -1;
   if (store->text_open && mw_store_end_text(store) != 0) return -1;
-  if (!store->text_file) {
-    if (store->work_dir.empty()) store->work_dir.assign(1, '.');
-    if (store_open_spool(store) != 0) return -1;
-  }
+  if (store_ensure_spool(store) != 0) return -1;
   store->text_open = true;
   store->open_text_id = text_id;
   store->open_text_offset = store->spool_end;
@@ -28,6 +25,16 @@ int mw_store_begin_text(mw_store_t *store, uint32_t text_id) {
 
 int mw_store_append_text(mw_store_t *store, const void *bytes, uint64_t len) {
   if (store == nullptr || !store->text_open) return -1;
+  return store_write_spool(store, bytes, len);
+}
+
+int store_ensure_spool(mw_store_t *store) {
+  if (store->text_file) return 0;
+  if (store->work_dir.empty()) store->work_dir.assign(1, '.');
+  return store_open_spool(store);
+}
+
+int store_write_spool(mw_store_t *store, const void *bytes, uint64_t len) {
   if (len == 0 || bytes == nullptr) return 0;
   size_t written = fwrite(bytes, 1, len, store->text_file.get());
   store->spool_end += written;

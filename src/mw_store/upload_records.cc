@@ -64,3 +64,10 @@ upload_tally mw_store_upload_tally(const mw_store_t &store) {
   }
   return tally;
 }
+
+std::string mw_store_upload_shown(const mw_store_t &store, const mw_upload_t &upload) {
+  const char *what =
+      upload.kind == upload_kind::deleted ? " (deleted version of " : " (version of ";
+  return std::string(mw_store_upload_name(&store, upload)) + what +
+         mw_store_upload_timestamp(&store, upload).text + ")";
+}

@@ -5,6 +5,7 @@
 // them, and what a commit of them would say.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -67,3 +68,22 @@ struct upload_bytes {
   uint64_t offset = 0;
   uint64_t size = 0;
 };
+
+// Why an export's contents of a version are not its bytes: they are not as
+// long as its <size> says, or their SHA-1 is not its <sha1base36>.
+enum class upload_fault : uint8_t { none, size_differs, sha1_differs };
+
+// A version whose bytes cannot be taken: none where they should be (a
+// folder's file missing), or bytes that are not the version's (a file or an
+// export's contents of another size or SHA-1 than the table's).
+struct upload_problem {
+  enum class kind { missing, different };
+  size_t position = 0;  // in store.uploads
+  kind what = kind::missing;
+  std::string shown;  // "Name.ext (version of 20230303100000)"
+  std::string why;    // where it was looked for, and what was wrong there
+};
+
+// The SHA-1 digest as MediaWiki writes it (img_sha1, <sha1base36>): base
+// 36, lower case, 31 digits with leading zeros.
+std::string sha1_base36(const unsigned char (&digest)[20]);

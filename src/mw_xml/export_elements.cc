@@ -27,13 +27,24 @@ constexpr named kPage[] = {{"revision", export_node::revision},
                            {"title", export_node::title},
                            {"ns", export_node::page_ns},
                            {"id", export_node::page_id},
-                           {"redirect", export_node::page_redirect}};
+                           {"redirect", export_node::page_redirect},
+                           {"upload", export_node::upload}};
 constexpr named kRevision[] = {{"text", export_node::text},
                                {"id", export_node::revision_id},
                                {"timestamp", export_node::timestamp},
                                {"minor", export_node::minor},
                                {"contributor", export_node::contributor},
                                {"comment", export_node::comment}};
+// An upload's src and rel are passed over: where a version lies in the
+// upload folder follows from its name and archive name.
+constexpr named kUpload[] = {{"contents", export_node::contents},
+                             {"timestamp", export_node::timestamp},
+                             {"contributor", export_node::contributor},
+                             {"comment", export_node::comment},
+                             {"filename", export_node::filename},
+                             {"archivename", export_node::archivename},
+                             {"size", export_node::upload_size},
+                             {"sha1base36", export_node::sha1base36}};
 constexpr named kContributor[] = {
     {"username", export_node::username}, {"id", export_node::user_id}, {"ip", export_node::ip}};
 
@@ -47,6 +58,7 @@ export_node child_node(export_node parent, const char *name) {
     case export_node::namespaces: return find(kNamespaces, name);
     case export_node::page: return find(kPage, name);
     case export_node::revision: return find(kRevision, name);
+    case export_node::upload: return find(kUpload, name);
     case export_node::contributor: return find(kContributor, name);
     default: return export_node::skipped;
   }
@@ -78,6 +90,12 @@ const char *node_name(export_node node) {
     case export_node::ip: return "ip";
     case export_node::comment: return "comment";
     case export_node::text: return "text";
+    case export_node::upload: return "upload";
+    case export_node::filename: return "filename";
+    case export_node::archivename: return "archivename";
+    case export_node::upload_size: return "size";
+    case export_node::sha1base36: return "sha1base36";
+    case export_node::contents: return "contents";
   }
   return "";
 }

@@ -31,10 +31,16 @@ enum class export_node : uint8_t {
   ip,
   comment,
   text,  // the main slot's text; other slots' content elements are skipped
+  upload,  // one version of a File: page's file
+  filename,
+  archivename,  // an older version's name in the archive
+  upload_size,
+  sha1base36,
+  contents,  // the version's bytes, base64
 };
 
 // What the element `name` is inside parent; skipped for anything this
-// reader does not read (upload, logitem, sha1, model, ...).
+// reader does not read (logitem, sha1, model, an upload's src and rel, ...).
 export_node child_node(export_node parent, const char *name);
 
 // Whether the character data of the element is a field the reader keeps.
@@ -52,7 +58,11 @@ inline bool is_field(export_node node) {
     case export_node::username:
     case export_node::user_id:
     case export_node::ip:
-    case export_node::comment: return true;
+    case export_node::comment:
+    case export_node::filename:
+    case export_node::archivename:
+    case export_node::upload_size:
+    case export_node::sha1base36: return true;
     default: return false;
   }
 }

@@ -90,11 +90,13 @@ void export_reader::start(const char *name, const char **attributes) {
     case export_node::page: open_page(); break;
     case export_node::revision: open_revision(); break;
     case export_node::contributor:
-      if (marked_deleted(attributes)) revision_.deleted |= kDeletedUser;
+      if (marked_deleted(attributes)) edit_->deleted |= kDeletedUser;
       break;
     case export_node::comment:
-      if (marked_deleted(attributes)) revision_.deleted |= kDeletedComment;
+      if (marked_deleted(attributes)) edit_->deleted |= kDeletedComment;
       break;
+    case export_node::upload: open_upload(); break;
+    case export_node::contents: open_contents(attributes); break;
     case export_node::minor: revision_.deleted |= kMinorEdit; break;
     case export_node::page_redirect: {
       const char *target = attribute(attributes, "title");
@@ -118,10 +120,12 @@ void export_reader::end() {
   }
   const export_node node = nodes_.back();
   nodes_.pop_back();
-  if (is_field(node) || node == export_node::text) listen(false);
+  if (is_field(node) || node == export_node::text || node == export_node::contents) listen(false);
   switch (node) {
     case export_node::page: close_page(); break;
     case export_node::revision: close_revision(); break;
+    case export_node::upload: close_upload(); break;
+    case export_node::contents: close_contents(); break;
     case export_node::text: close_text(); break;
     default:
       if (is_field(node)) keep_field(node);
@@ -135,6 +139,9 @@ void export_reader::characters(const char *data, int len) {
   if (node == export_node::text) {
     if (len == 1 && data[0] == '\n') data = line_end_as_written(&len);
     text_characters(data, static_cast<size_t>(len));
+  } else if (node == export_node::contents) {
+    const upload_contents::outcome taken = contents_.take(data, static_cast<size_t>(len));
+    if (taken != upload_contents::outcome::ok) stop_for_contents(taken);
   } else if (is_field(node)) {
     if (len == 1 && data[0] == '\n') data = line_end_as_written(&len);
     field_.append(data, static_cast<size_t>(len));
@@ -209,12 +216,16 @@ void export_reader::keep_field(export_node node) {
     case export_node::page_id: keep_id("<page><id>", &page_id_); break;
     case export_node::revision_id: keep_id("<revision><id>", &revision_.id); break;
     case export_node::timestamp:
-      timestamp_digits(field_, revision_.timestamp, sizeof revision_.timestamp);
+      timestamp_digits(field_, edit_->timestamp, sizeof edit_->timestamp);
       break;
     case export_node::username:
-    case export_node::ip: revision_.user = field_; break;
-    case export_node::user_id: parse_unsigned(field_, &revision_.user_id); break;
-    case export_node::comment: revision_.comment = field_; break;
+    case export_node::ip: edit_->user = field_; break;
+    case export_node::user_id: parse_unsigned(field_, &edit_->user_id); break;
+    case export_node::comment: edit_->comment = field_; break;
+    case export_node::filename: upload_.name = field_; break;
+    case export_node::archivename: upload_.archive = field_; break;
+    case export_node::upload_size: parse_unsigned(field_, &upload_.size); break;
+    case export_node::sha1base36: upload_.sha1 = field_; break;
     default: break;
   }
 }
@@ -245,6 +256,7 @@ void export_reader::close_page() {
 void export_reader::open_revision() {
   ++store_->rows_revision;
   revision_ = revision_fields{};
+  edit_ = &revision_;
   text_ = text_state::none;
 }
 
@@ -256,6 +268,93 @@ void export_reader::close_revision() {
   mw_revision_t &rev = store_->revisions.back();
   rev.deleted = revision_.deleted;
   if (!revision_.user.empty()) mw_store_note_user_id(store_, rev.user, revision_.user_id);
+}
+
+void export_reader::open_upload() {
+  upload_ = upload_state{};
+  edit_ = &upload_.edit;
+}
+
+// Upload records are kept when only counting too, as the SQL reader keeps
+// them: inspect reports the versions and their bytes.
+void export_reader::close_upload() {
+  edit_ = &revision_;
+  upload_fields fields;
+  // <filename> has been written since MediaWiki first exported uploads;
+  // the page's title stands in for it all the same.
+  const std::string title_name = namespaces_.stored_title(title_, 6);
+  fields.name = upload_.name.empty() ? title_name.c_str() : upload_.name.c_str();
+  fields.archive = upload_.archive.c_str();
+  fields.sha1 = upload_.sha1.c_str();
+  fields.timestamp = upload_.edit.timestamp;
+  fields.user = upload_.edit.user.c_str();
+  fields.comment = upload_.edit.comment.c_str();
+  fields.size = upload_.size;
+  fields.kind = upload_.archive.empty() ? upload_kind::current : upload_kind::old;
+  fields.deleted = upload_.edit.deleted;
+  // An export holds no bytes of a version whose file revision deletion
+  // hid, and writes its contents empty: hidden, as the database marks it.
+  const bool hidden = upload_.has_contents && upload_.decoded_size == 0 && upload_.size != 0;
+  if (hidden) fields.deleted |= kDeletedText;
+  mw_store_add_upload(store_, fields);
+  const auto position = static_cast<uint32_t>(store_->uploads.size() - 1);
+  if (!upload_.edit.user.empty())
+    mw_store_note_user_id(store_, store_->uploads.back().user, upload_.edit.user_id);
+  if (!importing_ || !upload_.has_contents || hidden) return;
+  if (mw_store_file_contents(store_, position, upload_.stretch, contents_fault()) != 0)
+    stop_for_spool_failure();
+}
+
+upload_fault export_reader::contents_fault() const {
+  if (upload_.decoded_size != upload_.size) return upload_fault::size_differs;
+  // A version the export gives no SHA-1 for has nothing to be checked by.
+  if (!upload_.sha1.empty() && upload_.decoded_sha1 != upload_.sha1)
+    return upload_fault::sha1_differs;
+  return upload_fault::none;
+}
+
+void export_reader::open_contents(const char **attributes) {
+  const char *encoding = attribute(attributes, "encoding");
+  if (encoding != nullptr && strcmp(encoding, "base64") != 0) {
+    stop_for_upload(std::string("in the encoding '") + encoding + "', not base64");
+    return;
+  }
+  const upload_contents::outcome begun = contents_.begin(importing_ ? store_ : nullptr);
+  if (begun != upload_contents::outcome::ok) {
+    stop_for_contents(begun);
+    return;
+  }
+  listen(true);
+}
+
+void export_reader::close_contents() {
+  const upload_contents::outcome finished = contents_.finish();
+  if (finished != upload_contents::outcome::ok) {
+    stop_for_contents(finished);
+    return;
+  }
+  upload_.has_contents = true;
+  upload_.stretch = contents_.stretch();
+  upload_.decoded_size = contents_.size();
+  upload_.decoded_sha1 = contents_.sha1();
+}
+
+void export_reader::stop_for_contents(upload_contents::outcome outcome) {
+  if (outcome == upload_contents::outcome::spool_failed) {
+    stop_for_spool_failure();
+    return;
+  }
+  stop_for_upload("not base64");
+}
+
+void export_reader::stop_for_upload(const std::string &why) {
+  if (!reading_->failure.failed())
+    reading_->failure = failure_of_message(
+        reading_->path + ": the contents of the upload '" +
+        (upload_.name.empty() ? title_ : upload_.name) + "' of the page '" + title_ + "' are " +
+        why + ": the export cannot be imported as it is");
+  listen(false);
+  XML_StopParser(parser_, XML_FALSE);
 }
 
 void export_reader::open_text(const char **attributes) {

@@ -12,6 +12,7 @@
 
 #include "mw_xml/export_elements.h"
 #include "mw_xml/page_titles.h"
+#include "mw_xml/upload_contents.h"
 
 struct dump_reading;
 struct mw_store_t;
@@ -67,6 +68,19 @@ class export_reader {
     std::string comment;
     uint8_t deleted = 0;
   };
+  // What an upload element says besides what it shares with a revision.
+  struct upload_state {
+    revision_fields edit;
+    std::string name;
+    std::string archive;
+    std::string sha1;
+    uint64_t size = 0;
+    bool has_contents = false;  // a <contents> was read to its end
+    bool contents_checked = false;
+    mw_text_ref_t stretch{};
+    uint64_t decoded_size = 0;
+    std::string decoded_sha1;
+  };
   // How the text element being read stands.
   enum class text_state { none, awaiting, spooling, stub, hidden };
 
@@ -78,6 +92,14 @@ class export_reader {
   void close_page();
   void open_revision();
   void close_revision();
+  void open_upload();
+  void close_upload();
+  void open_contents(const char **attributes);
+  void close_contents();
+  void stop_for_contents(upload_contents::outcome outcome);
+  // Stops the reading: the upload's contents are `why` ("not base64").
+  void stop_for_upload(const std::string &why);
+  upload_fault contents_fault() const;
   void open_text(const char **attributes);
   void close_text();
   void keep_field(export_node node);
@@ -106,6 +128,10 @@ class export_reader {
   int32_t ns_ = 0;
   uint32_t page_id_ = 0;
   revision_fields revision_;
+  upload_state upload_;
+  // The revision's or the upload's fields, whichever element is open.
+  revision_fields *edit_ = &revision_;
+  upload_contents contents_;
   text_state text_ = text_state::none;
   XML_Index text_tag_index_ = -1;  // where the open text's start tag began
   bool utf8_ = true;

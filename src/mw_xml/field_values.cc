@@ -55,3 +55,8 @@ bool parse_signed(std::string_view text, int32_t *out) {
       negative ? static_cast<int32_t>(-static_cast<int64_t>(value)) : static_cast<int32_t>(value);
   return true;
 }
+
+bool parse_unsigned(std::string_view text, uint64_t *out) {
+  // The limit keeps the next step of the sum inside 64 bits.
+  return magnitude(trimmed(text), (UINT64_MAX - 9) / 10, out);
+}

@@ -14,3 +14,4 @@ void timestamp_digits(std::string_view iso, char *out, size_t out_size);
 // anything else or a value out of range.
 bool parse_unsigned(std::string_view text, uint32_t *out);
 bool parse_signed(std::string_view text, int32_t *out);
+bool parse_unsigned(std::string_view text, uint64_t *out);

@@ -3,10 +3,15 @@
 // memory in one block and in blocks of one byte.
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+#include <yyjson.h>
+
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mw_source/byte_stream.h"
 #include "mw_source/dump_reading.h"
@@ -265,6 +270,203 @@ TEST_F(XmlReader, ExternalEntitiesAreNeverLoaded) {
     EXPECT_EQ(text_of(store.get(), 1), "");
   }
   EXPECT_EQ(text_of(store.get(), 1).find("SECRET"), std::string::npos);
+}
+
+// What a store keeps of one upload version, and the bytes its contents
+// decoded to ("<none>" when the version has none at hand).
+struct upload_seen {
+  upload_kind kind;
+  std::string name, archive, timestamp, user, comment, sha1;
+  uint64_t size;
+  uint8_t deleted;
+  std::string bytes;
+
+  bool operator==(const upload_seen &) const = default;
+};
+
+std::string spooled(const upload_bytes &where) {
+  if (where.path.empty()) return "<none>";
+  std::ifstream in(where.path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(where.offset));
+  std::string bytes(where.size, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return in ? bytes : "<unreadable>";
+}
+
+std::vector<upload_seen> uploads_of(mw_store_t *store, std::vector<upload_problem> *problems) {
+  std::vector<upload_bytes> where;
+  EXPECT_EQ(mw_store_upload_bytes(store, &where, problems), 0);
+  EXPECT_EQ(where.size(), store->uploads.size());
+  std::vector<upload_seen> seen;
+  for (size_t i = 0; i < store->uploads.size() && i < where.size(); ++i) {
+    const mw_upload_t &u = store->uploads[i];
+    seen.push_back({u.kind, mw_store_upload_name(store, u), mw_store_upload_archive(store, u),
+                    mw_store_upload_timestamp(store, u).text, mw_store_upload_user(store, u),
+                    mw_store_upload_comment(store, u), mw_store_upload_sha1(store, u), u.size(),
+                    u.deleted, spooled(where[i])});
+  }
+  return seen;
+}
+
+std::string sha1_of(const std::string &bytes) {
+  unsigned char digest[20];
+  unsigned int len = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha1(), nullptr);
+  return sha1_base36(digest);
+}
+
+TEST_F(XmlReader, UploadContentsAreDecodedIntoTheSpoolAndChecked) {
+  std::string every_byte;
+  for (int round = 0; round < 3; ++round)
+    for (int c = 0; c < 256; ++c) every_byte += static_cast<char>(c);
+  every_byte += std::string("\0\r\n<&>", 6);
+  std::string second;
+  for (int i = 0; i < 20; ++i) second += "GIF89a second version \xff\xfe";
+  second += "!";
+  const std::string xml = testing_support::read_file(kFixtures + "uploads-with-contents.xml");
+  // Blocks of 1 and 7 bytes cut the base64 groups at every place.
+  for (size_t step : {size_t{0}, size_t{1}, size_t{7}}) {
+    SCOPED_TRACE("block size " + std::to_string(step));
+    unique_store store = read(xml, 1, step);
+    ASSERT_FALSE(reading.failure.failed()) << reading.failure.library_message();
+    std::vector<upload_problem> problems;
+    const std::vector<upload_seen> seen = uploads_of(store.get(), &problems);
+    const upload_seen want[] = {
+        {upload_kind::old, "Every_byte.gif", "20230302110000!Every_byte.gif", "20230301100000",
+         "Carol", "every byte, three times", sha1_of(every_byte), 774, 0, every_byte},
+        {upload_kind::current, "Every_byte.gif", "", "20230302110000", "192.0.2.9", "",
+         sha1_of(second), 481, kDeletedComment, second},
+        // Contents the SHA-1 does not name, and contents a byte short of
+        // the size, are not the version's bytes.
+        {upload_kind::current, "Altered.txt", "", "20230303120000", "Dave Jones",
+         "the export's SHA-1 is of other bytes", sha1_of("other bytes"), 44, 0, "<none>"},
+        // Empty contents of a version that has bytes: revision deletion hid them.
+        {upload_kind::old, "Altered.txt", "20230305000000!Altered.txt", "20230304120000",
+         "MediaWiki User", "bytes hidden by revision deletion", sha1_of(std::string(120, 'x')),
+         120, kDeletedUser | kDeletedText, "<none>"},
+        {upload_kind::current, "Altered.txt", "", "20230305000000", "Dave Jones",
+         "one byte short", sha1_of("these bytes are not the ones the sha1 names\n"), 45, 0,
+         "<none>"},
+    };
+    ASSERT_EQ(seen.size(), std::size(want));
+    for (size_t i = 0; i < seen.size(); ++i) {
+      SCOPED_TRACE("upload " + std::to_string(i));
+      EXPECT_TRUE(seen[i] == want[i]) << seen[i].name << " " << seen[i].timestamp << " "
+                                      << seen[i].user << " " << seen[i].comment << " "
+                                      << seen[i].sha1 << " " << seen[i].bytes.size();
+    }
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].position, 2u);
+    EXPECT_EQ(problems[0].what, upload_problem::kind::different);
+    EXPECT_NE(problems[0].why.find("SHA-1"), std::string::npos) << problems[0].why;
+    EXPECT_EQ(problems[1].position, 4u);
+    EXPECT_EQ(problems[1].what, upload_problem::kind::different);
+    EXPECT_NE(problems[1].why.find("<size>"), std::string::npos) << problems[1].why;
+    // The page's own text is filed as before, beside the bytes.
+    EXPECT_EQ(text_of(store.get(), 1), "about");
+  }
+}
+
+TEST_F(XmlReader, InspectionKeepsUploadRecordsButSpoolsNoContents) {
+  unique_store store =
+      read(testing_support::read_file(kFixtures + "uploads-with-contents.xml"), 0);
+  ASSERT_FALSE(reading.failure.failed()) << reading.failure.library_message();
+  const upload_tally tally = mw_store_upload_tally(*store);
+  EXPECT_EQ(tally.current, 3u);
+  EXPECT_EQ(tally.old, 2u);
+  EXPECT_EQ(tally.deleted, 0u);
+  EXPECT_EQ(tally.bytes, 774u + 481u + 44u + 120u + 45u);
+  EXPECT_EQ(store->uploads[3].deleted, kDeletedUser | kDeletedText);
+  EXPECT_EQ(store->spool_end, 0u) << "inspection must not spool";
+  EXPECT_TRUE(store->upload_contents.empty());
+}
+
+TEST_F(XmlReader, ContentsThatAreNotBase64StopTheReadingNamingTheFile) {
+  const struct {
+    const char *contents;
+    bool valid;
+    const char *encoding = "base64";
+    const char *why = "not base64";
+  } cases[] = {
+      {"aGVs\nbG8=\n", true},
+      {"aGVsbG8", true},  // a last group without its padding
+      {"aGVs-bG8=", false},
+      {"aGVs!bG8=", false},
+      {"aGVsbG8=aGVs", false},
+      {"aGVsbG8==", false},
+      {"aGVsb", false},
+      {"aGVsbA=", false},
+      {"aGVs&#x00E9;bG8=", false},
+      {"hello", false, "plain", "in the encoding 'plain', not base64"},
+  };
+  for (const auto &c : cases) {
+    for (int import_mode : {0, 1}) {
+      SCOPED_TRACE(std::string(c.contents) + (import_mode ? ", importing" : ", counting"));
+      const std::string xml =
+          "<mediawiki version=\"0.11\"><page><title>File:Hello.txt</title><ns>6</ns><id>1</id>"
+          "<upload><timestamp>2020-01-01T00:00:00Z</timestamp><filename>Hello.txt</filename>"
+          "<size>5</size><contents encoding=\"" +
+          std::string(c.encoding) + "\">" + c.contents + "</contents></upload></page></mediawiki>";
+      unique_store store = read(xml, import_mode);
+      if (c.valid) {
+        ASSERT_FALSE(reading.failure.failed()) << reading.failure.library_message();
+        ASSERT_EQ(store->uploads.size(), 1u);
+        if (import_mode == 1) {
+          const std::vector<upload_seen> seen = uploads_of(store.get(), nullptr);
+          EXPECT_EQ(seen[0].bytes, "hello");
+        }
+      } else {
+        const std::string message = reading.failure.library_message();
+        EXPECT_NE(message.find("EXPORT: the contents of the upload 'Hello.txt'"), std::string::npos)
+            << message;
+        EXPECT_NE(message.find(std::string("' are ") + c.why + ": "), std::string::npos)
+            << message;
+      }
+    }
+  }
+}
+
+// Every version an export of a real wiki carries decodes to the bytes its
+// live database describes.
+TEST_F(XmlReader, ARealExportsContentsAreTheVersionsBytes) {
+  const std::string folder = testing_support::real_world_dir();
+  if (folder.empty()) GTEST_SKIP() << "real-world dumps not found at " << TESSEL_REAL_WORLD_DIR;
+  const std::string truth_path = folder + "/mw1.39-uploads-truth.json";
+  std::unique_ptr<yyjson_doc, decltype(&yyjson_doc_free)> truth(
+      yyjson_read_file(truth_path.c_str(), 0, nullptr, nullptr), yyjson_doc_free);
+  if (!truth) GTEST_SKIP() << truth_path << " not found";
+  unique_store store = read(
+      testing_support::read_file(folder + "/mw1.39-uploads-wiki-with-files.xml"), 1, 4093);
+  ASSERT_FALSE(reading.failure.failed()) << reading.failure.library_message();
+  std::vector<upload_problem> problems;
+  const std::vector<upload_seen> seen = uploads_of(store.get(), &problems);
+  EXPECT_TRUE(problems.empty());
+
+  // The export carries the image and oldimage versions, never the deleted
+  // file's.
+  size_t exported = 0;
+  size_t i, n;
+  yyjson_val *u;
+  yyjson_arr_foreach(yyjson_obj_get(yyjson_doc_get_root(truth.get()), "uploads"), i, n, u) {
+    const std::string kind = yyjson_get_str(yyjson_obj_get(u, "kind"));
+    if (kind == "filearchive") continue;
+    ++exported;
+    const std::string name = yyjson_get_str(yyjson_obj_get(u, "name"));
+    const std::string timestamp = yyjson_get_str(yyjson_obj_get(u, "timestamp"));
+    SCOPED_TRACE(name + " " + timestamp);
+    const auto found = std::find_if(seen.begin(), seen.end(), [&](const upload_seen &s) {
+      return s.name == name && s.timestamp == timestamp;
+    });
+    ASSERT_NE(found, seen.end());
+    EXPECT_EQ(found->kind, kind == "image" ? upload_kind::current : upload_kind::old);
+    EXPECT_EQ(found->user, yyjson_get_str(yyjson_obj_get(u, "actor_name")));
+    EXPECT_EQ(found->comment, yyjson_get_str(yyjson_obj_get(u, "comment_text")));
+    EXPECT_EQ(found->size, yyjson_get_uint(yyjson_obj_get(u, "size")));
+    EXPECT_EQ(found->bytes.size(), found->size);
+    EXPECT_EQ(sha1_of(found->bytes), yyjson_get_str(yyjson_obj_get(u, "sha1_base36_of_bytes")));
+  }
+  EXPECT_EQ(exported, 8u);
+  EXPECT_EQ(seen.size(), exported);
 }
 
 }  // namespace
