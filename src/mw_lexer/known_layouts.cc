@@ -213,6 +213,11 @@ constexpr column kRevisionCommentTemp[] = {I("revcomment_rev"), I("revcomment_co
 constexpr layout kRevisionCommentTempLayouts[] = {{"1.30-1.40", kRevisionCommentTemp}};
 constexpr const char *kRevisionCommentTempRead[] = {"revcomment_rev", "revcomment_comment_id"};
 
+constexpr column kImageCommentTemp[] = {T("imgcomment_name"), I("imgcomment_description_id")};
+constexpr layout kImageCommentTempLayouts[] = {
+    {"1.32 on, while its migration ran", kImageCommentTemp}};
+constexpr const char *kImageCommentTempRead[] = {"imgcomment_name", "imgcomment_description_id"};
+
 constexpr table_layouts kCatalogue[] = {
     {mw_table::page, kPageRead, kPageLayouts},
     {mw_table::revision, kRevisionRead, kRevisionLayouts},
@@ -223,6 +228,7 @@ constexpr table_layouts kCatalogue[] = {
     {mw_table::comment, kCommentRead, kCommentLayouts},
     {mw_table::revision_actor_temp, kRevisionActorTempRead, kRevisionActorTempLayouts},
     {mw_table::revision_comment_temp, kRevisionCommentTempRead, kRevisionCommentTempLayouts},
+    {mw_table::image_comment_temp, kImageCommentTempRead, kImageCommentTempLayouts},
 };
 
 bool all_digits(const char *p, size_t len) {

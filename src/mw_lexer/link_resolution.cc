@@ -42,12 +42,12 @@ bool sql_links::resolve_upload_comment(mw_store_t &store, uint32_t position, uin
   return true;
 }
 
-void sql_links::link_upload(mw_store_t &store, const revision_links &links) {
+void sql_links::link_upload(mw_store_t &store, const revision_links &links, bool by_name) {
   const auto position = static_cast<uint32_t>(store.uploads.size() - 1);
   if (!links.user_given && links.actor_id != 0 &&
       !resolve_upload_user(store, position, links.actor_id))
     pending_upload_users_.push_back({position, links.actor_id});
-  if (!links.comment_given && links.comment_id != 0 &&
+  if (!links.comment_given && (links.comment_id != 0 || by_name) &&
       !resolve_upload_comment(store, position, links.comment_id))
     pending_upload_comments_.push_back({position, links.comment_id});
 }
@@ -96,8 +96,15 @@ void sql_links::finish(mw_store_t &store, bool content_table) {
   // An upload whose actor or comment row is missing keeps the default user
   // or an empty summary.
   for (const pending_link &p : pending_upload_users_) resolve_upload_user(store, p.position, p.id);
-  for (const pending_link &p : pending_upload_comments_)
-    resolve_upload_comment(store, p.position, p.id);
+  for (const pending_link &p : pending_upload_comments_) {
+    uint32_t comment = p.id;
+    if (comment == 0) {
+      const auto linked =
+          image_comments_.find(mw_store_upload_name(&store, store.uploads[p.position]));
+      comment = linked != image_comments_.end() ? linked->second : 0;
+    }
+    resolve_upload_comment(store, p.position, comment);
+  }
   pending_upload_users_.clear();
   pending_upload_comments_.clear();
   for (size_t i = first_revision_; i < store.revisions.size(); ++i) {

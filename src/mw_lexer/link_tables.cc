@@ -50,6 +50,10 @@ void sql_links::add_revision_comment(uint32_t rev_id, uint32_t comment_id) {
   rev_comment_links_.add(rev_id, comment_id);
 }
 
+void sql_links::add_image_comment(const char *name, uint32_t comment_id) {
+  image_comments_.emplace(or_empty(name), comment_id);
+}
+
 void sql_links::add_slot(uint32_t rev_id, uint32_t content_id) {
   slot_contents_.add(rev_id, content_id);
 }

@@ -14,7 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "mw_store/growable_array.h"
 #include "mw_store/id_index.h"
@@ -64,6 +66,9 @@ class sql_links {
   void add_revision_actor(uint32_t rev_id, uint32_t actor_id);
   void add_revision_comment(uint32_t rev_id, uint32_t comment_id);
   void add_slot(uint32_t rev_id, uint32_t content_id);
+  // An image_comment_temp row: the summary of the current version of the
+  // file of that name.
+  void add_image_comment(const char *name, uint32_t comment_id);
 
   // The revision just added to the store (its last record) carries these
   // links: fills its user and comment now if their rows are known, or
@@ -71,9 +76,9 @@ class sql_links {
   void link_revision(mw_store_t &store, const revision_links &links);
 
   // The same for the upload just added to the store (its last upload
-  // record). An upload's links wait for no temp table: a link of 0 names
-  // nothing.
-  void link_upload(mw_store_t &store, const revision_links &links);
+  // record). A link of 0 names nothing, but for an image row (by_name)
+  // whose summary image_comment_temp may give under the file's name.
+  void link_upload(mw_store_t &store, const revision_links &links, bool by_name = false);
 
   // At the end of the scan: follows the links that are left, and the text
   // links, for every revision added since this object was made; counts the
@@ -107,4 +112,6 @@ class sql_links {
   // The same for upload records, by their positions in the store's uploads.
   growable_array<pending_link> pending_upload_users_;
   growable_array<pending_link> pending_upload_comments_;
+  // image_comment_temp: file name -> comment id.
+  std::unordered_map<std::string, uint32_t> image_comments_;
 };

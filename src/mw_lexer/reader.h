@@ -12,6 +12,7 @@ struct dump_reading;
 struct mw_store_t;
 struct sql_schema;
 class sql_links;
+class file_versions;
 
 // What the reader's pieces share while they read one dump: the store its
 // rows go to, the tables declared so far, the link tables and the account
@@ -23,6 +24,7 @@ struct sql_scan {
   sql_schema *schema;
   dump_reading *reading;
   sql_links *links = nullptr;
+  file_versions *files = nullptr;  // with a store
   int import_mode = 0;
   // The rows of each table mapped so far, by mw_table: the number of the
   // row a message names.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "mw_lexer/decimal_id.h"
+#include "mw_lexer/file_versions.h"
 #include "mw_lexer/known_layouts.h"
 #include "mw_lexer/link_tables.h"
 #include "mw_lexer/reader.h"
@@ -116,6 +117,13 @@ class row_view {
       return true;
     refuse(column, address, false);
     return false;
+  }
+
+  // The id in column, without a word: false when the table has no such
+  // column or its value is no id MediaWiki writes.
+  bool id_at_quietly(const char *column, uint32_t *out) const {
+    const int i = index(column);
+    return i >= 0 && i < n_ && !values_[i].is_null && exact_id(values_[i], out);
   }
 
   // Sets the reading's failure: the row has in column a value that is no
@@ -239,11 +247,11 @@ void map_revision(mw_store_t *store, sql_links &links, const row_view &row) {
 
 // The columns of one upload table. Each generation of MediaWiki has some of
 // them: the user's name and the summary's text in the row up to 1.30, the
-// actor and comment links from 1.31 and 1.32.
+// actor and comment links from 1.31 and 1.32. Null: the table keeps none.
 struct upload_columns {
-  upload_kind kind;
+  upload_kind kind;  // filerevision's is decided once its file row is known
   const char *name;
-  const char *archive;  // null: the table keeps none
+  const char *archive;
   const char *timestamp;
   const char *size;
   const char *sha1;
@@ -252,7 +260,8 @@ struct upload_columns {
   const char *actor;
   const char *comment;
   const char *comment_id;
-  const char *deleted;  // null: the table keeps none
+  const char *deleted;
+  const char *deleted_timestamp;
 };
 
 constexpr upload_columns kImageColumns = {
@@ -268,6 +277,7 @@ constexpr upload_columns kImageColumns = {
     .comment = "img_description",
     .comment_id = "img_description_id",
     .deleted = nullptr,
+    .deleted_timestamp = nullptr,
 };
 constexpr upload_columns kOldimageColumns = {
     .kind = upload_kind::old,
@@ -282,6 +292,7 @@ constexpr upload_columns kOldimageColumns = {
     .comment = "oi_description",
     .comment_id = "oi_description_id",
     .deleted = "oi_deleted",
+    .deleted_timestamp = nullptr,
 };
 // A deleted version's bytes are found by its storage key, the older ones'
 // archive name being only what they were called before.
@@ -298,40 +309,98 @@ constexpr upload_columns kFilearchiveColumns = {
     .comment = "fa_description",
     .comment_id = "fa_description_id",
     .deleted = "fa_deleted",
+    .deleted_timestamp = "fa_deleted_timestamp",
+};
+// The name comes from the file row.
+constexpr upload_columns kFilerevisionColumns = {
+    .kind = upload_kind::old,
+    .name = nullptr,
+    .archive = "fr_archive_name",
+    .timestamp = "fr_timestamp",
+    .size = "fr_size",
+    .sha1 = "fr_sha1",
+    .user_text = nullptr,
+    .user_id = nullptr,
+    .actor = "fr_actor",
+    .comment = nullptr,
+    .comment_id = "fr_description_id",
+    .deleted = "fr_deleted",
+    .deleted_timestamp = nullptr,
 };
 
 const upload_columns &columns_of(mw_table kind) {
   if (kind == mw_table::oldimage) return kOldimageColumns;
   if (kind == mw_table::filearchive) return kFilearchiveColumns;
+  if (kind == mw_table::filerevision) return kFilerevisionColumns;
   return kImageColumns;
 }
 
+// The text in column, null when the table keeps no such column.
+const char *upload_text(const row_view &row, const char *column, std::string &scratch) {
+  return column != nullptr ? row.text_at(row.index(column), scratch) : nullptr;
+}
+
+// An id an upload row links by. Read for an import, a value that is no id
+// refuses the dump as a revision's does; only counted, the link plays no
+// part and is read as none, so that inspect reads on past it as past a
+// revision's.
+bool upload_link(const row_view &row, bool importing, const char *column, uint32_t *out,
+                 bool zero_allowed = true) {
+  if (importing) return row.id_at(column, 0, out, zero_allowed, zero_allowed);
+  if (!row.id_at_quietly(column, out)) *out = 0;
+  return true;
+}
+
 // links null: only counting, so the actor and comment rows are not read.
-void map_upload(mw_store_t *store, sql_links *links, const row_view &row, mw_table kind) {
+void map_upload(mw_store_t *store, sql_links *links, file_versions &files, const row_view &row,
+                mw_table kind) {
   const upload_columns &c = columns_of(kind);
+  const bool importing = links != nullptr;
   revision_links found;
-  if (!row.id_at(c.actor, 0, &found.actor_id, true, true) ||
-      !row.id_at(c.comment_id, 0, &found.comment_id, true, true))
+  uint32_t fr_id = 0;
+  uint32_t file_id = 0;
+  if (!upload_link(row, importing, c.actor, &found.actor_id) ||
+      !upload_link(row, importing, c.comment_id, &found.comment_id))
     return;
-  std::string name, archive, ts, sha1, user, comment;
+  if (kind == mw_table::filerevision && (!upload_link(row, importing, "fr_id", &fr_id, false) ||
+                                         !upload_link(row, importing, "fr_file", &file_id, false)))
+    return;
+  std::string name, archive, ts, deleted_ts, sha1, user, comment;
   upload_fields fields;
   fields.kind = c.kind;
-  fields.name = row.text_at(row.index(c.name), name);
-  if (c.archive != nullptr) fields.archive = row.text_at(row.index(c.archive), archive);
-  fields.timestamp = row.text_at(row.index(c.timestamp), ts);
+  fields.name = upload_text(row, c.name, name);
+  fields.archive = upload_text(row, c.archive, archive);
+  fields.timestamp = upload_text(row, c.timestamp, ts);
+  fields.deleted_timestamp = upload_text(row, c.deleted_timestamp, deleted_ts);
   fields.size = row.size_at(row.index(c.size));
-  fields.sha1 = row.text_at(row.index(c.sha1), sha1);
-  fields.user = row.text_at(row.index(c.user_text), user);
-  fields.comment = row.text_at(row.index(c.comment), comment);
+  fields.sha1 = upload_text(row, c.sha1, sha1);
+  fields.user = upload_text(row, c.user_text, user);
+  fields.comment = upload_text(row, c.comment, comment);
   if (c.deleted != nullptr)
     fields.deleted = static_cast<uint8_t>(row.unsigned_at(row.index(c.deleted), 0) & 0x0F);
   mw_store_add_upload(store, fields);
+  if (kind == mw_table::filerevision) files.add_version(*store, fr_id, file_id);
   found.user_given = fields.user != nullptr && fields.user[0] != '\0';
   found.comment_given = fields.comment != nullptr && fields.comment[0] != '\0';
   if (found.user_given)
     mw_store_note_user_id(store, store->uploads.back().user,
                           row.unsigned_at(row.index(c.user_id), 0));
-  if (links != nullptr) links->link_upload(*store, found);
+  // An image row of the comment migration keeps its summary in
+  // image_comment_temp, under the file's name.
+  if (links != nullptr) links->link_upload(*store, found, kind == mw_table::image);
+}
+
+void map_file(mw_store_t *store, bool importing, file_versions &files, const row_view &row) {
+  uint32_t id = 0;
+  uint32_t latest = 0;
+  if (!upload_link(row, importing, "file_id", &id, false) ||
+      !upload_link(row, importing, "file_latest", &latest))
+    return;
+  if (id == 0) return;
+  std::string name;
+  const char *text = row.text_at(row.index("file_name"), name);
+  files.add_file(id, store->strings.keep(text != nullptr ? text : ""), latest,
+                 row.unsigned_at(row.index("file_deleted"), 0) != 0);
 }
 
 void map_text(mw_store_t *store, dump_reading *reading, const row_view &row) {
@@ -423,7 +492,15 @@ void dispatch_row(sql_scan &scan, mw_table kind, const char *table_name, const s
     case mw_table::categorylinks: break;
     case mw_table::image:
     case mw_table::oldimage:
-    case mw_table::filearchive: map_upload(store, links, row, kind); break;
+    case mw_table::filearchive:
+    case mw_table::filerevision: map_upload(store, links, *scan.files, row, kind); break;
+    case mw_table::file: map_file(store, links != nullptr, *scan.files, row); break;
+    case mw_table::image_comment_temp: {
+      uint32_t comment = 0;
+      if (row.id_at("imgcomment_description_id", 0, &comment))
+        links->add_image_comment(text_or_empty(row, "imgcomment_name", scratch), comment);
+      break;
+    }
     case mw_table::page: map_page(store, row); break;
     case mw_table::revision: map_revision(store, *links, row); break;
     case mw_table::text: map_text(store, scan.reading, row); break;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "mw_lexer/file_versions.h"
 #include "mw_lexer/lexer.h"
 #include "mw_lexer/link_tables.h"
 #include "mw_lexer/reader.h"
@@ -191,6 +192,8 @@ void mw_lexer_scan(byte_stream_t *s, mw_store_t *store, int import_mode, sql_sch
                    dump_reading *reading) {
   sql_schema none;
   sql_scan scan{store, schema != nullptr ? schema : &none, reading};
+  file_versions files;
+  scan.files = &files;
   if (import_mode == 0) {
     scan_statements(s, scan, false);
   } else {
@@ -200,6 +203,9 @@ void mw_lexer_scan(byte_stream_t *s, mw_store_t *store, int import_mode, sql_sch
     scan_statements(s, scan, false);
     links.finish(*store, scan.schema->has_content_table);
   }
+  // After the links: they address the uploads by their positions, which
+  // dropping versions held twice changes.
+  files.finish(*store);
   infer_generation(store, *scan.schema);
 }
 

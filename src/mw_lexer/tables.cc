@@ -28,6 +28,9 @@ constexpr known_table kKnownTables[] = {
     {"image", "img_name", mw_table::image},
     {"oldimage", "oi_name", mw_table::oldimage},
     {"filearchive", "fa_name", mw_table::filearchive},
+    {"image_comment_temp", "imgcomment_name", mw_table::image_comment_temp},
+    {"file", "file_id", mw_table::file},
+    {"filerevision", "fr_id", mw_table::filerevision},
 };
 
 mw_table lookup(const char *name) {

@@ -20,12 +20,17 @@ enum class mw_table {
   revision_comment_temp,
   // Where redirect pages point.
   redirect,
-  // The versions of uploaded files: current, superseded, deleted.
+  // Image summaries while their migration to the comment table ran.
+  image_comment_temp,
+  // The versions of uploaded files: current, superseded, deleted; and the
+  // tables that replace those three from MediaWiki 1.44 on.
   image,
   oldimage,
   filearchive,
+  file,
+  filerevision,
 };
-inline constexpr int kTableKinds = static_cast<int>(mw_table::filearchive) + 1;
+inline constexpr int kTableKinds = static_cast<int>(mw_table::filerevision) + 1;
 
 // Which table a name written in the dump denotes, with the dump's table
 // prefix (if one was learnt) or without; ASCII case-insensitive.
@@ -40,7 +45,9 @@ bool declared_by_another_application(const sql_schema &schema, const char *table
 inline bool is_counted(mw_table t) { return t >= mw_table::page && t <= mw_table::categorylinks; }
 // Upload rows are read even when only counting: each is an upload version
 // the report counts with its size.
-inline bool is_upload(mw_table t) { return t >= mw_table::image && t <= mw_table::filearchive; }
+// A file row names the versions of the filerevision rows, so it is read
+// with them.
+inline bool is_upload(mw_table t) { return t >= mw_table::image && t <= mw_table::filerevision; }
 
 struct sql_value_t;
 

@@ -68,8 +68,13 @@ std::string mw_chosen_database_problem(const dump_reading &reading, const mw_sto
 }
 
 std::string mw_repeated_rows_note(const dump_reading &reading) {
-  if (reading.repeated_pages == 0 && reading.repeated_revisions == 0) return "";
+  if (reading.repeated_pages == 0 && reading.repeated_revisions == 0 &&
+      reading.repeated_uploads == 0)
+    return "";
+  std::string uploads;
+  if (reading.repeated_uploads != 0)
+    uploads = ", " + std::to_string(reading.repeated_uploads) + " upload versions";
   return "rows given twice alike, read once: " + std::to_string(reading.repeated_pages) +
-         " pages, " + std::to_string(reading.repeated_revisions) +
-         " revisions (is the same database dumped twice?)";
+         " pages, " + std::to_string(reading.repeated_revisions) + " revisions" + uploads +
+         " (is the same database dumped twice?)";
 }

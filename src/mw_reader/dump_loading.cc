@@ -64,8 +64,8 @@ load_outcome load_dump(const dump_input &input, mw_store_t *store, mw_failure *f
     *failure = failure_of_errno(mw_failure::kind::write_file, store->text_path, errno);
     return load_outcome::failed;
   }
-  std::string conflict =
-      mw_store_drop_repeated_rows(store, &reading->repeated_pages, &reading->repeated_revisions);
+  std::string conflict = mw_store_drop_repeated_rows(
+      store, &reading->repeated_pages, &reading->repeated_revisions, &reading->repeated_uploads);
   if (!conflict.empty()) {
     *failure = failure_of_message(std::string(input.path) + ": " + conflict);
     return load_outcome::refused;

@@ -48,6 +48,7 @@ struct dump_reading {
   // dumped twice): each was kept once.
   uint64_t repeated_pages = 0;
   uint64_t repeated_revisions = 0;
+  uint64_t repeated_uploads = 0;
 
   // Set when a record could not be stored (the spool cannot be written) or
   // the dump cannot be read right: the reader stops and reports it rather

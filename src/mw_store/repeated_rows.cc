@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,12 +73,86 @@ void drop_marked(growable_array<Record> &records, const std::vector<bool> &dropp
   while (records.size() > kept) records.pop_back();
 }
 
+// An upload version has no id: it is known by its kind, its file's name,
+// its time and its archive name (a deleted one's storage key), which no
+// two versions MediaWiki keeps share.
+struct upload_key {
+  upload_kind kind;
+  std::string_view name;
+  timestamp_text time;
+  std::string_view archive;
+
+  upload_key(const mw_store_t &store, const mw_upload_t &u)
+      : kind(u.kind),
+        name(mw_store_upload_name(&store, u)),
+        time(mw_store_upload_timestamp(&store, u)),
+        archive(mw_store_upload_archive(&store, u)) {}
+  int compare(const upload_key &other) const {
+    if (kind != other.kind) return kind < other.kind ? -1 : 1;
+    if (const int c = name.compare(other.name)) return c;
+    if (const int c = strcmp(time.text, other.time.text)) return c;
+    return archive.compare(other.archive);
+  }
+};
+
+bool same_upload(const mw_store_t &store, const mw_upload_t &a, const mw_upload_t &b) {
+  return a.user == b.user && a.size() == b.size() && a.deleted == b.deleted &&
+         strcmp(mw_store_upload_sha1(&store, a), mw_store_upload_sha1(&store, b)) == 0 &&
+         strcmp(mw_store_upload_comment(&store, a), mw_store_upload_comment(&store, b)) == 0 &&
+         strcmp(mw_store_upload_deleted_timestamp(&store, a).text,
+                mw_store_upload_deleted_timestamp(&store, b).text) == 0;
+}
+
+std::string upload_words(const mw_store_t &store, const mw_upload_t &u) {
+  return std::to_string(u.size()) + " bytes of SHA-1 '" + mw_store_upload_sha1(&store, u) +
+         "' by " + mw_store_upload_user(&store, u);
+}
+
+// Drops the later of two versions alike; "" or the message naming two that
+// differ.
+std::string drop_repeated_uploads(mw_store_t &store, uint64_t *dropped) {
+  const size_t count = store.uploads.size();
+  if (count < 2) return "";
+  std::vector<upload_key> keys;
+  keys.reserve(count);
+  for (size_t i = 0; i < count; ++i) keys.emplace_back(store, store.uploads[i]);
+  std::vector<uint32_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&keys](uint32_t a, uint32_t b) { return keys[a].compare(keys[b]) < 0; });
+  std::vector<bool> upload_dropped;
+  // The first of a run of equal keys, the first added, is the one kept.
+  size_t first = 0;
+  for (size_t i = 1; i < count; ++i) {
+    if (keys[order[first]].compare(keys[order[i]]) != 0) {
+      first = i;
+      continue;
+    }
+    const mw_upload_t &kept = store.uploads[order[first]];
+    const mw_upload_t &again = store.uploads[order[i]];
+    if (!same_upload(store, kept, again))
+      return "upload version File:" + std::string(keys[order[i]].name) + " of " +
+             keys[order[i]].time.text + " has two different rows, " + upload_words(store, kept) +
+             " and " + upload_words(store, again) +
+             ": the dump holds two different rows of one upload version, and tessel cannot "
+             "tell which is right";
+    if (upload_dropped.empty()) upload_dropped.resize(count);
+    upload_dropped[order[i]] = true;
+    ++*dropped;
+  }
+  if (!upload_dropped.empty()) drop_marked(store.uploads, upload_dropped);
+  return "";
+}
+
 }  // namespace
 
 std::string mw_store_drop_repeated_rows(mw_store_t *store, uint64_t *pages_dropped,
-                                        uint64_t *revisions_dropped) {
+                                        uint64_t *revisions_dropped, uint64_t *uploads_dropped) {
   *pages_dropped = 0;
   *revisions_dropped = 0;
+  uint64_t uploads_ignored = 0;
+  if (uploads_dropped == nullptr) uploads_dropped = &uploads_ignored;
+  *uploads_dropped = 0;
   if (store == nullptr) return "";
   const mw_store_t &s = *store;
 
@@ -118,6 +193,11 @@ std::string mw_store_drop_repeated_rows(mw_store_t *store, uint64_t *pages_dropp
   for (size_t i = 1; i < texts.size(); ++i)
     if (texts[i].first == texts[i - 1].first && !same_text(s, texts[i - 1].second, texts[i].second))
       return "text " + std::to_string(texts[i].first) + " has two different rows" + kCannotTell;
+
+  // Checked before anything is dropped, so that a refused dump leaves the
+  // store as it was read.
+  std::string uploads = drop_repeated_uploads(*store, uploads_dropped);
+  if (!uploads.empty()) return uploads;
 
   if (!page_dropped.empty()) {
     drop_marked(store->pages, page_dropped);

@@ -247,6 +247,10 @@ timestamp_text mw_store_upload_timestamp(const mw_store_t *store, const mw_uploa
 // A version as messages name it: "Name.ext (version of 20230303100000)",
 // "(deleted version of ...)" for one of a deleted file.
 std::string mw_store_upload_shown(const mw_store_t &store, const mw_upload_t &upload);
+// When a deleted version's file was deleted; empty when the dump does not
+// say, and for the versions of files not deleted.
+timestamp_text mw_store_upload_deleted_timestamp(const mw_store_t *store,
+                                                 const mw_upload_t &upload);
 // The versions the store holds by kind, and their bytes.
 upload_tally mw_store_upload_tally(const mw_store_t &store);
 
@@ -319,10 +323,14 @@ bool mw_store_has_revision_text(const mw_store_t *store, const mw_revision_t &re
 // and revisions leave the store, and texts of one id and the same bytes
 // are read as one. Rows of one id that differ, a revision id on two pages
 // among them, cannot both be right: the message names the id and both
-// rows. "" when every id is held once or only by repeats; the counts of
-// pages and revisions left out go to the two counters.
+// rows. Upload versions, which have no id, are told apart by their kind,
+// name, time and archive name or storage key, and are kept once or refused
+// alike. "" when every id is held once or only by repeats; the counts of
+// pages, revisions and upload versions (uploads_dropped may be null) left
+// out go to the counters.
 std::string mw_store_drop_repeated_rows(mw_store_t *store, uint64_t *pages_dropped,
-                                        uint64_t *revisions_dropped);
+                                        uint64_t *revisions_dropped,
+                                        uint64_t *uploads_dropped = nullptr);
 
 // Flushes the spool; -1 when its bytes could not all be written.
 int mw_store_flush_texts(mw_store_t *store);

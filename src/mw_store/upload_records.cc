@@ -18,9 +18,12 @@ int mw_store_add_upload(mw_store_t *store, const upload_fields &fields) {
   const char *user = or_empty(fields.user);
   upload.user = store->names.intern_number(user[0] != '\0' ? user : kDefaultUser);
   upload.comment = store->strings.keep(or_empty(fields.comment));
-  upload.size_low = static_cast<uint32_t>(fields.size);
-  upload.size_high = static_cast<uint32_t>(fields.size >> 32);
+  const uint64_t size = fields.size < kLargestUploadSize ? fields.size : kLargestUploadSize;
+  upload.size_low = static_cast<uint32_t>(size);
+  upload.size_high = static_cast<uint16_t>(size >> 32);
   upload.time = pack_time(store->strings, or_empty(fields.timestamp));
+  if (fields.deleted_timestamp != nullptr && fields.deleted_timestamp[0] != '\0')
+    upload.deleted_time = pack_time(store->strings, fields.deleted_timestamp);
   upload.kind = fields.kind;
   upload.deleted = fields.deleted;
   store->uploads.push_back(upload);
@@ -49,6 +52,12 @@ const char *mw_store_upload_comment(const mw_store_t *store, const mw_upload_t &
 
 timestamp_text mw_store_upload_timestamp(const mw_store_t *store, const mw_upload_t &upload) {
   return store != nullptr ? unpack_time(store->strings, upload.time) : timestamp_text{};
+}
+
+timestamp_text mw_store_upload_deleted_timestamp(const mw_store_t *store,
+                                                 const mw_upload_t &upload) {
+  if (store == nullptr || upload.deleted_time.bits() == 0) return timestamp_text{};
+  return unpack_time(store->strings, upload.deleted_time);
 }
 
 upload_tally mw_store_upload_tally(const mw_store_t &store) {

@@ -23,11 +23,14 @@ struct mw_upload_t {
   uint32_t sha1;     // reference: base 36 as the table has it; 0: unknown
   uint32_t user;     // number in the store's pool of names; never empty
   uint32_t comment;  // reference into the arena; 0: empty
-  // The size in bytes, as two halves so that the record keeps 4-byte
-  // alignment.
+  // The size in bytes, in 48 bits (256 TB, far past any upload limit) so
+  // that the deletion time fits beside it in 40 bytes of 4-byte alignment.
   uint32_t size_low;
-  uint32_t size_high;
+  uint16_t size_high;
   packed_time time;
+  // When a deleted version's file was deleted (fa_deleted_timestamp): the
+  // end of that file's history. Empty for the other kinds.
+  packed_time deleted_time;
   upload_kind kind;
   // What revision deletion hid (oi_deleted, fa_deleted): the bits of
   // mw_revision_t::deleted, kDeletedText standing for the file's bytes.
@@ -35,7 +38,8 @@ struct mw_upload_t {
 
   uint64_t size() const { return uint64_t{size_high} << 32 | size_low; }
 };
-static_assert(sizeof(mw_upload_t) == 36);
+static_assert(sizeof(mw_upload_t) == 40);
+inline constexpr uint64_t kLargestUploadSize = (uint64_t{1} << 48) - 1;
 
 // What an upload row or element gives; null texts count as "".
 struct upload_fields {
@@ -43,9 +47,10 @@ struct upload_fields {
   const char *archive = nullptr;
   const char *sha1 = nullptr;
   const char *timestamp = nullptr;
-  const char *user = nullptr;  // null or "": "MediaWiki User", as for revisions
+  const char *deleted_timestamp = nullptr;  // deleted versions only
+  const char *user = nullptr;               // null or "": "MediaWiki User", as for revisions
   const char *comment = nullptr;
-  uint64_t size = 0;
+  uint64_t size = 0;  // past kLargestUploadSize: that size
   upload_kind kind = upload_kind::current;
   uint8_t deleted = 0;
 };
