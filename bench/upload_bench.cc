@@ -206,9 +206,8 @@ void write_dump(const std::string &path, const std::vector<upload_version> &vers
     return "(" + std::to_string(i + 1) + ",6," + sql_quote(firsts[i]->name) + ",0)";
   });
   statements("revision", firsts.size(), [&](size_t i) {
-    return "(" + std::to_string(i + 1) + "," + std::to_string(i + 1) + "," +
-           std::to_string(i + 1) + ",'Describe the photo',2,'Uploader'," +
-           sql_quote(firsts[i]->time) + ",0,0)";
+    return "(" + std::to_string(i + 1) + "," + std::to_string(i + 1) + "," + std::to_string(i + 1) +
+           ",'Describe the photo',2,'Uploader'," + sql_quote(firsts[i]->time) + ",0,0)";
   });
   statements("text", firsts.size(), [&](size_t i) {
     return "(" + std::to_string(i + 1) + ",'A photo of place " + std::to_string(i) + ".','utf-8')";
@@ -217,8 +216,8 @@ void write_dump(const std::string &path, const std::vector<upload_version> &vers
   for (const upload_version &u : versions) (u.archive.empty() ? current : old).push_back(&u);
   statements("image", current.size(), [&](size_t i) {
     const upload_version &u = *current[i];
-    return "(" + sql_quote(u.name) + "," + std::to_string(u.size) + ",'A better shot',2,'Uploader'," +
-           sql_quote(u.time) + "," + sql_quote(u.sha1) + ")";
+    return "(" + sql_quote(u.name) + "," + std::to_string(u.size) +
+           ",'A better shot',2,'Uploader'," + sql_quote(u.time) + "," + sql_quote(u.sha1) + ")";
   });
   statements("oldimage", old.size(), [&](size_t i) {
     const upload_version &u = *old[i];
@@ -332,14 +331,9 @@ bool fresh_bare_repository(const std::string &repo) {
          time_command({"git", "init", "-q", "--bare", repo}) >= 0;
 }
 
-measured_run run_tessel(const bench_options &o, const std::string &repo) {
+// Waits for pid and gives its time from start and the peaks sampled.
+measured_run finished_run(pid_t pid, memory_sampler &sampler, double start) {
   measured_run run;
-  if (!fresh_bare_repository(repo)) return run;
-  const double start = now_seconds();
-  const pid_t pid = spawn({o.tessel, "import", "--files", o.data + "/files",
-                           o.data + "/uploads.sql", repo},
-                          -1);
-  memory_sampler sampler(pid);
   const bool ok = exited_well(pid);
   sampler.stop();
   if (ok) run.seconds = now_seconds() - start;
@@ -348,15 +342,24 @@ measured_run run_tessel(const bench_options &o, const std::string &repo) {
   return run;
 }
 
+measured_run run_tessel(const bench_options &o, const std::string &repo) {
+  if (!fresh_bare_repository(repo)) return {};
+  const double start = now_seconds();
+  const pid_t pid =
+      spawn({o.tessel, "import", "--files", o.data + "/files", o.data + "/uploads.sql", repo}, -1);
+  memory_sampler sampler(pid);
+  return finished_run(pid, sampler, start);
+}
+
 // git fast-import alone, fed the same commits (every upload version's
-// bytes read from the upload folder, every page's text) through a pipe.
+// bytes read from the upload folder, every page's text, the upload before
+// the revision of its second) through a pipe.
 measured_run run_baseline(const bench_options &o, const std::vector<upload_version> &versions,
                           const std::string &repo) {
-  measured_run run;
-  if (!fresh_bare_repository(repo)) return run;
+  if (!fresh_bare_repository(repo)) return {};
   const double start = now_seconds();
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return run;  // git must not hold the writing end
+  if (pipe2(ends, O_CLOEXEC) != 0) return {};  // git must not hold the writing end
   const pid_t pid = spawn({"git", "-C", repo, "fast-import", "--quiet"}, ends[0]);
   close(ends[0]);
   memory_sampler sampler(pid);
@@ -365,14 +368,6 @@ measured_run run_baseline(const bench_options &o, const std::vector<upload_versi
   std::string previous;
   size_t page = 0;
   for (const upload_version &u : versions) {
-    if (u.name != previous) {
-      const std::string text = "A photo of place " + std::to_string(page++) + ".";
-      fprintf(out,
-              "commit refs/heads/main\ncommitter Uploader <Uploader@wiki.invalid> %" PRId64
-              " +0000\ndata 19\nDescribe the photo\nM 100644 inline File/%s.wiki\ndata %zu\n%s\n",
-              u.epoch, u.name.c_str(), text.size(), text.c_str());
-      previous = u.name;
-    }
     const char *message = u.archive.empty() ? "A better shot\n" : "First shot\n";
     fprintf(out,
             "commit refs/heads/main\ncommitter Uploader <Uploader@wiki.invalid> %" PRId64
@@ -384,27 +379,37 @@ measured_run run_baseline(const bench_options &o, const std::vector<upload_versi
       fwrite(buffer.data(), 1, n, out);
     fclose(in);
     fputc('\n', out);
+    if (u.name != previous) {
+      const std::string text = "A photo of place " + std::to_string(page++) + ".";
+      fprintf(out,
+              "commit refs/heads/main\ncommitter Uploader <Uploader@wiki.invalid> %" PRId64
+              " +0000\ndata 19\nDescribe the photo\nM 100644 inline File/%s.wiki\ndata %zu\n%s\n",
+              u.epoch, u.name.c_str(), text.size(), text.c_str());
+      previous = u.name;
+    }
   }
   fclose(out);
-  const bool ok = exited_well(pid);
-  sampler.stop();
-  if (ok) run.seconds = now_seconds() - start;
-  run.own_peak_mib = sampler.own_mib();
-  run.children_peak_mib = sampler.children_mib();
-  return run;
+  return finished_run(pid, sampler, start);
 }
 
 bool parse(int argc, char **argv, bench_options &o) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
     const char *value = argv[i + 1];
-    if (key == "--tessel") o.tessel = value;
-    else if (key == "--data") o.data = value;
-    else if (key == "--versions") o.versions = std::strtoull(value, nullptr, 10);
-    else if (key == "--bytes") o.bytes = std::strtoull(value, nullptr, 10);
-    else if (key == "--largest") o.largest = std::strtoull(value, nullptr, 10);
-    else if (key == "--runs") o.runs = std::atoi(value);
-    else return false;
+    if (key == "--tessel")
+      o.tessel = value;
+    else if (key == "--data")
+      o.data = value;
+    else if (key == "--versions")
+      o.versions = std::strtoull(value, nullptr, 10);
+    else if (key == "--bytes")
+      o.bytes = std::strtoull(value, nullptr, 10);
+    else if (key == "--largest")
+      o.largest = std::strtoull(value, nullptr, 10);
+    else if (key == "--runs")
+      o.runs = std::atoi(value);
+    else
+      return false;
   }
   return argc % 2 == 1 && !o.tessel.empty() && !o.data.empty() && o.versions > 1 &&
          o.bytes > o.largest && o.runs > 0;
@@ -435,15 +440,17 @@ int main(int argc, char **argv) {
               tessel.seconds);
       return 1;
     }
-    printf("run %d: git fast-import alone %.2f s (git %.0f MiB); tessel %.2f s (tessel %.0f MiB, "
-           "git %.0f MiB)\n",
-           r + 1, git.seconds, git.own_peak_mib, tessel.seconds, tessel.own_peak_mib,
-           tessel.children_peak_mib);
+    printf(
+        "run %d: git fast-import alone %.2f s (git %.0f MiB); tessel %.2f s (tessel %.0f MiB, "
+        "git %.0f MiB)\n",
+        r + 1, git.seconds, git.own_peak_mib, tessel.seconds, tessel.own_peak_mib,
+        tessel.children_peak_mib);
     if (best_git.seconds < 0 || git.seconds < best_git.seconds) best_git = git;
     if (best_tessel.seconds < 0 || tessel.seconds < best_tessel.seconds) best_tessel = tessel;
   }
-  printf("| upload versions | bytes | git fast-import alone | tessel | ratio | tessel peak | git peak "
-         "|\n|---|---|---|---|---|---|---|\n");
+  printf(
+      "| upload versions | bytes | git fast-import alone | tessel | ratio | tessel peak | git peak "
+      "|\n|---|---|---|---|---|---|---|\n");
   printf("| %zu | %.0f MiB | %.2f s | %.2f s | %.2fx | %.0f MiB | %.0f MiB |\n", versions.size(),
          static_cast<double>(total) / (1 << 20), best_git.seconds, best_tessel.seconds,
          best_tessel.seconds / best_git.seconds, best_tessel.own_peak_mib,

@@ -1,9 +1,6 @@
 #include "mw_files/upload_paths.h"
 
-#include <openssl/evp.h>
-
-#include <cstring>
-
+#include "mw_store/hashed_folders.h"
 #include "mw_store/store.h"
 
 bool safe_entry_name(std::string_view name) {
@@ -12,13 +9,8 @@ bool safe_entry_name(std::string_view name) {
 }
 
 std::string hashed_folders(std::string_view name) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_Digest(name.data(), name.size(), digest, &size, EVP_md5(), nullptr) != 1 || size != 16)
-    return "";
-  const char high = kHex[digest[0] >> 4], low = kHex[digest[0] & 0xf];
-  return std::string{high, '/', high, low, '/'};
+  const std::string folders = md5_folders(name);
+  return folders.empty() ? "" : folders + "/";
 }
 
 namespace {

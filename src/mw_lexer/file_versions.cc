@@ -27,7 +27,7 @@ void file_versions::finish(mw_store_t &store) {
       continue;
     }
     upload.name = file->name;
-    upload.kind = file->deleted           ? upload_kind::deleted
+    upload.kind = file->deleted             ? upload_kind::deleted
                   : v.fr_id == file->latest ? upload_kind::current
                                             : upload_kind::old;
   }

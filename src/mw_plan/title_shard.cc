@@ -1,32 +1,10 @@
 #include "mw_plan/title_shard.h"
 
-#include <openssl/evp.h>
+#include "mw_store/hashed_folders.h"
 
-#include <cstring>
-
-namespace {
-
-// The MD5 of bytes into digest (16 bytes); false when the library refuses.
-bool md5(std::string_view bytes, unsigned char *digest) {
-  unsigned int size = 0;
-  return EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr) == 1 &&
-         size == 16;
-}
-
-}  // namespace
-
-bool title_hash_available() {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  // The MD5 of "" begins d4 1d 8c d9.
-  static const unsigned char kEmpty[] = {0xd4, 0x1d, 0x8c, 0xd9};
-  return md5("", digest) && memcmp(digest, kEmpty, sizeof kEmpty) == 0;
-}
+bool title_hash_available() { return md5_available(); }
 
 std::string shard_directories(std::string_view title) {
-  static constexpr char kHex[] = "0123456789abcdef";
   const size_t slash = title.find('/');
-  unsigned char digest[EVP_MAX_MD_SIZE] = {};
-  md5(slash == std::string_view::npos ? title : title.substr(0, slash), digest);
-  const char high = kHex[digest[0] >> 4], low = kHex[digest[0] & 0xf];
-  return std::string{high, '/', high, low};
+  return md5_folders(slash == std::string_view::npos ? title : title.substr(0, slash));
 }

@@ -26,7 +26,7 @@ class base64_stream {
 
  private:
   uint32_t bits_ = 0;
-  uint8_t held_ = 0;         // characters of the group so far
+  uint8_t held_ = 0;          // characters of the group so far
   uint8_t padding_left_ = 0;  // '=' still due after the first one
   bool padded_ = false;
 };

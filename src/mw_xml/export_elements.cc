@@ -37,14 +37,11 @@ constexpr named kRevision[] = {{"text", export_node::text},
                                {"comment", export_node::comment}};
 // An upload's src and rel are passed over: where a version lies in the
 // upload folder follows from its name and archive name.
-constexpr named kUpload[] = {{"contents", export_node::contents},
-                             {"timestamp", export_node::timestamp},
-                             {"contributor", export_node::contributor},
-                             {"comment", export_node::comment},
-                             {"filename", export_node::filename},
-                             {"archivename", export_node::archivename},
-                             {"size", export_node::upload_size},
-                             {"sha1base36", export_node::sha1base36}};
+constexpr named kUpload[] = {
+    {"contents", export_node::contents},       {"timestamp", export_node::timestamp},
+    {"contributor", export_node::contributor}, {"comment", export_node::comment},
+    {"filename", export_node::filename},       {"archivename", export_node::archivename},
+    {"size", export_node::upload_size},        {"sha1base36", export_node::sha1base36}};
 constexpr named kContributor[] = {
     {"username", export_node::username}, {"id", export_node::user_id}, {"ip", export_node::ip}};
 

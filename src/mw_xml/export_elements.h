@@ -30,7 +30,7 @@ enum class export_node : uint8_t {
   user_id,
   ip,
   comment,
-  text,  // the main slot's text; other slots' content elements are skipped
+  text,    // the main slot's text; other slots' content elements are skipped
   upload,  // one version of a File: page's file
   filename,
   archivename,  // an older version's name in the archive

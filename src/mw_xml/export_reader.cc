@@ -349,10 +349,10 @@ void export_reader::stop_for_contents(upload_contents::outcome outcome) {
 
 void export_reader::stop_for_upload(const std::string &why) {
   if (!reading_->failure.failed())
-    reading_->failure = failure_of_message(
-        reading_->path + ": the contents of the upload '" +
-        (upload_.name.empty() ? title_ : upload_.name) + "' of the page '" + title_ + "' are " +
-        why + ": the export cannot be imported as it is");
+    reading_->failure =
+        failure_of_message(reading_->path + ": the contents of the upload '" +
+                           (upload_.name.empty() ? title_ : upload_.name) + "' of the page '" +
+                           title_ + "' are " + why + ": the export cannot be imported as it is");
   listen(false);
   XML_StopParser(parser_, XML_FALSE);
 }

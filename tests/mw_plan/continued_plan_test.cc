@@ -12,19 +12,9 @@
 #include "mw_plan/history_plan.h"
 #include "mw_store/store.h"
 #include "platform/platform.h"
+#include "support/recording_writer.h"
 
 namespace {
-
-class recording_writer final : public commit_writer {
- public:
-  int begin(history_plan &) override { return 0; }
-  int write(const planned_commit &c) override {
-    commits.push_back(c);
-    return 0;
-  }
-  int finish() override { return 0; }
-  std::vector<planned_commit> commits;
-};
 
 // A dump completed on 2024-06-01 12:00:00 (1717243200).
 constexpr int64_t kCompleted = 1717243200;

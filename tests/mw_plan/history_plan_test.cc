@@ -14,20 +14,10 @@
 #include "mw_store/store.h"
 #include "platform/platform.h"
 #include "support/git_stripspace.h"
+#include "support/recording_writer.h"
 #include "support/test_support.h"
 
 namespace {
-
-class recording_writer final : public commit_writer {
- public:
-  int begin(history_plan &) override { return 0; }
-  int write(const planned_commit &c) override {
-    commits.push_back(c);
-    return 0;
-  }
-  int finish() override { return 0; }
-  std::vector<planned_commit> commits;
-};
 
 TEST(MessageCleanup, MatchesGitOnEveryKindOfWhiteSpace) {
   const std::string messages[] = {

@@ -11,19 +11,9 @@
 #include "mw_plan/git_identity.h"
 #include "mw_plan/history_plan.h"
 #include "mw_store/store.h"
+#include "support/recording_writer.h"
 
 namespace {
-
-class recording_writer final : public commit_writer {
- public:
-  int begin(history_plan &) override { return 0; }
-  int write(const planned_commit &c) override {
-    commits.push_back(c);
-    return 0;
-  }
-  int finish() override { return 0; }
-  std::vector<planned_commit> commits;
-};
 
 class UploadPlanTest : public ::testing::Test {
  protected:

@@ -26,7 +26,8 @@ TEST(UploadContents, SHA1InBase36HasThirtyOneDigits) {
     const char *base36;
   } cases[] = {
       {{}, "0000000000000000000000000000000"},
-      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 36}, "0000000000000000000000000000010"},
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 36},
+       "0000000000000000000000000000010"},
       // SHA-1 of "", as MediaWiki stores it for an empty file.
       {{0xda, 0x39, 0xa3, 0xee, 0x5e, 0x6b, 0x4b, 0x0d, 0x32, 0x55,
         0xbf, 0xef, 0x95, 0x60, 0x18, 0x90, 0xaf, 0xd8, 0x07, 0x09},

@@ -342,18 +342,17 @@ TEST_F(XmlReader, UploadContentsAreDecodedIntoTheSpoolAndChecked) {
          "the export's SHA-1 is of other bytes", sha1_of("other bytes"), 44, 0, "<none>"},
         // Empty contents of a version that has bytes: revision deletion hid them.
         {upload_kind::old, "Altered.txt", "20230305000000!Altered.txt", "20230304120000",
-         "MediaWiki User", "bytes hidden by revision deletion", sha1_of(std::string(120, 'x')),
-         120, kDeletedUser | kDeletedText, "<none>"},
-        {upload_kind::current, "Altered.txt", "", "20230305000000", "Dave Jones",
-         "one byte short", sha1_of("these bytes are not the ones the sha1 names\n"), 45, 0,
-         "<none>"},
+         "MediaWiki User", "bytes hidden by revision deletion", sha1_of(std::string(120, 'x')), 120,
+         kDeletedUser | kDeletedText, "<none>"},
+        {upload_kind::current, "Altered.txt", "", "20230305000000", "Dave Jones", "one byte short",
+         sha1_of("these bytes are not the ones the sha1 names\n"), 45, 0, "<none>"},
     };
     ASSERT_EQ(seen.size(), std::size(want));
     for (size_t i = 0; i < seen.size(); ++i) {
       SCOPED_TRACE("upload " + std::to_string(i));
-      EXPECT_TRUE(seen[i] == want[i]) << seen[i].name << " " << seen[i].timestamp << " "
-                                      << seen[i].user << " " << seen[i].comment << " "
-                                      << seen[i].sha1 << " " << seen[i].bytes.size();
+      EXPECT_TRUE(seen[i] == want[i])
+          << seen[i].name << " " << seen[i].timestamp << " " << seen[i].user << " "
+          << seen[i].comment << " " << seen[i].sha1 << " " << seen[i].bytes.size();
     }
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[0].position, 2u);
@@ -368,8 +367,7 @@ TEST_F(XmlReader, UploadContentsAreDecodedIntoTheSpoolAndChecked) {
 }
 
 TEST_F(XmlReader, InspectionKeepsUploadRecordsButSpoolsNoContents) {
-  unique_store store =
-      read(testing_support::read_file(kFixtures + "uploads-with-contents.xml"), 0);
+  unique_store store = read(testing_support::read_file(kFixtures + "uploads-with-contents.xml"), 0);
   ASSERT_FALSE(reading.failure.failed()) << reading.failure.library_message();
   const upload_tally tally = mw_store_upload_tally(*store);
   EXPECT_EQ(tally.current, 3u);
@@ -419,8 +417,7 @@ TEST_F(XmlReader, ContentsThatAreNotBase64StopTheReadingNamingTheFile) {
         const std::string message = reading.failure.library_message();
         EXPECT_NE(message.find("EXPORT: the contents of the upload 'Hello.txt'"), std::string::npos)
             << message;
-        EXPECT_NE(message.find(std::string("' are ") + c.why + ": "), std::string::npos)
-            << message;
+        EXPECT_NE(message.find(std::string("' are ") + c.why + ": "), std::string::npos) << message;
       }
     }
   }
@@ -435,8 +432,8 @@ TEST_F(XmlReader, ARealExportsContentsAreTheVersionsBytes) {
   std::unique_ptr<yyjson_doc, decltype(&yyjson_doc_free)> truth(
       yyjson_read_file(truth_path.c_str(), 0, nullptr, nullptr), yyjson_doc_free);
   if (!truth) GTEST_SKIP() << truth_path << " not found";
-  unique_store store = read(
-      testing_support::read_file(folder + "/mw1.39-uploads-wiki-with-files.xml"), 1, 4093);
+  unique_store store =
+      read(testing_support::read_file(folder + "/mw1.39-uploads-wiki-with-files.xml"), 1, 4093);
   ASSERT_FALSE(reading.failure.failed()) << reading.failure.library_message();
   std::vector<upload_problem> problems;
   const std::vector<upload_seen> seen = uploads_of(store.get(), &problems);
