@@ -50,14 +50,17 @@ int mw_import_dry_run(const char *sql_path, const char *wiki_root_dir,
       look_up_unfinished_import(wiki_root_dir, &pending, failure) != 0)
     return -1;
   scratch_dump dump;
+  mw_export_settings with_uploads = writing;
   if (read_to_scratch(sql_path, options, &dump, failure) != 0 ||
-      refuse_incomplete_dump(*dump.store, dump.reading, writing, failure) != 0)
+      refuse_incomplete_dump(*dump.store, dump.reading, writing, failure) != 0 ||
+      gather_upload_bytes(dump.store.get(), &with_uploads, &out->report, failure) != 0)
     return -1;
   // What the import does from here on, with the repository only looked at.
   prepared_import prepared;
-  if (open_prepared_target(wiki_root_dir, writing, preparing::to_look, &prepared, failure) != 0 ||
-      plan_prepared_import(*dump.store, writing, preparing::to_look, options.watch, &out->report,
-                           &prepared, failure) != 0)
+  if (open_prepared_target(wiki_root_dir, with_uploads, preparing::to_look, &prepared, failure) !=
+          0 ||
+      plan_prepared_import(*dump.store, with_uploads, preparing::to_look, options.watch,
+                           &out->report, &prepared, failure) != 0)
     return -1;
   report_reading(*dump.store, dump.reading, &out->report);
   commit_counter counter;

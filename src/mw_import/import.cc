@@ -84,11 +84,14 @@ int mw_import_dump(const char *sql_path, const char *wiki_root_dir,
   }
   // Refused for what it holds: nothing of the import stays.
   if (refuse_incomplete_dump(*store, reading, writing, failure) != 0) return -1;
+  mw_export_settings with_uploads = writing;
+  if (gather_upload_bytes(store.get(), &with_uploads, options.report, failure) != 0) return -1;
   // A spool in the git directory goes with the store; the work directory
   // in the root stays.
   if (!temporary) made.keep();
   try {
-    if (export_history(*store, wiki_root_dir, writing, options.watch, options.report, failure) != 0)
+    if (export_history(*store, wiki_root_dir, with_uploads, options.watch, options.report,
+                       failure) != 0)
       return -1;
   } catch (const std::bad_alloc &) {
     *failure = failure_of_message("Out of memory during the git export");

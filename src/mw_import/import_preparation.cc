@@ -1,9 +1,12 @@
 #include "mw_import/import_preparation.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "mw_files/upload_folder.h"
 #include "mw_plan/directory_census.h"
 #include "mw_plan/title_shard.h"
 #include "mw_reader/read_dump.h"
@@ -30,6 +33,87 @@ int refuse_incomplete_dump(const mw_store_t &store, const dump_reading &reading,
       "): import the whole dump, or give --allow-incomplete to import it as it is (a later "
       "dump that holds the missing texts fills them in)");
   return -1;
+}
+
+namespace {
+
+// The versions with no bytes at hand in an export that carries the bytes
+// of others: an export written without them for some files, or cut short.
+void add_versions_without_contents(const mw_store_t &store, const std::vector<upload_bytes> &bytes,
+                                   std::vector<upload_problem> *problems) {
+  std::vector<bool> told(bytes.size(), false);
+  for (const upload_problem &problem : *problems) told[problem.position] = true;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (!bytes[i].path.empty() || told[i]) continue;
+    upload_problem problem;
+    problem.position = i;
+    problem.shown = mw_store_upload_shown(store, store.uploads[i]);
+    problem.why =
+        "the export does not carry its contents (--files DIR reads them from the "
+        "upload folder)";
+    problems->push_back(std::move(problem));
+  }
+  std::stable_sort(
+      problems->begin(), problems->end(),
+      [](const upload_problem &a, const upload_problem &b) { return a.position < b.position; });
+}
+
+std::string problem_line(const upload_problem &problem) {
+  return problem.shown + ": " + problem.why;
+}
+
+}  // namespace
+
+int gather_upload_bytes(mw_store_t *store, mw_export_settings *settings, mw_export_report *report,
+                        mw_failure *failure) {
+  plan_settings &planning = settings->planning;
+  const bool from_folder = !settings->upload_folder.empty();
+  if (!from_folder && store->upload_contents.empty()) return 0;
+  std::vector<upload_bytes> bytes;
+  std::vector<upload_problem> problems;
+  if (from_folder) {
+    upload_check check;
+    *failure = check_upload_folder(*store, settings->upload_folder, &check);
+    if (failure->failed()) return -1;
+    bytes = std::move(check.bytes);
+    problems = std::move(check.problems);
+  } else {
+    if (mw_store_upload_bytes(store, &bytes, &problems) != 0) {
+      *failure = failure_of_errno(mw_failure::kind::write_file, store->text_path, errno);
+      return -1;
+    }
+    add_versions_without_contents(*store, bytes, &problems);
+  }
+  // Only the versions the history would commit matter: a hidden version's
+  // missing bytes are no loss.
+  std::erase_if(problems, [&](const upload_problem &problem) {
+    return !plan_takes_upload(store->uploads[problem.position], planning);
+  });
+  if (!problems.empty() && !settings->allow_missing_files) {
+    std::string text =
+        std::to_string(problems.size()) +
+        (problems.size() == 1 ? " uploaded file version is" : " uploaded file versions are") +
+        (from_folder ? " missing from " + settings->upload_folder + " or not as the dump says"
+                     : " not in the export as it says") +
+        ": ";
+    for (size_t i = 0; i < problems.size() && i < kNamedUploadProblems; ++i)
+      text += (i == 0 ? "" : "; ") + problem_line(problems[i]);
+    if (problems.size() > kNamedUploadProblems)
+      text += "; and " + std::to_string(problems.size() - kNamedUploadProblems) + " more";
+    text +=
+        ". Nothing was written: restore them, or give --allow-missing-files to import the "
+        "other versions without them";
+    *failure = failure_of_message(std::move(text));
+    return -1;
+  }
+  if (report != nullptr) {
+    report->upload_bytes_at_hand = true;
+    report->upload_problems = problems.size();
+    for (size_t i = 0; i < problems.size() && i < kNamedUploadProblems; ++i)
+      report->upload_problems_named.push_back(problem_line(problems[i]));
+  }
+  planning.upload_files = std::make_shared<const std::vector<upload_bytes>>(std::move(bytes));
+  return 0;
 }
 
 int refuse_unavailable_layout(page_layout layout, mw_failure *failure) {

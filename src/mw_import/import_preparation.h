@@ -38,6 +38,18 @@ int refuse_incomplete_dump(const mw_store_t &store, const dump_reading &reading,
 // Refuses the sharded layout where the crypto library refuses its MD5.
 int refuse_unavailable_layout(page_layout layout, mw_failure *failure);
 
+// Finds the bytes of the store's upload versions: in settings->upload_folder
+// when one is named, else in the export's contents the store holds (none:
+// the history takes no upload). A version the history would commit whose
+// bytes are missing or not its own refuses the import, naming it and the
+// way out, unless settings->allow_missing_files; then it is left out and
+// counted in report (when not null). Sets settings->planning.upload_files.
+// Flushes the store's spool, whence the contents are read. 0, or -1 with
+// *failure (the folder cannot be read, a refusal). Allocation failure
+// throws std::bad_alloc.
+int gather_upload_bytes(mw_store_t *store, mw_export_settings *settings, mw_export_report *report,
+                        mw_failure *failure);
+
 // Opens the target at root (to_write: made a repository when it is none)
 // and picks the branch, with the refusals of open_import_target.
 int open_prepared_target(const char *root, const mw_export_settings &settings, preparing how,

@@ -51,6 +51,10 @@ void report_reading(const mw_store_t &store, const dump_reading &reading,
   report->undecoded_texts = store.undecoded_texts;
   report->unresolved_users = store.unresolved_users;
   report->unresolved_comments = store.unresolved_comments;
-  report->uploads_not_imported =
+  const uint64_t uncommitted =
       store.uploads.size() - std::min<uint64_t>(report->upload_commits, store.uploads.size());
+  if (report->upload_bytes_at_hand)
+    report->uploads_left_out = uncommitted - std::min(uncommitted, report->upload_problems);
+  else
+    report->uploads_not_imported = uncommitted;
 }

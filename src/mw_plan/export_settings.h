@@ -43,6 +43,12 @@ struct mw_export_settings {
   // Import a dump that is not whole as it is (import_preparation.h says
   // which are refused otherwise).
   bool allow_incomplete = false;
+  // The wiki's upload folder, where the bytes of the dump's upload versions
+  // are read from; "" for none (an export carrying them needs none). An
+  // upload version whose bytes are missing or not its own refuses the
+  // import unless allow_missing_files, which imports the rest.
+  std::string upload_folder;
+  bool allow_missing_files = false;
   // Whether the caller chose planning.addresses. When it did not, a branch
   // an import has written keeps the rule it was written with: the one its
   // record names, or ascii for one noted by an import older than the
@@ -93,8 +99,17 @@ struct mw_export_report {
   uint64_t unresolved_users = 0;     // users named by a missing actor row
   uint64_t unresolved_comments = 0;  // comments named by a missing comment row
   uint64_t upload_commits = 0;       // of them, for upload versions
-  // Upload versions the dump describes that the history does not import.
+  // Upload versions the dump describes that the history does not import
+  // for want of their bytes: neither an upload folder nor an export's
+  // contents were at hand.
   uint64_t uploads_not_imported = 0;
+  // Whether their bytes were at hand. Then: the versions left out as deleted or hidden,
+  // and those whose bytes were missing or not their own (the first
+  // kNamedUploadProblems named, with why).
+  bool upload_bytes_at_hand = false;
+  uint64_t uploads_left_out = 0;
+  uint64_t upload_problems = 0;
+  std::vector<std::string> upload_problems_named;
   std::vector<std::string> warnings;  // about how the dump ends
   std::vector<renamed_page> renamed;  // pages whose file name was taken
   uint64_t case_collisions = 0;       // paths that differ only in case
@@ -117,6 +132,7 @@ struct mw_export_report {
 };
 
 inline constexpr size_t kNamedCheckoutProblems = 10;
+inline constexpr size_t kNamedUploadProblems = 10;
 
 // Fills report from a plan: what it writes, and what it leaves to the
 // branch it continues.

@@ -111,6 +111,12 @@ struct plan_settings {
   std::shared_ptr<const std::vector<upload_bytes>> upload_files;
 };
 
+// Whether a history made with settings commits upload versions at all (the
+// File namespace among those chosen), and whether it commits upload when
+// its bytes are at hand (not left out by hide_deleted).
+bool plan_takes_uploads(const plan_settings &settings);
+bool plan_takes_upload(const mw_upload_t &upload, const plan_settings &settings);
+
 // A page whose file a continued branch moves: its title changed on the
 // wiki, or another page took its file name.
 struct moved_page {

@@ -13,23 +13,26 @@ namespace {
 
 constexpr int32_t kFileNamespace = 6;
 
-// A deleted file's versions, and a version whose bytes revision deletion
-// hid, stay out like a hidden text.
-bool left_out_version(const mw_upload_t &upload, bool hide_deleted) {
-  if (!hide_deleted) return false;
-  return upload.kind == upload_kind::deleted || (upload.deleted & kDeletedText) != 0;
+}  // namespace
+
+bool plan_takes_uploads(const plan_settings &settings) {
+  return settings.namespaces.empty() || settings.namespaces.count(kFileNamespace) != 0;
 }
 
-}  // namespace
+// A deleted file's versions, and a version whose bytes revision deletion
+// hid, stay out like a hidden text.
+bool plan_takes_upload(const mw_upload_t &upload, const plan_settings &settings) {
+  if (!plan_takes_uploads(settings)) return false;
+  if (!settings.hide_deleted) return true;
+  return upload.kind != upload_kind::deleted && (upload.deleted & kDeletedText) == 0;
+}
 
 void history_plan::choose_uploads() {
   if (settings_.upload_files == nullptr || settings_.holdings != nullptr) return;
-  if (!settings_.namespaces.empty() && settings_.namespaces.count(kFileNamespace) == 0) return;
   const std::vector<upload_bytes> &files = *settings_.upload_files;
   std::vector<uint32_t> chosen;
   for (size_t i = 0; i < store_.uploads.size() && i < files.size(); ++i) {
-    if (files[i].path.empty() || left_out_version(store_.uploads[i], settings_.hide_deleted))
-      continue;
+    if (files[i].path.empty() || !plan_takes_upload(store_.uploads[i], settings_)) continue;
     chosen.push_back(static_cast<uint32_t>(i));
   }
   if (chosen.empty()) return;

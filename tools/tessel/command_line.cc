@@ -174,6 +174,16 @@ constexpr const char *kImportExamples =
     "imports it as it is, and a later dump that holds the missing texts\n"
     "fills them in with commits of their own.\n"
     "\n"
+    "--files DIR names the wiki's upload folder ($wgUploadDirectory, images/\n"
+    "beside MediaWiki, hashed or not): every version of every uploaded file\n"
+    "becomes a commit by its uploader at its upload time, with its upload\n"
+    "summary, writing File/Name.ext beside the File page's file. An XML\n"
+    "export that carries the files' contents needs no --files. Each file is\n"
+    "checked against the dump's SHA-1 before anything is written: a missing\n"
+    "or altered one stops the import, naming it; --allow-missing-files\n"
+    "imports the others and names it in the summary.\n"
+    "Without either the summary counts the versions not imported.\n"
+    "\n"
     "The fast engine checkpoints every --checkpoint-every commits (5000) or\n"
     "every minute; an import that was interrupted, even killed, continues from\n"
     "its last checkpoint when the same command runs again, and ends with the\n"
@@ -182,6 +192,7 @@ constexpr const char *kImportExamples =
     "Examples:\n"
     "  tessel import wiki.sql wiki/\n"
     "  tessel import --dry-run --namespaces=0,Help wiki.sql wiki/\n"
+    "  tessel import --files /var/www/wiki/images wiki.sql wiki/\n"
     "  tessel import --branch=wiki --extension=.mediawiki wiki.sql project/\n"
     "  tessel import --progress=plain wiki.sql wiki/ 2> import.log\n"
     "  tessel import --layout=sharded big-wiki.sql.gz wiki/\n"
@@ -446,6 +457,12 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
                    "Import into a branch recorded with another wiki or other options");
   import->add_flag("--allow-incomplete", result.what.allow_incomplete,
                    "Import a dump that is not whole as it is (see below)");
+  import
+      ->add_option("--files", result.what.upload_folder,
+                   "The wiki's upload folder, whose files are imported too (see below)")
+      ->type_name("DIR");
+  import->add_flag("--allow-missing-files", result.what.allow_missing_files,
+                   "Import without the uploaded files missing or altered in --files (see below)");
   import
       ->add_option("--checkpoint-every", result.what.checkpoint_every,
                    "Commits between two checkpoints of the fast engine (see below)")

@@ -61,6 +61,10 @@ struct invocation {
   // branch was imported with
   bool force = false;
   bool allow_incomplete = false;
+  // import: the wiki's upload folder ("" for none), and whether versions
+  // whose bytes are missing from it or differ may be left out
+  std::string upload_folder;
+  bool allow_missing_files = false;
   uint64_t checkpoint_every = 5000;  // import: commits between checkpoints
   // Cores the dump's decompression may take; 0 for all the machine has.
   unsigned threads = 0;

@@ -35,6 +35,8 @@ bool history_settings_of(const invocation &what, mw_export_settings *settings,
   settings->append_everything = what.no_skip;
   settings->force = what.force;
   settings->allow_incomplete = what.allow_incomplete;
+  settings->upload_folder = what.upload_folder;
+  settings->allow_missing_files = what.allow_missing_files;
   settings->checkpoint_every = static_cast<size_t>(what.checkpoint_every);
   // Told before the dump is read, not after.
   if (!what.branch.empty() && !git_valid_branch_name(".", what.branch)) {

@@ -28,6 +28,26 @@ std::string revision_list(const std::vector<uint32_t> &ids) {
 
 namespace {
 
+// The upload versions committed, and those left out.
+std::string uploaded_files_lines(const import_totals &t) {
+  const mw_export_report &r = t.report;
+  std::string s = "  uploaded files: " + format_count(r.upload_commits) +
+                  (r.upload_commits == 1 ? " version imported" : " versions imported");
+  if (r.uploads_left_out > 0)
+    s += " (" + format_count(r.uploads_left_out) + " deleted or hidden left out" +
+         (t.hidden_included ? ")" : "; --include-hidden imports them)");
+  s += "\n";
+  if (r.upload_problems == 0) return s;
+  s += "  uploaded files missing or altered: " + format_count(r.upload_problems) +
+       (r.upload_problems == 1 ? " version" : " versions") +
+       " not imported (--allow-missing-files)\n";
+  for (const std::string &named : r.upload_problems_named)
+    s += "    " + printable_text(named) + "\n";
+  if (r.upload_problems > r.upload_problems_named.size())
+    s += "    and " + format_count(r.upload_problems - r.upload_problems_named.size()) + " more\n";
+  return s;
+}
+
 std::string continuation_notes(const import_totals &t) {
   std::string s;
   if (t.report.commits_resumed > 0)
@@ -111,6 +131,7 @@ std::string summary_notes(const import_totals &t) {
   if (t.report.uploads_not_imported > 0)
     s += "  uploaded files: " + format_count(t.report.uploads_not_imported) +
          " versions not imported; --files DIR imports them\n";
+  if (t.report.upload_bytes_at_hand) s += uploaded_files_lines(t);
   if (t.report.undecoded_texts > 0)
     s += "  texts that could not be decoded: " + format_count(t.report.undecoded_texts) +
          " (committed as the bytes stored in the dump)\n";
