@@ -267,6 +267,12 @@ void fast_import_stream::hold(size_t index, const planned_commit &commit) {
   if (initializes) initialized_.emplace_back(index, commit.page_id);
   if (target_.holdings_path.empty()) return;
   if (initializes) written_paths_[commit.page_id] = commit.path;
+  if (commit.upload != nullptr) {
+    std::string key = upload_version_key(plan_->store(), *commit.upload);
+    written_upload_paths_[upload_name_of_key(key)] = commit.path;
+    added_uploads_.push_back(std::move(key));
+    return;
+  }
   if (commit.revision == nullptr) return;
   const mw_revision_t &rev = *commit.revision;
   added_revisions_.emplace_back(rev.rev_id, rev.page_id);
@@ -469,6 +475,10 @@ int fast_import_stream::made_holdings(std::string head) {
   }
   for (const auto &[page, held] : base.pages) kept.page_paths.emplace(page, held.path);
   for (auto &[page, path] : written_paths_) kept.page_paths[page] = std::move(path);
+  kept.uploads.insert(base.uploads.begin(), base.uploads.end());
+  kept.uploads.insert(added_uploads_.begin(), added_uploads_.end());
+  kept.upload_paths.insert(base.upload_paths.begin(), base.upload_paths.end());
+  for (auto &[name, path] : written_upload_paths_) kept.upload_paths[name] = std::move(path);
   holdings_text_ = encode_kept_holdings(kept);
   return 0;
 }

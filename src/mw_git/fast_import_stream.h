@@ -138,6 +138,10 @@ class fast_import_stream final : public commit_writer {
   // page id -> the file each page's latest one wrote.
   std::vector<std::pair<uint32_t, uint32_t>> added_revisions_;  // revision, page
   std::unordered_map<uint32_t, std::string> written_paths_;
+  // What the upload commits add: their versions' keys, and by upload name
+  // the file its latest one wrote.
+  std::vector<std::string> added_uploads_;
+  std::unordered_map<std::string, std::string> written_upload_paths_;
   // What the commits of the holdings' revisions left out of them (0: nothing).
   std::unordered_map<uint32_t, uint8_t> added_marks_;
   // The "Initialize" commits: commit index and page id.

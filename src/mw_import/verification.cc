@@ -1,5 +1,8 @@
 #include "mw_import/verification.h"
 
+#include <memory>
+#include <vector>
+
 #include "mw_import/scratch_dump.h"
 #include "mw_repo/continuation.h"
 #include "mw_repo/import_transaction.h"
@@ -22,5 +25,16 @@ int mw_import_verify(const char *sql_path, const char *wiki_root_dir,
   checking.planning = options.writing.planning;
   checking.chosen = chosen;
   checking.branch = options.writing.branch;
+  // An export that carries the files' contents needs no folder: the import
+  // takes the bytes from it, and so are they checked.
+  if (checking.planning.upload_files == nullptr && dump.store->upload_contents.size() != 0) {
+    auto bytes = std::make_shared<std::vector<upload_bytes>>();
+    if (mw_store_upload_bytes(dump.store.get(), bytes.get(), nullptr) != 0) {
+      *failure =
+          failure_printf("%s: the uploaded files' contents could not be read back", sql_path);
+      return -1;
+    }
+    checking.planning.upload_files = std::move(bytes);
+  }
   return verify_history(*dump.store, wiki_root_dir, checking, out, failure);
 }

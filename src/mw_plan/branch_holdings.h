@@ -48,11 +48,19 @@ struct branch_holdings {
   // removes those no page of its dump has (the page was renamed or
   // deleted on the wiki), as it removes a deleted page's file.
   std::vector<std::string> unnoted_files;
+  // The upload versions noted on the branch's commits, as their notes name
+  // them (upload_version_key), and by upload name the file the latest
+  // noted commit of the upload wrote. A branch an older build wrote has
+  // none.
+  std::unordered_set<std::string> uploads;
+  std::unordered_map<std::string, std::string> upload_paths;
 
   uint8_t mark_of(uint32_t rev_id) const {
     auto it = marks.find(rev_id);
     return it != marks.end() ? it->second : 0;
   }
+
+  bool holds_upload(const std::string &key) const { return uploads.count(key) != 0; }
 
   bool holds_revision(uint32_t rev_id) const {
     return std::binary_search(revisions.begin(), revisions.end(), rev_id);

@@ -207,7 +207,8 @@ void history_plan::plan_continuation() {
 
 size_t history_plan::commits() const {
   return timeline_commits() + (closing_moves_.empty() ? 0 : 1) +
-         (closing_removals_.empty() ? 0 : 1) + untouched_commits_;
+         (closing_removals_.empty() ? 0 : 1) + (upload_removals_.empty() ? 0 : 1) +
+         untouched_commits_;
 }
 
 bool history_plan::gets_initialize(const mw_page_t &page) const {
@@ -414,6 +415,15 @@ bool history_plan::next_closing(planned_commit &out) {
       for (const removed_page &r : removed_)
         message += r.path + removed_page_words(r.page_id) + "\n";
       closing_commit(out, closing_removals_, message);
+      return true;
+    }
+  }
+  if (closing_done_ == 2) {
+    closing_done_ = 3;
+    if (!upload_removals_.empty()) {
+      std::string message = "Remove the uploaded files deleted from the wiki\n\n";
+      for (const auto &[name, path] : removed_uploads_) message += path + " (File:" + name + ")\n";
+      closing_commit(out, upload_removals_, message);
       return true;
     }
   }

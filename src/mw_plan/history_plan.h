@@ -107,7 +107,8 @@ struct plan_settings {
   // store's uploads; null: the history holds no upload. Otherwise each
   // version whose entry has a path gets a commit among the revisions' (a
   // version left out by hide_deleted, or outside the chosen namespaces,
-  // excepted); a continued branch takes none yet.
+  // excepted); a continued branch takes those whose versions it does not
+  // hold, and loses the files of uploads deleted on the wiki since.
   std::shared_ptr<const std::vector<upload_bytes>> upload_files;
 };
 
@@ -124,6 +125,14 @@ struct moved_page {
   std::string from;
   std::string to;
 };
+
+// How a note names an upload version, and the holdings keep it:
+// "NAME@TIMESTAMP", the name as the dump stores it (made valid UTF-8, a
+// line end as a space), the 14-digit time of the version.
+std::string upload_version_key(const mw_store_t &store, const mw_upload_t &upload);
+
+// The name in a key of upload_version_key; "" for a key without '@'.
+std::string upload_name_of_key(const std::string &key);
 
 // The fields revision deletion hid of rev, as the kLeftOut* bits of
 // branch_holdings.h (what an import leaving hidden fields out leaves out).
@@ -256,6 +265,11 @@ class history_plan {
   // The files a continued branch moves and removes.
   const std::vector<moved_page> &moved_pages() const { return moved_; }
   const std::vector<removed_page> &removed_pages() const { return removed_; }
+  // The uploaded files a continued branch removes: upload name (as the
+  // notes name it) and path, by path.
+  const std::vector<std::pair<std::string, std::string>> &removed_uploads() const {
+    return removed_uploads_;
+  }
   // Every commit next() gives.
   size_t commits() const;
   // The pages whose files its commits write: those of the revisions, then
@@ -281,6 +295,7 @@ class history_plan {
   bool next_revision(planned_commit &out);
   bool next_upload(planned_commit &out);
   void choose_uploads();
+  void plan_upload_removals();
   // Author and committer of a commit by user, or by the hidden user.
   void identify(const char *user, bool user_hidden, planned_commit &out) const;
   bool next_untouched(planned_commit &out);
@@ -362,4 +377,7 @@ class history_plan {
   size_t next_upload_ = 0;
   // The commit index of each of uploads_.
   std::vector<size_t> upload_commit_at_;
+  // Continuing a branch: the closing commit's removals of uploaded files.
+  std::vector<file_change> upload_removals_;
+  std::vector<std::pair<std::string, std::string>> removed_uploads_;
 };

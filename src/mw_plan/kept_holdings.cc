@@ -64,6 +64,32 @@ class cursor {
   std::string_view text_;
 };
 
+// A length, a space and that many bytes, then the byte end.
+bool counted(cursor &at, std::string_view *value, char end) {
+  size_t length = 0;
+  return at.number(&length, ' ') && at.bytes(length, value) &&
+         at.literal(std::string_view(&end, 1));
+}
+
+bool read_uploads(cursor &at, kept_holdings *read) {
+  size_t versions = 0, paths = 0;
+  if (!at.literal("uploads ") || !at.number(&versions, '\n')) return false;
+  for (size_t i = 0; i < versions; ++i) {
+    std::string_view key;
+    if (!counted(at, &key, '\n')) return false;
+    if (!read->uploads.empty() && key <= *read->uploads.rbegin()) return false;
+    read->uploads.emplace_hint(read->uploads.end(), key);
+  }
+  if (!at.literal("upload paths ") || !at.number(&paths, '\n')) return false;
+  for (size_t i = 0; i < paths; ++i) {
+    std::string_view name, path;
+    if (!counted(at, &name, ' ') || !counted(at, &path, '\n')) return false;
+    if (!read->upload_paths.empty() && name <= read->upload_paths.rbegin()->first) return false;
+    read->upload_paths.emplace_hint(read->upload_paths.end(), name, path);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool is_object_id(std::string_view text) {
@@ -106,6 +132,12 @@ std::string encode_kept_holdings(const kept_holdings &kept) {
     out += "revision pages\n";
     for (uint32_t page : kept.revision_pages) out += std::to_string(page) + '\n';
   }
+  out += "uploads " + std::to_string(kept.uploads.size()) + "\n";
+  for (const std::string &key : kept.uploads) out += std::to_string(key.size()) + ' ' + key + '\n';
+  out += "upload paths " + std::to_string(kept.upload_paths.size()) + "\n";
+  for (const auto &[name, path] : kept.upload_paths)
+    out += std::to_string(name.size()) + ' ' + name + ' ' + std::to_string(path.size()) + ' ' +
+           path + '\n';
   const std::string digest = sha256_hex(out);
   out += std::string(kDigestKey) + digest + "\n";
   return out;
@@ -164,8 +196,7 @@ bool decode_kept_holdings(std::string_view bytes, kept_holdings *kept) {
     if (!read.marks.empty() && rev <= read.marks.rbegin()->first) return false;
     read.marks.emplace_hint(read.marks.end(), rev, static_cast<uint8_t>(mark));
   }
-  if (!at.at_end()) {
-    if (!at.literal("revision pages\n")) return false;
+  if (at.literal("revision pages\n")) {
     read.revision_pages.reserve(read.revisions.size());
     for (size_t i = 0; i < read.revisions.size(); ++i) {
       uint32_t page = 0;
@@ -173,6 +204,8 @@ bool decode_kept_holdings(std::string_view bytes, kept_holdings *kept) {
       read.revision_pages.push_back(page);
     }
   }
+  read.uploads_kept = !at.at_end();
+  if (read.uploads_kept && !read_uploads(at, &read)) return false;
   if (!at.at_end()) return false;
   *kept = std::move(read);
   return true;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,12 @@ struct kept_holdings {
   // As branch_holdings::revision_pages: empty, or one per revision. Files
   // of older builds lack it.
   std::vector<uint32_t> revision_pages;
+  // As branch_holdings::uploads and upload_paths. Every file this build
+  // writes has the section, empty or not: a file without it is an older
+  // build's, which did not keep the uploads its imports committed.
+  std::set<std::string> uploads;
+  std::map<std::string, std::string> upload_paths;
+  bool uploads_kept = true;
 };
 
 // Where the holdings of branch_ref live in the notes' tree:

@@ -1,9 +1,12 @@
 #include "mw_plan/lacking_revisions.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "mw_plan/history_plan.h"
 #include "mw_store/store.h"
 
 lacking_revision find_lacking_revision(const mw_store_t &store, const branch_holdings &holdings) {
@@ -42,5 +45,36 @@ lacking_revision find_lacking_revision(const mw_store_t &store, const branch_hol
     for (char &c : found.title)
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   }
+  return found;
+}
+
+lacking_upload find_lacking_upload(const mw_store_t &store, const branch_holdings &holdings) {
+  lacking_upload found;
+  if (holdings.uploads.empty()) return found;
+  // Upload name -> the newest time the dump has of it; and every version.
+  std::unordered_map<std::string, std::string> newest;
+  std::unordered_set<std::string> in_dump;
+  for (const mw_upload_t &upload : store.uploads) {
+    std::string key = upload_version_key(store, upload);
+    if (upload.kind != upload_kind::deleted) {
+      const std::string name = upload_name_of_key(key);
+      std::string time = key.substr(name.size() + 1);
+      std::string &latest = newest[name];
+      if (time > latest) latest = std::move(time);
+    }
+    in_dump.insert(std::move(key));
+  }
+  std::vector<std::string> lacking;
+  for (const std::string &key : holdings.uploads) {
+    const std::string name = upload_name_of_key(key);
+    auto it = newest.find(name);
+    if (it == newest.end() || key.substr(name.size() + 1) <= it->second) continue;
+    if (in_dump.count(key) == 0) lacking.push_back(key);
+  }
+  if (lacking.empty()) return found;
+  found.count = lacking.size();
+  found.version = *std::min_element(lacking.begin(), lacking.end());
+  for (char &c : found.version)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   return found;
 }

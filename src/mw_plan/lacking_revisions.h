@@ -24,3 +24,14 @@ struct lacking_revision {
 // Only revisions whose page the holdings know are weighed (holdings of
 // older builds know none). Allocation failure throws std::bad_alloc.
 lacking_revision find_lacking_revision(const mw_store_t &store, const branch_holdings &holdings);
+
+// Likewise for upload versions: held versions of a file the dump still
+// has, newer than any version the dump has of it. A file the dump has no
+// version of was deleted on the wiki; an older version missing is not
+// counted.
+struct lacking_upload {
+  std::string version;  // the first such one, "NAME@TIMESTAMP", control bytes as '?'
+  uint64_t count = 0;
+};
+
+lacking_upload find_lacking_upload(const mw_store_t &store, const branch_holdings &holdings);

@@ -28,11 +28,15 @@ bool plan_takes_upload(const mw_upload_t &upload, const plan_settings &settings)
 }
 
 void history_plan::choose_uploads() {
-  if (settings_.upload_files == nullptr || settings_.holdings != nullptr) return;
+  if (settings_.upload_files == nullptr || !plan_takes_uploads(settings_)) return;
+  const branch_holdings *held = settings_.holdings.get();
+  if (held != nullptr) plan_upload_removals();
   const std::vector<upload_bytes> &files = *settings_.upload_files;
   std::vector<uint32_t> chosen;
   for (size_t i = 0; i < store_.uploads.size() && i < files.size(); ++i) {
     if (files[i].path.empty() || !plan_takes_upload(store_.uploads[i], settings_)) continue;
+    if (held != nullptr && held->holds_upload(upload_version_key(store_, store_.uploads[i])))
+      continue;
     chosen.push_back(static_cast<uint32_t>(i));
   }
   if (chosen.empty()) return;
@@ -41,16 +45,37 @@ void history_plan::choose_uploads() {
   });
 
   // One path per file, kept apart from every page's and from every other
-  // file's; names are placed in their first version's order.
-  const std::unordered_set<std::string> taken = paths_and_directories(page_paths());
+  // file's; names are placed in their first version's order. A file the
+  // branch holds stays where it is.
   std::unordered_set<std::string> placed;
+  std::unordered_map<std::string, std::string> held_path;  // by upload name as stored
+  std::unordered_set<std::string> pages = page_paths();
+  if (held != nullptr) {
+    std::unordered_set<std::string> held_uploads;
+    for (const auto &[name, path] : held->upload_paths) held_uploads.insert(path);
+    pages.insert(targets_.begin(), targets_.end());
+    for (const auto &[path, blob] : held->files)
+      if (held_uploads.count(path) == 0) pages.insert(path);
+    for (const auto &[name, path] : held->upload_paths) placed.insert(path);
+    for (uint32_t index : chosen) {
+      const std::string name =
+          upload_name_of_key(upload_version_key(store_, store_.uploads[index]));
+      auto at = held->upload_paths.find(name);
+      if (at != held->upload_paths.end())
+        held_path.emplace(mw_store_upload_name(&store_, store_.uploads[index]), at->second);
+    }
+  }
+  const std::unordered_set<std::string> taken = paths_and_directories(pages);
   std::unordered_map<std::string, size_t> path_of_name;
   for (uint32_t index : chosen) {
     const char *name = mw_store_upload_name(&store_, store_.uploads[index]);
     if (path_of_name.count(name) != 0) continue;
-    std::string path =
-        place_upload(upload_file_path(name, settings_.layout, settings_.names, settings_.extension),
-                     taken, &placed);
+    auto kept = held_path.find(name);
+    std::string path = kept != held_path.end()
+                           ? kept->second
+                           : place_upload(upload_file_path(name, settings_.layout, settings_.names,
+                                                           settings_.extension),
+                                          taken, &placed);
     path_of_name.emplace(name, upload_paths_.size());
     upload_paths_.emplace_back(name, std::move(path));
   }
@@ -70,11 +95,41 @@ void history_plan::choose_uploads() {
   }
 }
 
-std::string history_plan::upload_note(const mw_upload_t &upload) const {
-  std::string name = mw_store_upload_name(&store_, upload);
+// A file the branch holds from an import whose upload has no version on
+// the wiki any more (deleted, its versions in the archive or gone): its
+// file goes like a deleted page's. Only a file at the path the branch's
+// own upload commit wrote, and still at the head, is touched; a path a
+// page of the dump ends at is that page's now.
+void history_plan::plan_upload_removals() {
+  const branch_holdings &held = *settings_.holdings;
+  std::unordered_set<std::string> on_wiki;
+  for (const mw_upload_t &upload : store_.uploads)
+    if (upload.kind != upload_kind::deleted)
+      on_wiki.insert(upload_name_of_key(upload_version_key(store_, upload)));
+  std::vector<std::pair<std::string, std::string>> gone;
+  for (const auto &[name, path] : held.upload_paths)
+    if (on_wiki.count(name) == 0 && held.files.count(path) != 0 && targets_.count(path) == 0)
+      gone.emplace_back(path, name);
+  std::sort(gone.begin(), gone.end());
+  for (auto &[path, name] : gone) {
+    upload_removals_.push_back({path, ""});
+    removed_uploads_.push_back({std::move(name), std::move(path)});
+  }
+}
+
+std::string upload_version_key(const mw_store_t &store, const mw_upload_t &upload) {
+  std::string name = mw_store_upload_name(&store, upload);
   std::replace(name.begin(), name.end(), '\n', ' ');
-  std::string note = "mediawiki-upload: " + git_utf8_fixup(name) + "@" +
-                     mw_store_upload_timestamp(&store_, upload).text + "\n";
+  return git_utf8_fixup(name) + "@" + mw_store_upload_timestamp(&store, upload).text;
+}
+
+std::string upload_name_of_key(const std::string &key) {
+  const size_t at = key.rfind('@');
+  return at == std::string::npos ? std::string() : key.substr(0, at);
+}
+
+std::string history_plan::upload_note(const mw_upload_t &upload) const {
+  std::string note = "mediawiki-upload: " + upload_version_key(store_, upload) + "\n";
   if (settings_.hide_deleted && (upload.deleted & (kDeletedComment | kDeletedUser)) != 0) {
     note += "mediawiki-hidden:";
     if ((upload.deleted & kDeletedComment) != 0) note += " comment";

@@ -109,9 +109,20 @@ int prepare_continuation(const char *root, const std::string &branch_ref, const 
           lacking.title.c_str(), newest_revisions_compared(recorded, out->record).c_str());
       return -1;
     }
+    const lacking_upload lacking_file = find_lacking_upload(store, *holdings);
+    if (lacking_file.count != 0) {
+      *failure = failure_printf(
+          "Cannot import into %s: this dump lacks %llu upload version(s) it holds of files the "
+          "dump still has, newer than any the dump has of them (%s); an older or cut dump would "
+          "take such files back: import a whole, newer dump, or give --force to import this one "
+          "all the same",
+          root, static_cast<unsigned long long>(lacking_file.count), lacking_file.version.c_str());
+      return -1;
+    }
   }
   out->holdings_base = holdings;
-  if (!holdings->revisions.empty()) out->holdings = std::move(holdings);
+  if (!holdings->revisions.empty() || !holdings->uploads.empty())
+    out->holdings = std::move(holdings);
   return 0;
 }
 

@@ -12,12 +12,14 @@
 #include "mw_git/git_command.h"
 #include "mw_git/git_steps.h"
 #include "mw_plan/git_names.h"
+#include "mw_plan/history_plan.h"
 #include "mw_repo/repository_view.h"
 
 namespace {
 
 constexpr std::string_view kRevisionKey = "mediawiki-revision: ";
 constexpr std::string_view kPageKey = "mediawiki-page: ";
+constexpr std::string_view kUploadKey = "mediawiki-upload: ";
 
 // What a note says its commit left out of the revision (branch_holdings.h).
 uint8_t left_out_of(std::string_view note) {
@@ -49,6 +51,24 @@ struct noted_commit {
   uint32_t page;
 };
 
+// A commit noted with an upload version: its id and the version's key.
+struct noted_upload {
+  std::string id;
+  std::string key;
+};
+
+// The rest of the line after key, where a line of note begins with it.
+bool line_after(std::string_view note, std::string_view key, std::string *value) {
+  for (size_t at = note.find(key); at != std::string_view::npos; at = note.find(key, at + 1)) {
+    if (at != 0 && note[at - 1] != '\n') continue;
+    const size_t begin = at + key.size();
+    const size_t end = note.find('\n', begin);
+    *value = std::string(note.substr(begin, end == std::string_view::npos ? end : end - begin));
+    return true;
+  }
+  return false;
+}
+
 bool number_after(std::string_view note, std::string_view key, uint32_t *value) {
   for (size_t at = note.find(key); at != std::string_view::npos; at = note.find(key, at + 1)) {
     if (at != 0 && note[at - 1] != '\n') continue;
@@ -61,7 +81,8 @@ bool number_after(std::string_view note, std::string_view key, uint32_t *value) 
 
 // Every commit reachable from head with a note naming a revision.
 int read_noted_commits(const char *root, const std::string &head, branch_holdings *holdings,
-                       std::vector<noted_commit> *commits, mw_failure *failure) {
+                       std::vector<noted_commit> *commits, std::vector<noted_upload> *uploads,
+                       mw_failure *failure) {
   git_invocation what;
   std::string out;
   // \x01 opens each commit: a note never holds one.
@@ -80,6 +101,11 @@ int read_noted_commits(const char *root, const std::string &head, branch_holding
     if (line_end == std::string_view::npos) continue;
     uint32_t rev = 0, page = 0;
     const std::string_view note = entry.substr(line_end + 1);
+    std::string key;
+    if (line_after(note, kUploadKey, &key) && !upload_name_of_key(key).empty()) {
+      uploads->push_back({std::string(entry.substr(0, line_end)), std::move(key)});
+      continue;
+    }
     if (!number_after(note, kRevisionKey, &rev)) {
       // An "Initialize" commit's: the page's file, and no revision.
       if (number_after(note, kPageKey, &page))
@@ -102,9 +128,10 @@ int read_noted_commits(const char *root, const std::string &head, branch_holding
 
 // The file each commit wrote (added or modified, not removed), by commit
 // id; a commit that wrote none is absent. A commit that wrote more than
-// one, or one that is no page file, goes into *foreign instead.
+// one, or one that is no page file (for uploads: one in a folder of git's
+// or tessel's own), goes into *foreign instead.
 int written_files(const char *root, const std::vector<const std::string *> &ids,
-                  const std::string &extension,
+                  const std::string &extension, bool uploads,
                   std::unordered_map<std::string, std::string> *written,
                   std::unordered_set<std::string> *foreign, mw_failure *failure) {
   if (ids.empty()) return 0;
@@ -135,10 +162,37 @@ int written_files(const char *root, const std::vector<const std::string *> &ids,
     std::string path(out.data() + at, path_end - at);
     at = path_end + 1;
     if (token.empty() || token[0] == 'D' || foreign->count(commit) != 0) continue;
-    if (!names_page_file(path, extension) || !written->emplace(commit, std::move(path)).second) {
+    const bool fits = uploads ? names_tree_file(path) : names_page_file(path, extension);
+    if (!fits || !written->emplace(commit, std::move(path)).second) {
       written->erase(commit);
       foreign->insert(commit);
     }
+  }
+  return 0;
+}
+
+// The upload versions the notes name, of commits that wrote one file (an
+// upload's), and the file the newest of each upload wrote. A commit that
+// wrote more, or none, is no import's upload commit: its note counts for
+// nothing.
+int read_upload_holdings(const char *root, const std::vector<noted_upload> &uploads,
+                         branch_holdings *holdings, std::vector<std::string> *ignored,
+                         mw_failure *failure) {
+  std::vector<const std::string *> ids;
+  ids.reserve(uploads.size());
+  for (const noted_upload &upload : uploads) ids.push_back(&upload.id);
+  std::unordered_map<std::string, std::string> written;
+  std::unordered_set<std::string> foreign;
+  if (written_files(root, ids, "", true, &written, &foreign, failure) != 0) return -1;
+  // Newest first: the first commit of a name wrote its file last.
+  for (const noted_upload &upload : uploads) {
+    auto path = written.find(upload.id);
+    if (path == written.end()) {
+      if (foreign.count(upload.id) != 0) ignored->push_back(upload.id);
+      continue;
+    }
+    holdings->uploads.insert(upload.key);
+    holdings->upload_paths.emplace(upload_name_of_key(upload.key), path->second);
   }
   return 0;
 }
@@ -149,6 +203,11 @@ bool names_page_file(const std::string &path, const std::string &extension) {
   if (path.size() <= extension.size() ||
       path.compare(path.size() - extension.size(), extension.size(), extension) != 0)
     return false;
+  return names_tree_file(path);
+}
+
+bool names_tree_file(const std::string &path) {
+  if (path.empty()) return false;
   for (size_t begin = 0; begin < path.size();) {
     size_t end = path.find('/', begin);
     if (end == std::string::npos) end = path.size();
@@ -164,7 +223,8 @@ int read_branch_holdings(const char *root, const std::string &head, const std::s
                          branch_holdings *holdings, std::vector<std::string> *ignored,
                          mw_failure *failure) {
   std::vector<noted_commit> commits;
-  if (read_noted_commits(root, head, holdings, &commits, failure) != 0) return -1;
+  std::vector<noted_upload> uploads;
+  if (read_noted_commits(root, head, holdings, &commits, &uploads, failure) != 0) return -1;
   std::unordered_map<std::string, tree_entry> tree;
   if (list_tree(root, head, &tree, failure) != 0) return -1;
   holdings->files.reserve(tree.size());
@@ -188,7 +248,7 @@ int read_branch_holdings(const char *root, const std::string &head, const std::s
     }
     std::unordered_map<std::string, std::string> written;
     std::unordered_set<std::string> foreign;
-    if (written_files(root, ids, extension, &written, &foreign, failure) != 0) return -1;
+    if (written_files(root, ids, extension, false, &written, &foreign, failure) != 0) return -1;
     for (const std::string &id : foreign) {
       ignored->push_back(id);
       not_imported.insert(id);
@@ -227,6 +287,7 @@ int read_branch_holdings(const char *root, const std::string &head, const std::s
                         claimed.end(), std::back_inserter(kept));
     holdings->revisions = std::move(kept);
   }
+  if (read_upload_holdings(root, uploads, holdings, ignored, failure) != 0) return -1;
   // The newest noted commit of a revision names its page.
   std::unordered_map<uint32_t, uint32_t> page_of;
   for (const noted_commit &commit : commits)

@@ -15,13 +15,19 @@
 // extension, in no folder of git's or tessel's own.
 bool names_page_file(const std::string &path, const std::string &extension);
 
+// Whether path can be a file an import wrote at all: no empty, "." or ".."
+// part, in no folder of git's or tessel's own.
+bool names_tree_file(const std::string &path);
+
 // Fills holdings for the commit head (a commit id) of the repository at
 // root: every noted revision id, and for every noted page id the file its
 // latest noted commit wrote (a commit that wrote none gives way to the one
 // before). The notes are not trusted further than an import could have
 // written them: a noted commit that wrote more than one file, or a file
 // that is no page file with extension, was not made by an import, and its
-// note counts for nothing; *ignored receives such commits' ids. 0, or -1
+// note counts for nothing; *ignored receives such commits' ids. Upload
+// versions likewise: the note of a commit that wrote other than one file
+// counts for nothing, and the newest of an upload's names its file. 0, or -1
 // with git's message in *failure. Allocation failure throws std::bad_alloc.
 int read_branch_holdings(const char *root, const std::string &head, const std::string &extension,
                          branch_holdings *holdings, std::vector<std::string> *ignored,

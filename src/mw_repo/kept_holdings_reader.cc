@@ -61,6 +61,11 @@ int read_kept_holdings(const char *root, const std::string &branch_ref, const st
   // Written by an older build, which kept no revision's page: the history
   // says, once, and the next import keeps it.
   if (!kept.revisions.empty() && kept.revision_pages.size() != kept.revisions.size()) return 0;
+  // Written by a build that kept no upload version: the notes may name
+  // some all the same.
+  if (!kept.uploads_kept) return 0;
+  for (const auto &[name, path] : kept.upload_paths)
+    if (!names_tree_file(path)) return 0;
 
   std::unordered_map<std::string, tree_entry> tree;
   if (list_tree(root, head, &tree, failure) != 0) return -1;
@@ -76,6 +81,8 @@ int read_kept_holdings(const char *root, const std::string &branch_ref, const st
     std::string id = blob != read.files.end() ? blob->second : "";
     read.pages.emplace(page, held_page{std::move(path), std::move(id)});
   }
+  read.uploads.insert(kept.uploads.begin(), kept.uploads.end());
+  read.upload_paths.insert(kept.upload_paths.begin(), kept.upload_paths.end());
   *holdings = std::move(read);
   return 1;
 }

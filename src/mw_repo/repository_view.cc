@@ -135,3 +135,22 @@ int noted_revisions(const char *root, const std::string &notes_ref, const std::s
   }
   return 0;
 }
+
+int noted_uploads(const char *root, const std::string &notes_ref, const std::string &commit,
+                  std::unordered_set<std::string> *keys, mw_failure *failure) {
+  git_invocation what;
+  std::string out;
+  what.args = git_args_in(root, {"log", "--notes=" + notes_ref, "--format=%N", commit, "--"});
+  what.output = &out;
+  if (run_git(what, failure) != 0) return -1;
+  // A note's lines are its own: a key on a line of its own starts one.
+  constexpr std::string_view kKey = "mediawiki-upload: ";
+  for (size_t at = 0; at < out.size();) {
+    size_t end = out.find('\n', at);
+    if (end == std::string::npos) end = out.size();
+    if (out.compare(at, kKey.size(), kKey) == 0)
+      keys->insert(out.substr(at + kKey.size(), end - at - kKey.size()));
+    at = end + 1;
+  }
+  return 0;
+}

@@ -41,3 +41,9 @@ int read_objects(const char *root, const std::vector<std::string> &ids, const ob
 // revision id each gives ("mediawiki-revision: N"): the whole note.
 int noted_revisions(const char *root, const std::string &notes_ref, const std::string &commit,
                     std::unordered_map<uint32_t, std::string> *notes, mw_failure *failure);
+
+// The upload versions the notes on notes_ref of the commits reachable from
+// commit name ("mediawiki-upload: NAME@TIMESTAMP"): each key once. 0, or
+// -1 with git's message.
+int noted_uploads(const char *root, const std::string &notes_ref, const std::string &commit,
+                  std::unordered_set<std::string> *keys, mw_failure *failure);

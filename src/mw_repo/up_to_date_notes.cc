@@ -45,6 +45,8 @@ int keep_up_to_date_notes(const char *root, const std::string &branch_ref,
   kept.marks.insert(base.marks.begin(), base.marks.end());
   for (const auto &[rev, mark] : plan.seen_hidden_marks()) kept.marks[rev] = mark;
   for (const auto &[page, held] : base.pages) kept.page_paths.emplace(page, held.path);
+  kept.uploads.insert(base.uploads.begin(), base.uploads.end());
+  kept.upload_paths.insert(base.upload_paths.begin(), base.upload_paths.end());
 
   std::string stream = "commit " + std::string(kNotesRef) + "\n";
   stream += "committer " + std::string(kImporterName) + " <" + kImporterEmail + "> " +

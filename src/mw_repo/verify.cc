@@ -1,10 +1,12 @@
 #include "mw_repo/verify.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,6 +15,7 @@
 #include "mw_git/commit_writer.h"
 #include "mw_git/fast_import_stream.h"
 #include "mw_git/git_steps.h"
+#include "mw_git/upload_reading.h"
 #include "mw_plan/git_names.h"
 #include "mw_repo/holdings_reader.h"
 #include "mw_repo/import_record_reader.h"
@@ -31,15 +34,26 @@ struct planned_file {
   uint32_t page_id = 0;
 };
 
+// What the history leaves in one uploaded file: its last version.
+struct planned_upload_file {
+  const mw_upload_t *upload = nullptr;
+  const upload_bytes *source = nullptr;
+};
+
 // A writer that keeps, for every page file, its last commit's content.
 class final_files final : public commit_writer {
  public:
+  explicit final_files(const mw_store_t &store) : store_(store) {}
   int begin(history_plan &) override { return 0; }
   int write(const planned_commit &commit) override {
     // A commit that leaves the file as it was says nothing of its content.
     if (!commit.writes_file) return 0;
     // Uploaded files are no page files; they are checked on their own.
-    if (commit.upload != nullptr) return 0;
+    if (commit.upload != nullptr) {
+      uploads[commit.path] = {commit.upload, commit.upload_source};
+      upload_versions.push_back(upload_version_key(store_, *commit.upload));
+      return 0;
+    }
     planned_file &file = files[commit.path];
     file.text_from = commit.text_from;
     file.title = commit.title;
@@ -48,7 +62,49 @@ class final_files final : public commit_writer {
   }
   int finish() override { return 0; }
   std::map<std::string, planned_file> files;  // sorted: differences in path order
+  std::map<std::string, planned_upload_file> uploads;
+  std::vector<std::string> upload_versions;  // every upload commit's, in commit order
+
+ private:
+  const mw_store_t &store_;
 };
+
+struct digest_context_free {
+  void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+};
+
+// The id git gives a blob of the version's bytes, in the repository's
+// hash (that of its tree's ids): hashed as they are read, never held
+// whole. 0, or -1 when they cannot be read or hashed.
+int blob_id_of(const upload_bytes &where, bool sha256, std::string *id, mw_failure *failure) {
+  std::unique_ptr<EVP_MD_CTX, digest_context_free> context(EVP_MD_CTX_new());
+  const std::string header = "blob " + std::to_string(where.size) + std::string(1, '\0');
+  if (context == nullptr ||
+      EVP_DigestInit_ex(context.get(), sha256 ? EVP_sha256() : EVP_sha1(), nullptr) != 1 ||
+      EVP_DigestUpdate(context.get(), header.data(), header.size()) != 1) {
+    *failure = failure_of_message("The crypto library refused to hash an uploaded file");
+    return -1;
+  }
+  const auto hash = [&](std::string_view block) {
+    if (EVP_DigestUpdate(context.get(), block.data(), block.size()) == 1) return 0;
+    *failure = failure_of_message("The crypto library refused to hash an uploaded file");
+    return -1;
+  };
+  if (read_upload_blocks(where, hash, failure) != 0) return -1;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_DigestFinal_ex(context.get(), digest, &size) != 1) {
+    *failure = failure_of_message("The crypto library refused to hash an uploaded file");
+    return -1;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  id->clear();
+  for (unsigned int i = 0; i < size; ++i) {
+    *id += kHex[digest[i] >> 4];
+    *id += kHex[digest[i] & 15];
+  }
+  return 0;
+}
 
 void note(verify_result *result, size_t kept, std::string difference) {
   ++result->difference_count;
@@ -159,6 +215,67 @@ int check_files(const history_plan &plan, const char *root, const final_files &p
       failure);
 }
 
+std::string upload_should_hold(const mw_store_t &store, const planned_upload_file &file) {
+  return std::string("it should hold the version of ") +
+         mw_store_upload_timestamp(&store, *file.upload).text +
+         " of File:" + mw_store_upload_name(&store, *file.upload);
+}
+
+// Every uploaded file the history leaves, with the bytes of its last
+// version.
+int check_upload_files(const history_plan &plan, const final_files &planned,
+                       const std::unordered_map<std::string, tree_entry> &tree,
+                       const verify_settings &settings, verify_result *result,
+                       mw_failure *failure) {
+  const mw_store_t &store = plan.store();
+  for (const auto &[path, file] : planned.uploads) {
+    ++result->upload_files;
+    auto found = tree.find(path);
+    if (found == tree.end()) {
+      note(result, settings.differences_kept,
+           path + ": missing; " + upload_should_hold(store, file));
+      continue;
+    }
+    if (!regular_file(found->second)) {
+      note(result, settings.differences_kept,
+           path + ": not a regular file (" + found->second.type + " " + found->second.mode + "); " +
+               upload_should_hold(store, file));
+      continue;
+    }
+    std::string id;
+    if (blob_id_of(*file.source, found->second.id.size() == 64, &id, failure) != 0) return -1;
+    if (id == found->second.id) {
+      ++result->matching_upload_files;
+      continue;
+    }
+    note(result, settings.differences_kept,
+         path + ": the bytes differ; " + upload_should_hold(store, file));
+  }
+  return 0;
+}
+
+// A noted commit on the branch for every upload version the history
+// commits.
+int check_upload_notes(const char *root, const final_files &planned,
+                       const verify_settings &settings, verify_result *result,
+                       mw_failure *failure) {
+  if (planned.upload_versions.empty() || !result->notes) return 0;
+  std::unordered_set<std::string> noted;
+  if (!result->commit.empty() &&
+      noted_uploads(root, kNotesRef, result->commit, &noted, failure) != 0)
+    return -1;
+  for (const std::string &key : planned.upload_versions) {
+    ++result->uploads;
+    if (noted.count(key) != 0) {
+      ++result->noted_uploads;
+      continue;
+    }
+    note(result, settings.differences_kept,
+         "upload version " + key + " has no commit noted on " + kNotesRef);
+  }
+  return 0;
+}
+
 // The lines of a note that say more than which revision and page it is
 // ("mediawiki-minor: 1", "mediawiki-redirect: T"), in their order, joined
 // by "; ".
@@ -183,7 +300,7 @@ int check_revisions(const char *root, const history_plan &plan, const verify_set
   if (!result->notes) {
     // Without them nothing shows which revisions the branch holds: a clone
     // that did not fetch them looks complete and is not.
-    if (plan.revision_commits() != 0)
+    if (plan.revision_commits() != 0 || plan.upload_commits() != 0)
       note(result, settings.differences_kept,
            "the repository has no notes on " + std::string(kNotesRef) + ", so no revision " +
                "could be found; a clone gets them with git fetch origin '" + kNotesRef + ":" +
@@ -304,11 +421,12 @@ int verify_history(const mw_store_t &store, const char *root, const verify_setti
   }
 
   history_plan plan(store, std::move(planning));
-  final_files planned;
+  final_files planned(store);
   if (write_history(plan, planned, nullptr, failure) != 0) return -1;
   std::unordered_map<std::string, tree_entry> tree;
   if (!result->commit.empty() && list_tree(root, result->commit, &tree, failure) != 0) return -1;
   if (check_files(plan, root, planned, tree, settings, result, failure) != 0) return -1;
+  if (check_upload_files(plan, planned, tree, settings, result, failure) != 0) return -1;
 
   // The index and the work tree follow the branch only where it is checked
   // out.
@@ -323,5 +441,6 @@ int verify_history(const mw_store_t &store, const char *root, const verify_setti
     result->uncommitted = changes.size();
     for (std::string &change : changes) note(result, settings.differences_kept, std::move(change));
   }
-  return check_revisions(root, plan, settings, result, failure);
+  if (check_revisions(root, plan, settings, result, failure) != 0) return -1;
+  return check_upload_notes(root, planned, settings, result, failure);
 }

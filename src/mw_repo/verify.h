@@ -32,11 +32,15 @@ struct verify_result {
   // "the dump is of wiki 'b', the repository of wiki 'a'" when the record
   // names another wiki than the dump: then nothing else is compared.
   std::string other_wiki;
-  uint64_t files = 0;            // page files the history leaves
-  uint64_t matching_files = 0;   // present with exactly the planned text
-  bool notes = false;            // the repository has refs/notes/tessel
-  uint64_t revisions = 0;        // revisions checked against the notes
-  uint64_t noted_revisions = 0;  // of them, those with a noted commit
+  uint64_t files = 0;                  // page files the history leaves
+  uint64_t matching_files = 0;         // present with exactly the planned text
+  bool notes = false;                  // the repository has refs/notes/tessel
+  uint64_t revisions = 0;              // revisions checked against the notes
+  uint64_t noted_revisions = 0;        // of them, those with a noted commit
+  uint64_t upload_files = 0;           // uploaded files the history leaves
+  uint64_t matching_upload_files = 0;  // present with the bytes of their last version
+  uint64_t uploads = 0;                // upload versions checked against the notes
+  uint64_t noted_uploads = 0;          // of them, those with a noted commit
   // The notes predate the minor-edit and redirect lines: those were not
   // compared, though the dump has minor edits or redirects.
   bool notes_without_details = false;
@@ -63,7 +67,11 @@ struct verify_result {
 // one checked out in root's work tree, the index and the work tree's bytes
 // of those files against the head (see find_uncommitted_changes); and a
 // noted commit on the branch for every revision (no notes on
-// refs/notes/tessel at all is a difference when the plan has revisions).
+// refs/notes/tessel at all is a difference when the plan has revisions);
+// and, for the upload versions the plan commits (those whose bytes
+// settings.planning.upload_files says where to read), each uploaded file
+// at the head with its last version's bytes, and a noted commit on the
+// branch for every version.
 // Files the plan does not write are not looked at. A branch without
 // commits counts as holding no file. 0 with *result filled (matching or not); -1 with the message
 // in *failure when the repository cannot be read. Allocation failure throws std::bad_alloc.

@@ -2,6 +2,8 @@
 // are kept (a whole file, or a stretch of a larger one), the uploader, the
 // time, the summary and the note of each commit, the same commit ids from
 // either engine, and a file that is not what it should be stops the import.
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "export_fixture.h"
 #include "mw_plan/git_identity.h"
+#include "mw_repo/verify.h"
 
 namespace {
 
@@ -145,6 +148,193 @@ TEST_F(UploadImportTest, FileNotAsTheDumpSaysFailsTheImport) {
       EXPECT_EQ(git_out(root, {"rev-list", "--all"}), "");
     }
   }
+}
+
+// Updates: a later dump of the same wiki, with one more version of the
+// logo and the release notes deleted (their version now in the archive),
+// and optionally one more revision after the new logo.
+class UploadUpdateTest : public UploadImportTest {
+ protected:
+  void SetUp() override {
+    UploadImportTest::SetUp();
+    newest_logo_ = binary_bytes(3000, 3);
+    write_file(tmp_ / "newest_logo", newest_logo_);
+    later_files_ = std::make_shared<std::vector<upload_bytes>>(std::vector<upload_bytes>{
+        {tmp_ / "newest_logo", 0, newest_logo_.size()},
+        {tmp_ / "new_logo", 0, new_logo_.size()},
+        {tmp_ / "old_logo", 0, old_logo_.size()},
+        {tmp_ / "spool", 6, notes_.size()},
+    });
+  }
+
+  static void fill_later(mw_store_t *store, bool new_revision) {
+    ASSERT_EQ(mw_store_add_page(store, 1, 6, "Logo.png"), 0);
+    ASSERT_EQ(mw_store_add_revision(store, 5, 1, 5, "20240102000000", "Ann", "describe"), 0);
+    ASSERT_EQ(mw_store_add_text(store, 5, "A logo.", 7), 0);
+    if (new_revision) {
+      ASSERT_EQ(mw_store_add_revision(store, 6, 1, 6, "20240106000000", "Cy", "redraw"), 0);
+      ASSERT_EQ(mw_store_add_text(store, 6, "The logo.", 9), 0);
+    }
+    const auto add = [&](const char *name, const char *ts, const char *user, const char *comment,
+                         upload_kind kind) {
+      upload_fields f;
+      f.name = name;
+      f.timestamp = ts;
+      f.user = user;
+      f.comment = comment;
+      f.kind = kind;
+      ASSERT_EQ(mw_store_add_upload(store, f), 0);
+    };
+    add("Logo.png", "20240105000000", "Cy", "newest logo", upload_kind::current);
+    add("Logo.png", "20240103000000", "Bob", "", upload_kind::old);
+    add("Logo.png", "20240102000000", "Ann", "first logo", upload_kind::old);
+    add("Release_notes.txt", "20240104000000", "Ann", "notes", upload_kind::deleted);
+  }
+
+  enum class dump { earlier, later, later_without_revision };
+
+  int import_into(const std::string &root, dump which, mw_engine engine, bool with_files = true) {
+    unique_store store = new_store(root);
+    if (which == dump::earlier)
+      fill(store.get());
+    else
+      fill_later(store.get(), which == dump::later);
+    mw_export_settings settings;
+    settings.engine = engine;
+    settings.continues_branch = true;
+    settings.planning.hide_deleted = true;
+    if (with_files) settings.planning.upload_files = which == dump::earlier ? files_ : later_files_;
+    err_[0] = '\0';
+    return mw_git_export(store.get(), root.c_str(), nullptr, err_, sizeof err_, settings);
+  }
+
+  // The upload lines of every note on the branch, sorted.
+  static std::vector<std::string> upload_notes(const std::string &root) {
+    const std::string out = git_out(root, {"log", "--notes=tessel", "--format=%N", "HEAD"});
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+      if (out.compare(at, 17, "mediawiki-upload:") == 0) lines.push_back(out.substr(at, end - at));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+
+  std::string newest_logo_;
+  std::shared_ptr<std::vector<upload_bytes>> later_files_;
+};
+
+TEST_F(UploadUpdateTest, UpdateEndsLikeAFreshImportOfTheLaterDump) {
+  for (mw_engine engine : {mw_engine::commands, mw_engine::fast}) {
+    const std::string name = engine == mw_engine::fast ? "fast" : "commands";
+    const std::string updated = tmp_ / (name + "-updated"), fresh = tmp_ / (name + "-fresh");
+    SCOPED_TRACE(name);
+    ASSERT_EQ(import_into(updated, dump::earlier, engine), 0) << err_;
+    std::string before = git_out(updated, {"rev-parse", "HEAD"});
+    before.pop_back();
+    ASSERT_EQ(import_into(updated, dump::later, engine), 0) << err_;
+    ASSERT_EQ(import_into(fresh, dump::later, engine), 0) << err_;
+
+    EXPECT_EQ(git_out(updated, {"ls-tree", "-r", "HEAD"}),
+              git_out(fresh, {"ls-tree", "-r", "HEAD"}));
+    EXPECT_EQ(git_out(updated, {"ls-tree", "-r", "--name-only", "HEAD"}),
+              "File/Logo.png\nFile/Logo.png.wiki\n");
+    EXPECT_EQ(read_file(updated + "/File/Logo.png"), newest_logo_);
+    EXPECT_FALSE(std::filesystem::exists(updated + "/File/Release_notes.txt"));
+    // Only what the branch did not hold: the newest logo, the revision
+    // after it, and the removal, in that order on top of the old head.
+    EXPECT_EQ(git_out(updated, {"log", "--reverse", "--format=%s", before + "..HEAD"}),
+              "newest logo\nredraw\nRemove the uploaded files deleted from the wiki\n");
+    std::vector<std::string> expected = upload_notes(fresh);
+    expected.push_back("mediawiki-upload: Release_notes.txt@20240104000000");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(upload_notes(updated), expected);
+    EXPECT_EQ(expected.size(), 4u);
+
+    // The kept holdings name the new version: the same dump again is
+    // nothing new.
+    const std::string head = git_out(updated, {"rev-parse", "HEAD"});
+    ASSERT_EQ(import_into(updated, dump::later, engine), 0) << err_;
+    EXPECT_EQ(git_out(updated, {"rev-parse", "HEAD"}), head);
+  }
+}
+
+// A branch an import without uploads wrote gets them, and its page
+// commits stay as they were.
+TEST_F(UploadUpdateTest, BranchWithoutUploadsGetsThemWithoutItsPagesAgain) {
+  for (mw_engine engine : {mw_engine::commands, mw_engine::fast}) {
+    const std::string name = engine == mw_engine::fast ? "fast" : "commands";
+    const std::string updated = tmp_ / (name + "-updated"), fresh = tmp_ / (name + "-fresh");
+    SCOPED_TRACE(name);
+    ASSERT_EQ(import_into(updated, dump::earlier, engine, false), 0) << err_;
+    const std::string pages = git_out(updated, {"rev-list", "HEAD"});
+    ASSERT_EQ(pages.size(), 41u);
+    ASSERT_EQ(import_into(updated, dump::earlier, engine), 0) << err_;
+    ASSERT_EQ(import_into(fresh, dump::earlier, engine), 0) << err_;
+    const std::string all = git_out(updated, {"rev-list", "--reverse", "HEAD"});
+    ASSERT_EQ(all.size(), 4u * 41);
+    EXPECT_EQ(all.substr(0, 41), pages);
+    EXPECT_EQ(git_out(updated, {"ls-tree", "-r", "HEAD"}),
+              git_out(fresh, {"ls-tree", "-r", "HEAD"}));
+    EXPECT_EQ(upload_notes(updated), upload_notes(fresh));
+    EXPECT_EQ(git_out(updated, {"log", "--format=%s", "-3"}),
+              "notes\nUpload File:Logo.png\nfirst logo\n");
+  }
+}
+
+// A dump older than the branch's newest logo would take the logo back.
+TEST_F(UploadUpdateTest, DumpLackingAHeldVersionIsRefused) {
+  const std::string root = tmp_ / "refused";
+  ASSERT_EQ(import_into(root, dump::later_without_revision, mw_engine::fast), 0) << err_;
+  const std::string head = git_out(root, {"rev-parse", "HEAD"});
+  EXPECT_NE(import_into(root, dump::earlier, mw_engine::fast), 0);
+  EXPECT_NE(std::string(err_).find("lacks 1 upload version(s)"), std::string::npos) << err_;
+  EXPECT_NE(std::string(err_).find("Logo.png@20240105000000"), std::string::npos) << err_;
+  EXPECT_EQ(git_out(root, {"rev-parse", "HEAD"}), head);
+}
+
+// verify checks every upload version: its noted commit, and the bytes the
+// file ends with.
+TEST_F(UploadUpdateTest, VerifyFindsAChangedFileAndAVersionWithoutItsCommit) {
+  const std::string root = tmp_ / "verified";
+  ASSERT_EQ(import_into(root, dump::later, mw_engine::fast), 0) << err_;
+  const auto verify = [&](verify_result *result) {
+    unique_store store = new_store(tmp_ / "verify");
+    fill_later(store.get(), true);
+    verify_settings settings;
+    settings.planning.hide_deleted = true;
+    settings.planning.upload_files = later_files_;
+    mw_failure failure;
+    ASSERT_EQ(verify_history(*store, root.c_str(), settings, result, &failure), 0)
+        << failure.library_message();
+  };
+  verify_result result;
+  verify(&result);
+  EXPECT_TRUE(result.matches()) << (result.differences.empty() ? "" : result.differences[0]);
+  EXPECT_EQ(result.uploads, 3u);
+  EXPECT_EQ(result.noted_uploads, 3u);
+  EXPECT_EQ(result.upload_files, 1u);
+  EXPECT_EQ(result.matching_upload_files, 1u);
+
+  // Bytes of the same size, one of them changed.
+  std::string changed = newest_logo_;
+  changed[1234] = static_cast<char>(changed[1234] ^ 1);
+  write_file(tmp_ / "changed_logo", changed);
+  (*later_files_)[0] = {tmp_ / "changed_logo", 0, changed.size()};
+  verify(&result);
+  ASSERT_EQ(result.difference_count, 1u);
+  EXPECT_EQ(result.differences[0],
+            "File/Logo.png: the bytes differ; it should hold the version of 20240105000000 of "
+            "File:Logo.png");
+  (*later_files_)[0] = {tmp_ / "newest_logo", 0, newest_logo_.size()};
+
+  std::string bob = git_out(root, {"log", "--format=%H", "--grep=^Upload File:Logo.png$"});
+  ASSERT_EQ(bob.size(), 41u);
+  bob.pop_back();
+  git_out(root, {"notes", "--ref=tessel", "remove", bob});
+  verify(&result);
+  ASSERT_EQ(result.difference_count, 1u);
+  EXPECT_EQ(result.differences[0],
+            "upload version Logo.png@20240103000000 has no commit noted on refs/notes/tessel");
+  EXPECT_EQ(result.noted_uploads, 2u);
 }
 
 }  // namespace

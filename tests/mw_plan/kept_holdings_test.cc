@@ -24,6 +24,10 @@ kept_holdings sample() {
                      // Bytes a line-based reader would split at.
                      {9, "odd\nname\tx 12 .wiki"},
                      {300, "M/Ma/Mars_\xc3\xa9t\xc3\xa9.wiki"}};
+  // Names with the bytes that end a line or a field elsewhere.
+  kept.uploads = {"Logo.png@20240102000000", "Logo.png@20240103000000",
+                  "a b\n12 c.jpg@20240104000000"};
+  kept.upload_paths = {{"Logo.png", "File/Logo.png"}, {"a b\n12 c.jpg", "File/a b\n12 c.jpg"}};
   return kept;
 }
 
@@ -34,6 +38,9 @@ void expect_same(const kept_holdings &a, const kept_holdings &b) {
   EXPECT_EQ(a.page_paths, b.page_paths);
   EXPECT_EQ(a.marks, b.marks);
   EXPECT_EQ(a.revision_pages, b.revision_pages);
+  EXPECT_EQ(a.uploads, b.uploads);
+  EXPECT_EQ(a.upload_paths, b.upload_paths);
+  EXPECT_EQ(a.uploads_kept, b.uploads_kept);
 }
 
 TEST(KeptHoldings, ReadsBackWhatWasWritten) {
@@ -130,6 +137,10 @@ TEST(KeptHoldings, RefusesAMalformedBodyWithAMatchingDigest) {
       {"a revision listed twice", "revisions 5\n1\n1\n", "revisions 5\n1\n0\n"},
       {"fewer revision pages than revisions", "revision pages\n1\n", "revision pages\n"},
       {"revision pages under no heading", "revision pages\n", ""},
+      {"more upload versions than listed", "uploads 3", "uploads 4"},
+      {"upload versions out of order", "23 Logo.png@20240103000000", "23 Logo.png@20240101000000"},
+      {"an upload name longer than its bytes", "8 Logo.png 13", "9 Logo.png 13"},
+      {"upload paths under no heading", "upload paths 2\n", ""},
   };
   for (const bad_case &c : cases) {
     std::string changed = body;
@@ -138,6 +149,20 @@ TEST(KeptHoldings, RefusesAMalformedBodyWithAMatchingDigest) {
     changed.replace(at, c.from.size(), c.to);
     EXPECT_FALSE(decode_kept_holdings(reseal(changed), &read)) << c.what;
   }
+}
+
+// An older build's file ends before the uploads: it reads, and says that
+// it kept none, so that the reader asks the history which the branch holds.
+TEST(KeptHoldings, FileWithoutUploadsSaysItKeptNone) {
+  const std::string sound = encode_kept_holdings(sample());
+  const std::string older = reseal(sound.substr(0, sound.find("uploads ")));
+  kept_holdings read;
+  ASSERT_TRUE(decode_kept_holdings(older, &read));
+  EXPECT_FALSE(read.uploads_kept);
+  EXPECT_TRUE(read.uploads.empty());
+  EXPECT_EQ(read.revisions, sample().revisions);
+  ASSERT_TRUE(decode_kept_holdings(sound, &read));
+  EXPECT_TRUE(read.uploads_kept);
 }
 
 }  // namespace
