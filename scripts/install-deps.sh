@@ -26,6 +26,9 @@ readonly APT_PACKAGES=(
   libcli11-dev ca-certificates groff-base libssl-dev
   clang libclang-rt-14-dev clang-tidy clang-format
   libarchive-dev libarchive-tools lbzip2 p7zip-full
+  # For the tests only (git lfs fsck of an import with --lfs); tessel
+  # writes Git LFS objects itself and never runs it.
+  git-lfs
 )
 readonly YYJSON_MIN=0.12
 readonly YYJSON_PACKAGES=(libyyjson0 libyyjson-dev)

@@ -8,6 +8,7 @@
 #include "mw_git/git_command.h"
 #include "mw_git/git_steps.h"
 #include "mw_plan/git_names.h"
+#include "mw_plan/lfs_attributes.h"
 #include "mw_store/store.h"
 #include "platform/nofollow_files.h"
 #include "platform/platform.h"
@@ -63,7 +64,18 @@ int command_writer::apply_changes(const planned_commit &commit) {
 int command_writer::write(const planned_commit &commit) {
   const char *root = target_.root;
   if (apply_changes(commit) != 0) return -1;
-  if (commit.upload_source != nullptr) {
+  if (!commit.attributes.empty() &&
+      (write_page_file(target_, kAttributesPath, commit.attributes.data(), commit.attributes.size(),
+                       failure_) != 0 ||
+       git_add_file(root, kAttributesPath, failure_) != 0))
+    return -1;
+  if (commit.upload_source != nullptr && commit.lfs_pointer) {
+    std::string pointer;
+    if (lfs_.store(*commit.upload_source, &pointer, failure_) != 0 ||
+        write_page_file(target_, commit.path, pointer.data(), pointer.size(), failure_) != 0 ||
+        git_add_file(root, commit.path, failure_) != 0)
+      return -1;
+  } else if (commit.upload_source != nullptr) {
     if (write_upload_file(target_, commit.path, *commit.upload_source, failure_) != 0 ||
         git_add_file(root, commit.path, failure_) != 0)
       return -1;

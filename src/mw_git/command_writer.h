@@ -6,6 +6,7 @@
 
 #include "mw_git/commit_writer.h"
 #include "mw_git/import_target.h"
+#include "mw_git/lfs_objects.h"
 #include "platform/failure.h"
 
 class command_writer final : public commit_writer {
@@ -13,7 +14,7 @@ class command_writer final : public commit_writer {
   // target is prepared and outlives the writer; *failure receives a
   // failure.
   command_writer(const import_target &target, mw_failure *failure)
-      : target_(target), failure_(failure) {}
+      : target_(target), failure_(failure), lfs_(target.root) {}
   ~command_writer() override;
 
   int begin(history_plan &plan) override;
@@ -26,4 +27,5 @@ class command_writer final : public commit_writer {
   const import_target &target_;
   mw_failure *failure_;
   const mw_store_t *store_ = nullptr;
+  lfs_objects lfs_;
 };

@@ -1,5 +1,7 @@
 #include "mw_git/fast_import_stream.h"
 
+#include "mw_plan/lfs_attributes.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -333,7 +335,24 @@ int fast_import_stream::write(const planned_commit &commit) {
     buffer_ += fast_import_path(change.path);
     buffer_ += '\n';
   }
-  if (commit.upload_source != nullptr) {
+  if (!commit.attributes.empty()) {
+    buffer_ += "M 100644 inline ";
+    buffer_ += kAttributesPath;
+    buffer_ += '\n';
+    data(commit.attributes);
+  }
+  if (commit.upload_source != nullptr && commit.lfs_pointer) {
+    std::string pointer;
+    if (!target_.lfs_pointer) {
+      *failure_ = failure_printf("No Git LFS store for %s", commit.path.c_str());
+      return -1;
+    }
+    if (target_.lfs_pointer(commit, &pointer) != 0) return -1;
+    buffer_ += "M 100644 inline ";
+    buffer_ += fast_import_path(commit.path);
+    buffer_ += '\n';
+    data(pointer);
+  } else if (commit.upload_source != nullptr) {
     if (send_upload(commit) != 0) return -1;
   } else if (commit.writes_file) {
     buffer_ += "M 100644 :";

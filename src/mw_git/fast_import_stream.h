@@ -58,6 +58,10 @@ struct stream_target {
   // command engine): the stream then writes no commit and no text, only
   // the notes commit for these, with the record and the holdings.
   std::vector<std::string> made_commits;
+  // The pointer file of a commit whose upload goes through Git LFS, its
+  // object stored (lfs_objects.h): 0, or -1 with the failure described.
+  // Null: such a commit fails the stream.
+  std::function<int(const planned_commit &commit, std::string *pointer)> lfs_pointer;
 };
 
 // Checkpoints: fast-import writes its packs, marks and refs every so many

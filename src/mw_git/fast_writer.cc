@@ -10,6 +10,7 @@
 #include "mw_git/git_steps.h"
 #include "mw_git/notes_fanout.h"
 #include "mw_plan/git_identity.h"
+#include "mw_plan/lfs_attributes.h"
 #include "mw_store/store.h"
 
 namespace {
@@ -58,6 +59,11 @@ int fast_writer::begin(history_plan &plan) {
   where.branch_ref = target_.branch_ref;
   where.record_path = options_.record_path;
   where.made_commits = std::move(options_.made_commits);
+  commits_made_ = !where.made_commits.empty();
+  where.lfs_pointer = [this](const planned_commit &, std::string *pointer) {
+    *pointer = pointer_;
+    return 0;
+  };
   where.record = options_.record;
   where.authors_path = options_.authors_path;
   where.authors = options_.authors;
@@ -130,31 +136,43 @@ int fast_writer::stream_failed() {
   return -1;
 }
 
-int fast_writer::write(const planned_commit &commit) {
-  if (target_.checked_out) {
-    for (const file_change &change : commit.changes) {
-      final_.texts.erase(change.path);
-      final_.uploads.erase(change.path);
-      if (change.blob.empty()) {
-        final_.blobs.erase(change.path);
-        final_.removals.insert(change.path);
-      } else {
-        final_.removals.erase(change.path);
-        final_.blobs[change.path] = change.blob;
-      }
-    }
-    if (commit.writes_file) {
-      final_.blobs.erase(commit.path);
-      final_.removals.erase(commit.path);
-      if (commit.upload_source != nullptr) {
-        final_.texts.erase(commit.path);
-        final_.uploads[commit.path] = commit.upload_source;
-      } else {
-        final_.uploads.erase(commit.path);
-        final_.texts[commit.path] = commit.text_from;
-      }
-    }
+void fast_writer::follow_in_head(const planned_commit &commit, const std::string &pointer) {
+  const auto written = [this](const std::string &path) {
+    final_.blobs.erase(path);
+    final_.removals.erase(path);
+    final_.texts.erase(path);
+    final_.uploads.erase(path);
+    final_.contents.erase(path);
+  };
+  for (const file_change &change : commit.changes) {
+    written(change.path);
+    if (change.blob.empty())
+      final_.removals.insert(change.path);
+    else
+      final_.blobs[change.path] = change.blob;
   }
+  if (!commit.attributes.empty()) {
+    written(kAttributesPath);
+    final_.contents[kAttributesPath] = commit.attributes;
+  }
+  if (!commit.writes_file) return;
+  written(commit.path);
+  if (commit.upload_source != nullptr && commit.lfs_pointer)
+    final_.contents[commit.path] = pointer;
+  else if (commit.upload_source != nullptr)
+    final_.uploads[commit.path] = commit.upload_source;
+  else
+    final_.texts[commit.path] = commit.text_from;
+}
+
+int fast_writer::write(const planned_commit &commit) {
+  pointer_.clear();
+  // A resumed stream's commits need their pointers too, for the work tree;
+  // an object already stored is kept.
+  if (commit.upload_source != nullptr && commit.lfs_pointer && !commits_made_ &&
+      lfs_.store(*commit.upload_source, &pointer_, failure_) != 0)
+    return -1;
+  if (target_.checked_out) follow_in_head(commit, pointer_);
   return stream_->write(commit) != 0 ? stream_failed() : 0;
 }
 

@@ -14,6 +14,7 @@
 #include "mw_git/fast_import_stream.h"
 #include "mw_git/git_command.h"
 #include "mw_git/import_target.h"
+#include "mw_git/lfs_objects.h"
 #include "platform/failure.h"
 
 // fast-import deltifies each tree only against its previous version and
@@ -66,6 +67,8 @@ struct head_files {
   std::unordered_map<std::string, std::string> blobs;
   // Uploaded files, by where their bytes are read from (the plan's).
   std::unordered_map<std::string, const upload_bytes *> uploads;
+  // Files whose bytes the writer made: Git LFS pointers, .gitattributes.
+  std::unordered_map<std::string, std::string> contents;
   std::unordered_set<std::string> removals;
 };
 
@@ -74,7 +77,7 @@ class fast_writer final : public commit_writer {
   // target is prepared and outlives the writer; *failure receives a
   // failure.
   fast_writer(const import_target &target, mw_failure *failure, fast_writer_options options = {})
-      : target_(target), failure_(failure), options_(std::move(options)) {}
+      : target_(target), failure_(failure), options_(std::move(options)), lfs_(target.root) {}
   ~fast_writer() override;
 
   int begin(history_plan &plan) override;
@@ -93,6 +96,7 @@ class fast_writer final : public commit_writer {
   int stream_failed();
   void remove_partial_packs();
   int choose_notes_fanout(const history_plan &plan, stream_target *where);
+  void follow_in_head(const planned_commit &commit, const std::string &pointer);
 
   const import_target &target_;
   mw_failure *failure_;
@@ -106,5 +110,10 @@ class fast_writer final : public commit_writer {
   git_stream_process fast_import_;
   std::unique_ptr<fast_import_stream> stream_;
   head_files final_;
+  lfs_objects lfs_;
+  // The pointer of the commit being written, when its upload goes through
+  // Git LFS; whether the commits are another writer's, objects stored.
+  std::string pointer_;
+  bool commits_made_ = false;
   std::string parent_, notes_parent_;
 };

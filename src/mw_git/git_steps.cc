@@ -10,6 +10,7 @@
 #include "mw_git/git_command.h"
 #include "mw_plan/git_identity.h"
 #include "mw_plan/history_plan.h"
+#include "mw_plan/lfs_attributes.h"
 
 namespace {
 
@@ -232,6 +233,7 @@ int git_commit_planned(const char *root, const planned_commit &commit, const cha
   what.args = git_args_in(root, {"commit", "--allow-empty", "--no-verify", "--cleanup=verbatim",
                                  "-F", message_path, "--only"});
   if (commit.writes_file || !commit.changes.empty()) what.args.emplace_back("--");
+  if (!commit.attributes.empty()) what.args.emplace_back(kAttributesPath);
   if (commit.writes_file) what.args.push_back(commit.path);
   for (const file_change &change : commit.changes) what.args.push_back(change.path);
   what.env = {

@@ -376,6 +376,8 @@ void history_plan::closing_commit(planned_commit &out, std::vector<file_change> 
   out.revision = nullptr;
   out.upload = nullptr;
   out.upload_source = nullptr;
+  out.lfs_pointer = false;
+  out.attributes.clear();
   out.text_from = nullptr;
   out.text_index = 0;
   out.writes_file = false;
@@ -470,6 +472,8 @@ bool history_plan::next_revision(planned_commit &out) {
   out.revision = &rev;
   out.upload = nullptr;
   out.upload_source = nullptr;
+  out.lfs_pointer = false;
+  out.attributes.clear();
   out.writes_file = true;
   out.changes.clear();
   if (hides_text(rev)) {
@@ -522,6 +526,8 @@ bool history_plan::next_untouched(planned_commit &out) {
     out.revision = nullptr;
     out.upload = nullptr;
     out.upload_source = nullptr;
+    out.lfs_pointer = false;
+    out.attributes.clear();
     out.text_from = nullptr;
     out.text_index = 0;
     out.writes_file = true;

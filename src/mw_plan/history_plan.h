@@ -39,6 +39,12 @@ struct planned_commit {
   // from (the file at path holds them afterwards); null for the others.
   const mw_upload_t *upload = nullptr;
   const upload_bytes *upload_source = nullptr;
+  // The upload's file holds a Git LFS pointer to its bytes instead of the
+  // bytes themselves (the writers store the object).
+  bool lfs_pointer = false;
+  // Not empty: the commit also makes the root's .gitattributes hold
+  // exactly this, for an LFS pointer whose pattern it lacked so far.
+  std::string attributes;
   // Whose text the file holds afterwards (the revision itself, or an
   // earlier one of its page when its own text is hidden); null: the file
   // is empty. text_index is its position in the plan's order of the
@@ -75,6 +81,10 @@ struct mapped_identity {
   std::string email;
 };
 
+// 100 KiB: diagrams and icons stay plain blobs that diff, photos and
+// documents go to LFS.
+inline constexpr uint64_t kDefaultLfsThreshold = 100 * 1024;
+
 struct plan_settings {
   // Leave out what revision deletion hid: a hidden text keeps the page's
   // previous text, a hidden comment or user gives a fixed placeholder.
@@ -110,6 +120,11 @@ struct plan_settings {
   // excepted); a continued branch takes those whose versions it does not
   // hold, and loses the files of uploads deleted on the wiki since.
   std::shared_ptr<const std::vector<upload_bytes>> upload_files;
+  // Upload versions of at least lfs_threshold bytes are committed as Git
+  // LFS pointers (0: all of them), and .gitattributes names their
+  // patterns; false: every upload is committed as it is.
+  bool lfs = false;
+  uint64_t lfs_threshold = kDefaultLfsThreshold;
 };
 
 // Whether a history made with settings commits upload versions at all (the
@@ -375,6 +390,9 @@ class history_plan {
   std::vector<planned_upload> uploads_;
   std::vector<std::pair<std::string, std::string>> upload_paths_;
   size_t next_upload_ = 0;
+  // The patterns of .gitattributes so far, and its bytes.
+  std::unordered_set<std::string> lfs_patterns_;
+  std::string lfs_attributes_;
   // The commit index of each of uploads_.
   std::vector<size_t> upload_commit_at_;
   // Continuing a branch: the closing commit's removals of uploaded files.

@@ -30,6 +30,8 @@ constexpr char kAuthors[] = "authors";
 constexpr char kAddresses[] = "addresses";
 // Written only for portable names, for the same reason.
 constexpr char kNames[] = "names";
+// Written only for an import through Git LFS: its threshold in bytes.
+constexpr char kLfs[] = "lfs";
 // Written only when the dump has them: how recent the imported dump was.
 constexpr char kNewestRevision[] = "newest revision";
 constexpr char kCompleted[] = "dump completed";
@@ -124,6 +126,7 @@ std::string as_option(const std::string &key, const std::string &value) {
   if (key == kAuthors) return value == "none" ? "no authors file" : "an authors file of " + value;
   if (key == kAddresses) return "--addresses=" + value;
   if (key == kNames) return "--names=" + value;
+  if (key == kLfs) return value.empty() ? "no --lfs" : "--lfs --lfs-threshold=" + value;
   return value;
 }
 
@@ -187,6 +190,8 @@ std::string import_record_of(const std::string &wiki_name, const plan_settings &
     record += std::string(kAddresses) + ": " + address_rule_text(settings.addresses) + "\n";
   if (settings.names != name_rule::plain)
     record += std::string(kNames) + ": " + name_rule_text(settings.names) + "\n";
+  if (settings.lfs)
+    record += std::string(kLfs) + ": " + std::to_string(settings.lfs_threshold) + "\n";
   if (dates.newest_revision >= 0)
     record += std::string(kNewestRevision) + ": " + date_text(dates.newest_revision) + "\n";
   if (dates.completed >= 0)
@@ -242,6 +247,10 @@ std::string record_difference(const std::string &recorded, const std::string &wa
   now = name_rule_text(recorded_name_rule(wanted));
   if (std::string(was) != now)
     return "it was imported with " + as_option(kNames, was) + asks + as_option(kNames, now);
+  // No record before the option had the key: those imports did without.
+  const std::string lfs_was = value_of(recorded, kLfs), lfs_now = value_of(wanted, kLfs);
+  if (lfs_was != lfs_now)
+    return "it was imported with " + as_option(kLfs, lfs_was) + asks + as_option(kLfs, lfs_now);
   return "";
 }
 
@@ -278,4 +287,12 @@ void take_recorded_settings(const std::string &record, const settings_chosen &ch
   }
   if (!chosen.addresses && !record.empty()) settings->addresses = recorded_address_rule(record);
   if (!chosen.names && !record.empty()) settings->names = recorded_name_rule(record);
+  if (!chosen.lfs && !record.empty()) {
+    const std::string value = value_of(record, kLfs);
+    char *stop = nullptr;
+    errno = 0;
+    const unsigned long long threshold = strtoull(value.c_str(), &stop, 10);
+    settings->lfs = !value.empty() && value[0] != '-' && *stop == '\0' && errno == 0;
+    if (settings->lfs) settings->lfs_threshold = threshold;
+  }
 }

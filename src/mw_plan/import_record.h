@@ -48,14 +48,15 @@ struct settings_chosen {
   bool addresses = false;
   bool names = false;
   bool authors = false;
+  bool lfs = false;  // --lfs or --lfs-threshold
 };
 
 // Sets in *settings what record says of each setting chosen leaves open:
 // the layout, the extension, the namespaces, whether hidden fields were
-// left out, the address rule, the name rule. A value the record lacks, or that an import
-// could not have written (an unknown layout, an extension no page file can
-// end in), leaves the setting as it was. The authors mapping is kept
-// apart (recorded_authors.h) and taken by the caller.
+// left out, the address rule, the name rule, Git LFS and its threshold. A value the record lacks,
+// or that an import could not have written (an unknown layout, an extension no page file can end
+// in), leaves the setting as it was. The authors mapping is kept apart (recorded_authors.h) and
+// taken by the caller.
 void take_recorded_settings(const std::string &record, const settings_chosen &chosen,
                             plan_settings *settings);
 

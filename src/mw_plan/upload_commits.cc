@@ -5,6 +5,7 @@
 
 #include "mw_plan/git_identity.h"
 #include "mw_plan/history_plan.h"
+#include "mw_plan/lfs_attributes.h"
 #include "mw_plan/message_cleanup.h"
 #include "mw_plan/upload_paths.h"
 #include "mw_store/store.h"
@@ -162,6 +163,15 @@ bool history_plan::next_upload(planned_commit &out) {
   out.text_index = 0;
   out.writes_file = true;
   out.changes.clear();
+  out.lfs_pointer = settings_.lfs && out.upload_source->size >= settings_.lfs_threshold;
+  out.attributes.clear();
+  if (out.lfs_pointer) {
+    std::string pattern = lfs_pattern(planned.path);
+    if (lfs_patterns_.insert(pattern).second) {
+      lfs_attributes_ += lfs_attributes_line(pattern);
+      out.attributes = lfs_attributes_;
+    }
+  }
   identify(mw_store_upload_user(&store_, upload), hide && (upload.deleted & kDeletedUser) != 0,
            out);
   out.date = git_date_seconds(mw_store_upload_timestamp(&store_, upload).text);

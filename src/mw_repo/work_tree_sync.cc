@@ -64,6 +64,11 @@ int check_out_page_files(const import_target &target, const mw_store_t *store,
     paths += path;
     paths += '\0';
   }
+  for (const auto &[path, bytes] : files.contents) {
+    if (write_page_file(target, path, bytes.data(), bytes.size(), failure) != 0) return -1;
+    paths += path;
+    paths += '\0';
+  }
   for (const auto &[path, where] : files.uploads) {
     if (write_upload_file(target, path, *where, failure) != 0) return -1;
     paths += path;

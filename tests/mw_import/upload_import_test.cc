@@ -2,7 +2,12 @@
 // are kept (a whole file, or a stretch of a larger one), the uploader, the
 // time, the summary and the note of each commit, the same commit ids from
 // either engine, and a file that is not what it should be stops the import.
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -67,12 +72,15 @@ class UploadImportTest : public ExportTest {
     add("Release_notes.txt", "20240104000000", "Ann", "notes", upload_kind::current, 0);
   }
 
-  int import(const std::string &root, mw_engine engine) {
+  int import(const std::string &root, mw_engine engine, bool lfs = false,
+             uint64_t lfs_threshold = 0) {
     unique_store store = new_store(root);
     fill(store.get());
     mw_export_settings settings;
     settings.engine = engine;
     settings.planning.upload_files = files_;
+    settings.planning.lfs = lfs;
+    settings.planning.lfs_threshold = lfs_threshold;
     return mw_git_export(store.get(), root.c_str(), nullptr, err_, sizeof err_, settings);
   }
 
@@ -335,6 +343,112 @@ TEST_F(UploadUpdateTest, VerifyFindsAChangedFileAndAVersionWithoutItsCommit) {
   EXPECT_EQ(result.differences[0],
             "upload version Logo.png@20240103000000 has no commit noted on refs/notes/tessel");
   EXPECT_EQ(result.noted_uploads, 2u);
+}
+
+
+std::string sha256_hex(const std::string &bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EXPECT_EQ(EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr), 1);
+  std::string hex;
+  for (unsigned int i = 0; i < size; ++i) {
+    char two[3];
+    snprintf(two, sizeof two, "%02x", digest[i]);
+    hex += two;
+  }
+  return hex;
+}
+
+bool have_git_lfs() {
+  return testing_support::run_command({"git", "lfs", "version"}).exit_code == 0;
+}
+
+// Over the threshold, the new logo becomes a pointer whose object is in
+// the repository; the old logo and the notes, under it, stay as they are.
+// Both engines make the same commits, and git-lfs itself finds nothing
+// wrong.
+TEST_F(UploadImportTest, LfsPointersForLargeVersionsAlikeFromBothEngines) {
+  const std::string oid = sha256_hex(new_logo_);
+  const std::string pointer = "version https://git-lfs.github.com/spec/v1\noid sha256:" + oid +
+                              "\nsize " + std::to_string(new_logo_.size()) + "\n";
+  const std::string attributes = "*.png filter=lfs diff=lfs merge=lfs -text\n";
+  std::map<mw_engine, std::string> heads;
+  for (mw_engine engine : {mw_engine::commands, mw_engine::fast}) {
+    const std::string root = tmp_ / (engine == mw_engine::fast ? "lfs-fast" : "lfs-commands");
+    SCOPED_TRACE(root);
+    ASSERT_EQ(import(root, engine, true, 2000), 0) << err_;
+    const auto git = [&](const std::vector<std::string> &args) { return git_out(root, args); };
+    const std::string ids = git({"rev-list", "--reverse", "HEAD"});
+    ASSERT_EQ(ids.size(), 4u * 41);
+    std::vector<std::string> commit(4);
+    for (size_t i = 0; i < 4; ++i) commit[i] = ids.substr(i * 41, 40);
+    EXPECT_EQ(git({"cat-file", "blob", commit[0] + ":File/Logo.png"}), old_logo_);
+    EXPECT_EQ(git({"ls-tree", "--name-only", commit[1]}), "File\n");
+    EXPECT_EQ(git({"cat-file", "blob", commit[2] + ":File/Logo.png"}), pointer);
+    EXPECT_EQ(git({"cat-file", "blob", commit[2] + ":.gitattributes"}), attributes);
+    EXPECT_EQ(git({"cat-file", "blob", commit[3] + ":File/Release_notes.txt"}), notes_);
+    EXPECT_EQ(git({"ls-tree", "-r", "--name-only", commit[3]}),
+              ".gitattributes\nFile/Logo.png\nFile/Logo.png.wiki\nFile/Release_notes.txt\n");
+    const std::string object = git({"rev-parse", "--git-common-dir"});
+    const std::string common = root + "/" + object.substr(0, object.size() - 1);
+    EXPECT_EQ(
+        read_file(common + "/lfs/objects/" + oid.substr(0, 2) + "/" + oid.substr(2, 2) + "/" + oid),
+        new_logo_);
+    // The work tree holds what a checkout without the objects fetched does.
+    EXPECT_EQ(read_file(root + "/File/Logo.png"), pointer);
+    EXPECT_EQ(read_file(root + "/.gitattributes"), attributes);
+    EXPECT_EQ(git({"status", "--porcelain"}), "");
+    if (have_git_lfs()) {
+      git({"lfs", "fsck"});
+      // Checked out through git-lfs, the file is the logo's bytes again.
+      git({"lfs", "checkout"});
+      EXPECT_EQ(read_file(root + "/File/Logo.png"), new_logo_);
+    }
+    heads[engine] = commit[3];
+  }
+  EXPECT_EQ(heads[mw_engine::fast], heads[mw_engine::commands]);
+  if (!have_git_lfs()) GTEST_SKIP() << "git-lfs is not installed: git lfs fsck not run";
+}
+
+// A threshold of 0 sends every version; each extension gets its line when
+// its first version comes.
+TEST_F(UploadImportTest, LfsThresholdZeroSendsEveryVersion) {
+  const std::string root = tmp_ / "lfs-all";
+  ASSERT_EQ(import(root, mw_engine::fast, true, 0), 0) << err_;
+  const auto git = [&](const std::vector<std::string> &args) { return git_out(root, args); };
+  EXPECT_EQ(git({"cat-file", "blob", "HEAD:.gitattributes"}),
+            "*.png filter=lfs diff=lfs merge=lfs -text\n"
+            "*.txt filter=lfs diff=lfs merge=lfs -text\n");
+  EXPECT_EQ(git({"cat-file", "blob", "HEAD~1:.gitattributes"}),
+            "*.png filter=lfs diff=lfs merge=lfs -text\n");
+  const std::string notes_oid = sha256_hex(notes_);
+  EXPECT_EQ(git({"cat-file", "blob", "HEAD:File/Release_notes.txt"}),
+            "version https://git-lfs.github.com/spec/v1\noid sha256:" + notes_oid + "\nsize " +
+                std::to_string(notes_.size()) + "\n");
+  EXPECT_EQ(read_file(root + "/.git/lfs/objects/" + notes_oid.substr(0, 2) + "/" +
+                      notes_oid.substr(2, 2) + "/" + notes_oid),
+            notes_);
+  EXPECT_EQ(git({"notes", "--ref=tessel", "show", "HEAD"}),
+            "mediawiki-upload: Release_notes.txt@20240104000000\n");
+}
+
+// A link planted in .git/lfs is never followed: the import fails before
+// any commit, and nothing lands where the link points.
+TEST_F(UploadImportTest, LfsLinkPlantedInTheObjectStoreIsRefused) {
+  for (mw_engine engine : {mw_engine::commands, mw_engine::fast}) {
+    const std::string root = tmp_ / (engine == mw_engine::fast ? "link-fast" : "link-commands");
+    const std::string elsewhere = tmp_ / (engine == mw_engine::fast ? "else-fast" : "else-cmd");
+    SCOPED_TRACE(root);
+    git_out(tmp_.path(), {"init", "-q", root});
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((root + "/.git/lfs").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), (root + "/.git/lfs/objects").c_str()), 0);
+    // The first version, of 1000 bytes, already goes through LFS.
+    EXPECT_NE(import(root, engine, true, 500), 0);
+    EXPECT_NE(std::string(err_).find("lfs"), std::string::npos) << err_;
+    EXPECT_EQ(git_out(root, {"rev-list", "--all"}), "");
+    EXPECT_EQ(testing_support::run_command({"find", elsewhere, "-mindepth", "1"}).out, "");
+  }
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ TEST(ImportRecord, EachShapingOptionIsNamedWhenItDiffers) {
        "no authors file, and this import asks for an authors file of 1 users"},
       {"names", [](plan_settings &s) { s.names = name_rule::portable; },
        "imported with --names=plain, and this import asks for --names=portable"},
+      {"lfs", [](plan_settings &s) { s.lfs = true; },
+       "imported with no --lfs, and this import asks for --lfs --lfs-threshold=102400"},
   };
   const std::string before = import_record_of("wikidb", defaults());
   for (const change &c : changes) {
@@ -75,6 +77,46 @@ TEST(ImportRecord, NamesAreRecordedOnlyWhenPortable) {
   EXPECT_NE(record_difference(portable, plain)
                 .find("imported with --names=portable, and this import asks for --names=plain"),
             std::string::npos);
+}
+
+// Without --lfs no line is written, so that the records of repositories
+// made before the option stay as they were; with it, the threshold too,
+// read back by an update that does not choose.
+TEST(ImportRecord, LfsIsRecordedOnlyWhenChosenWithItsThreshold) {
+  plan_settings s = defaults();
+  s.lfs_threshold = 0;
+  const std::string without = import_record_of("wikidb", s);
+  EXPECT_EQ(without.find("lfs"), std::string::npos) << without;
+  s.lfs = true;
+  const std::string all = import_record_of("wikidb", s);
+  EXPECT_NE(all.find("\nlfs: 0\n"), std::string::npos) << all;
+  s.lfs_threshold = 5000;
+  const std::string large = import_record_of("wikidb", s);
+  EXPECT_NE(record_difference(large, all)
+                .find("imported with --lfs --lfs-threshold=5000, and this import asks for --lfs "
+                      "--lfs-threshold=0"),
+            std::string::npos)
+      << record_difference(large, all);
+  EXPECT_NE(record_difference(all, without).find("this import asks for no --lfs"),
+            std::string::npos);
+
+  const struct {
+    const char *record;
+    bool lfs;
+    uint64_t threshold;
+  } read_back[] = {
+      {"lfs: 5000\n", true, 5000}, {"lfs: 0\n", true, 0},      {"layout: flat\n", false, 77},
+      {"lfs: -3\n", false, 77},    {"lfs: 12kB\n", false, 77}, {"lfs: \n", false, 77},
+  };
+  for (const auto &c : read_back) {
+    SCOPED_TRACE(c.record);
+    plan_settings read = defaults();
+    read.lfs = true;
+    read.lfs_threshold = 77;
+    take_recorded_settings(c.record, {}, &read);
+    EXPECT_EQ(read.lfs, c.lfs);
+    EXPECT_EQ(read.lfs_threshold, c.threshold);
+  }
 }
 
 TEST(ImportRecord, AnotherMappingOfTheSameUsersDiffers) {

@@ -273,3 +273,49 @@ TEST_F(UploadPlanTest, NotesNameTheVersionAndKeepRevisionNotesInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string lfs_line(const std::string &pattern) {
+  return pattern + " filter=lfs diff=lfs merge=lfs -text\n";
+}
+
+// A version of exactly the threshold goes through LFS; .gitattributes comes
+// with the first pointer of each new extension, whole, and with no other
+// commit.
+TEST_F(UploadPlanTest, LfsPointersAndTheAttributesThatNameThem) {
+  page(1, 0, "Main");
+  revision(10, 1, "20240101000030", "Ann");
+  upload("A.png", "20240101000000", "Bob", "");
+  upload("B.PNG", "20240101000010", "Bob", "");
+  upload("C.png", "20240101000020", "Bob", "");
+  upload("D.pdf", "20240101000040", "Bob", "");
+  upload("README", "20240101000050", "Bob", "");
+  plan_settings lfs;
+  lfs.lfs = true;
+  lfs.lfs_threshold = 3;  // every version here has 3 bytes
+  const std::vector<planned_commit> commits = plan(lfs);
+  ASSERT_EQ(commits.size(), 6u);
+  const std::string png = lfs_line("*.png"), upper = lfs_line("*.PNG");
+  const std::vector<std::string> attributes = {
+      png,
+      png + upper,
+      "",
+      "",
+      png + upper + lfs_line("*.pdf"),
+      png + upper + lfs_line("*.pdf") + lfs_line("/File/README")};
+  for (size_t i = 0; i < commits.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(commits[i].attributes, attributes[i]);
+    EXPECT_EQ(commits[i].lfs_pointer, commits[i].upload != nullptr);
+  }
+
+  lfs.lfs_threshold = 4;
+  for (const planned_commit &c : plan(lfs)) {
+    EXPECT_FALSE(c.lfs_pointer);
+    EXPECT_EQ(c.attributes, "");
+  }
+  for (const planned_commit &c : plan()) EXPECT_FALSE(c.lfs_pointer);
+}
+
+}  // namespace

@@ -469,6 +469,13 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
       ->check(CLI::Range(uint64_t{1}, uint64_t{1} << 32))
       ->capture_default_str()
       ->type_name("N");
+  import->add_flag("--lfs", result.what.lfs,
+                   "Commit uploaded files of at least --lfs-threshold bytes as Git LFS pointers");
+  import
+      ->add_option("--lfs-threshold", result.what.lfs_threshold,
+                   "The smallest upload --lfs stores in Git LFS, in bytes; 0: all (implies --lfs)")
+      ->capture_default_str()
+      ->type_name("BYTES");
   import->add_flag("--dry-run", result.what.dry_run,
                    "Read the dump and tell what the import would do; write nothing");
   import->add_flag("-q,--quiet", result.what.quiet,
@@ -542,6 +549,7 @@ parsed_command_line parse_command_line(int argc, const char *const *argv) {
                                                       : tool_command::inspect;
   result.what.progress = kProgressChoices.at(progress);
   result.what.command_engine = kEngineChoices.at(engine);
+  if (import->count("--lfs-threshold") != 0) result.what.lfs = true;
   result.what.layout =
       layout_choices().at(app.got_subcommand(verify) ? verify_layout : import_layout);
   if (app.got_subcommand(verify)) {

@@ -7,6 +7,7 @@
 
 #include "mw_plan/author_addresses.h"
 #include "mw_plan/git_names.h"
+#include "mw_plan/history_plan.h"
 #include "mw_plan/import_record.h"
 #include "mw_plan/portable_names.h"
 
@@ -66,6 +67,10 @@ struct invocation {
   std::string upload_folder;
   bool allow_missing_files = false;
   uint64_t checkpoint_every = 5000;  // import: commits between checkpoints
+  // import: uploads of at least lfs_threshold bytes as Git LFS pointers
+  // (--lfs, or --lfs-threshold alone)
+  bool lfs = false;
+  uint64_t lfs_threshold = kDefaultLfsThreshold;
   // Cores the dump's decompression may take; 0 for all the machine has.
   unsigned threads = 0;
 };

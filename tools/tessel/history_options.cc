@@ -29,6 +29,8 @@ bool history_settings_of(const invocation &what, mw_export_settings *settings,
   settings->addresses_chosen = !what.addresses.empty();
   planning.names = what.names.empty() ? name_rule::plain : name_rule_choice(what.names);
   settings->names_chosen = !what.names.empty();
+  planning.lfs = what.lfs;
+  planning.lfs_threshold = what.lfs_threshold;
   planning.namespaces.insert(what.namespaces.begin(), what.namespaces.end());
   settings->branch = what.branch;
   settings->continues_branch = true;
