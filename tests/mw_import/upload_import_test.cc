@@ -345,7 +345,6 @@ TEST_F(UploadUpdateTest, VerifyFindsAChangedFileAndAVersionWithoutItsCommit) {
   EXPECT_EQ(result.noted_uploads, 2u);
 }
 
-
 std::string sha256_hex(const std::string &bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
