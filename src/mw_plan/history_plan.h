@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -311,6 +312,7 @@ class history_plan {
   bool next_upload(planned_commit &out);
   void choose_uploads();
   void plan_upload_removals();
+  void note_held_lfs_patterns(const std::function<bool(uint32_t, uint32_t)> &by_time);
   // Author and committer of a commit by user, or by the hidden user.
   void identify(const char *user, bool user_hidden, planned_commit &out) const;
   bool next_untouched(planned_commit &out);

@@ -1,6 +1,7 @@
 // The upload versions of a history: which are committed, where, in what
 // order among the revisions, and what their commits say.
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 #include "mw_plan/git_identity.h"
@@ -40,10 +41,12 @@ void history_plan::choose_uploads() {
       continue;
     chosen.push_back(static_cast<uint32_t>(i));
   }
-  if (chosen.empty()) return;
-  std::stable_sort(chosen.begin(), chosen.end(), [&](uint32_t a, uint32_t b) {
+  const auto by_time = [&](uint32_t a, uint32_t b) {
     return time_compare(store_.strings, store_.uploads[a].time, store_.uploads[b].time) < 0;
-  });
+  };
+  if (held != nullptr) note_held_lfs_patterns(by_time);
+  if (chosen.empty()) return;
+  std::stable_sort(chosen.begin(), chosen.end(), by_time);
 
   // One path per file, kept apart from every page's and from every other
   // file's; names are placed in their first version's order. A file the
@@ -93,6 +96,33 @@ void history_plan::choose_uploads() {
     const char *name = mw_store_upload_name(&store_, upload);
     upload_commit_at_.push_back(before + uploads_.size());
     uploads_.push_back({index, before, upload_paths_[path_of_name.at(name)].second});
+  }
+}
+
+// The .gitattributes lines the branch's own LFS pointers brought, in the
+// order a fresh import writes them, so that a continued branch's next line
+// is added to them rather than taking their place.
+void history_plan::note_held_lfs_patterns(const std::function<bool(uint32_t, uint32_t)> &by_time) {
+  if (!settings_.lfs) return;
+  const branch_holdings &held = *settings_.holdings;
+  std::vector<uint32_t> kept;
+  for (size_t i = 0; i < store_.uploads.size(); ++i) {
+    const mw_upload_t &upload = store_.uploads[i];
+    // The size the pointer was chosen by: that of the bytes found.
+    const std::vector<upload_bytes> &files = *settings_.upload_files;
+    const uint64_t size =
+        i < files.size() && !files[i].path.empty() ? files[i].size : upload.size();
+    if (plan_takes_upload(upload, settings_) && size >= settings_.lfs_threshold &&
+        held.holds_upload(upload_version_key(store_, upload)))
+      kept.push_back(static_cast<uint32_t>(i));
+  }
+  std::stable_sort(kept.begin(), kept.end(), by_time);
+  for (uint32_t index : kept) {
+    const std::string key = upload_version_key(store_, store_.uploads[index]);
+    auto at = held.upload_paths.find(upload_name_of_key(key));
+    if (at == held.upload_paths.end()) continue;
+    std::string pattern = lfs_pattern(at->second);
+    if (lfs_patterns_.insert(pattern).second) lfs_attributes_ += lfs_attributes_line(pattern);
   }
 }
 

@@ -201,7 +201,8 @@ class UploadUpdateTest : public UploadImportTest {
 
   enum class dump { earlier, later, later_without_revision };
 
-  int import_into(const std::string &root, dump which, mw_engine engine, bool with_files = true) {
+  int import_into(const std::string &root, dump which, mw_engine engine, bool with_files = true,
+                  bool lfs = false) {
     unique_store store = new_store(root);
     if (which == dump::earlier)
       fill(store.get());
@@ -212,6 +213,8 @@ class UploadUpdateTest : public UploadImportTest {
     settings.continues_branch = true;
     settings.planning.hide_deleted = true;
     if (with_files) settings.planning.upload_files = which == dump::earlier ? files_ : later_files_;
+    settings.planning.lfs = lfs;
+    settings.planning.lfs_threshold = 0;
     err_[0] = '\0';
     return mw_git_export(store.get(), root.c_str(), nullptr, err_, sizeof err_, settings);
   }
@@ -285,6 +288,24 @@ TEST_F(UploadUpdateTest, BranchWithoutUploadsGetsThemWithoutItsPagesAgain) {
     EXPECT_EQ(upload_notes(updated), upload_notes(fresh));
     EXPECT_EQ(git_out(updated, {"log", "--format=%s", "-3"}),
               "notes\nUpload File:Logo.png\nfirst logo\n");
+  }
+}
+
+// The lines the branch's .gitattributes holds for its own pointers stay
+// when an update's pointer comes: they are added to, never replaced.
+TEST_F(UploadUpdateTest, AnUpdatesPointerKeepsTheAttributesOfTheHeldOnes) {
+  for (mw_engine engine : {mw_engine::commands, mw_engine::fast}) {
+    const std::string root = tmp_ / (engine == mw_engine::fast ? "lfs-fast" : "lfs-commands");
+    SCOPED_TRACE(root);
+    ASSERT_EQ(import_into(root, dump::earlier, engine, true, true), 0) << err_;
+    const std::string both =
+        "*.png filter=lfs diff=lfs merge=lfs -text\n*.txt filter=lfs diff=lfs merge=lfs -text\n";
+    ASSERT_EQ(git_out(root, {"show", "HEAD:.gitattributes"}), both);
+    ASSERT_EQ(import_into(root, dump::later, engine, true, true), 0) << err_;
+    EXPECT_EQ(git_out(root, {"log", "-1", "--format=%s", "--", "File/Logo.png"}), "newest logo\n");
+    EXPECT_EQ(git_out(root, {"show", "HEAD:.gitattributes"}), both);
+    EXPECT_EQ(git_out(root, {"show", "HEAD:File/Logo.png"}).rfind("version https://git-lfs", 0),
+              0u);
   }
 }
 
