@@ -66,6 +66,7 @@ std::string problem_line(const upload_problem &problem) {
 
 int gather_upload_bytes(mw_store_t *store, mw_export_settings *settings, mw_export_report *report,
                         mw_failure *failure) {
+  if (!settings->takes_uploads) return 0;
   plan_settings &planning = settings->planning;
   const bool from_folder = !settings->upload_folder.empty();
   if (!from_folder && store->upload_contents.empty()) return 0;

@@ -38,7 +38,8 @@ int refuse_incomplete_dump(const mw_store_t &store, const dump_reading &reading,
 // Refuses the sharded layout where the crypto library refuses its MD5.
 int refuse_unavailable_layout(page_layout layout, mw_failure *failure);
 
-// Finds the bytes of the store's upload versions: in settings->upload_folder
+// Nothing unless settings->takes_uploads. Finds the bytes of the store's
+// upload versions: in settings->upload_folder
 // when one is named, else in the export's contents the store holds (none:
 // the history takes no upload). A version the history would commit whose
 // bytes are missing or not its own refuses the import, naming it and the

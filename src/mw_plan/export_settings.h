@@ -49,6 +49,11 @@ struct mw_export_settings {
   // import unless allow_missing_files, which imports the rest.
   std::string upload_folder;
   bool allow_missing_files = false;
+  // Whether the history holds the dump's upload versions at all: the
+  // tool's does. The library's callers, who have no way to name an upload
+  // folder, keep the history they have always had, one commit per
+  // revision, even from an export that carries its files.
+  bool takes_uploads = false;
   // Whether the caller chose planning.addresses. When it did not, a branch
   // an import has written keeps the rule it was written with: the one its
   // record names, or ascii for one noted by an import older than the

@@ -37,6 +37,7 @@ bool history_settings_of(const invocation &what, mw_export_settings *settings,
   settings->append_everything = what.no_skip;
   settings->force = what.force;
   settings->allow_incomplete = what.allow_incomplete;
+  settings->takes_uploads = true;
   settings->upload_folder = what.upload_folder;
   settings->allow_missing_files = what.allow_missing_files;
   settings->checkpoint_every = static_cast<size_t>(what.checkpoint_every);
