@@ -424,7 +424,12 @@ bool history_plan::next_closing(planned_commit &out) {
     closing_done_ = 3;
     if (!upload_removals_.empty()) {
       std::string message = "Remove the uploaded files deleted from the wiki\n\n";
-      for (const auto &[name, path] : removed_uploads_) message += path + " (File:" + name + ")\n";
+      for (const auto &[name, path] : removed_uploads_) {
+        message += path;
+        message += " (File:";
+        message += name;
+        message += ")\n";
+      }
       closing_commit(out, upload_removals_, message);
       return true;
     }

@@ -135,9 +135,13 @@ std::string encode_kept_holdings(const kept_holdings &kept) {
   out += "uploads " + std::to_string(kept.uploads.size()) + "\n";
   for (const std::string &key : kept.uploads) out += std::to_string(key.size()) + ' ' + key + '\n';
   out += "upload paths " + std::to_string(kept.upload_paths.size()) + "\n";
-  for (const auto &[name, path] : kept.upload_paths)
-    out += std::to_string(name.size()) + ' ' + name + ' ' + std::to_string(path.size()) + ' ' +
-           path + '\n';
+  for (const auto &[name, path] : kept.upload_paths) {
+    out += std::to_string(name.size()) + ' ';
+    out += name;
+    out += ' ' + std::to_string(path.size()) + ' ';
+    out += path;
+    out += '\n';
+  }
   const std::string digest = sha256_hex(out);
   out += std::string(kDigestKey) + digest + "\n";
   return out;
