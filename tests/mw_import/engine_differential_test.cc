@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "support/git_stripspace.h"
 #include "support/import_call.h"
+#include "support/upload_rows.h"
 
 namespace {
 
@@ -251,14 +252,7 @@ void uploads(filler &f) {
   f.revision(2, 2, "20240101000030", "Bob", "", "Page A.");
   const auto add = [&](const char *name, const char *ts, const char *user, const char *comment,
                        upload_kind kind, uint8_t deleted) {
-    upload_fields u;
-    u.name = name;
-    u.timestamp = ts;
-    u.user = user;
-    u.comment = comment;
-    u.kind = kind;
-    u.deleted = deleted;
-    ASSERT_EQ(mw_store_add_upload(f.store, u), 0);
+    ASSERT_EQ(mw_store_add_upload(f.store, upload_row(name, ts, user, comment, kind, deleted)), 0);
   };
   add("Logo.png", "20240101000010", "Ann", "", upload_kind::current, 0);
   add("A.wiki", "20240101000020", "Zo\xc3\xab", "  text\n\n\nfile  ", upload_kind::current, 0);

@@ -17,6 +17,7 @@
 #include "export_fixture.h"
 #include "mw_plan/git_identity.h"
 #include "mw_repo/verify.h"
+#include "support/upload_rows.h"
 
 namespace {
 
@@ -58,14 +59,7 @@ class UploadImportTest : public ExportTest {
     ASSERT_EQ(mw_store_add_text(store, 5, "A logo.", 7), 0);
     const auto add = [&](const char *name, const char *ts, const char *user, const char *comment,
                          upload_kind kind, uint64_t size) {
-      upload_fields f;
-      f.name = name;
-      f.timestamp = ts;
-      f.user = user;
-      f.comment = comment;
-      f.kind = kind;
-      f.size = size;
-      ASSERT_EQ(mw_store_add_upload(store, f), 0);
+      ASSERT_EQ(mw_store_add_upload(store, upload_row(name, ts, user, comment, kind, 0, size)), 0);
     };
     add("Logo.png", "20240103000000", "Bob", "", upload_kind::current, 0);
     add("Logo.png", "20240102000000", "Ann", "first logo", upload_kind::old, 0);
@@ -185,13 +179,7 @@ class UploadUpdateTest : public UploadImportTest {
     }
     const auto add = [&](const char *name, const char *ts, const char *user, const char *comment,
                          upload_kind kind) {
-      upload_fields f;
-      f.name = name;
-      f.timestamp = ts;
-      f.user = user;
-      f.comment = comment;
-      f.kind = kind;
-      ASSERT_EQ(mw_store_add_upload(store, f), 0);
+      ASSERT_EQ(mw_store_add_upload(store, upload_row(name, ts, user, comment, kind)), 0);
     };
     add("Logo.png", "20240105000000", "Cy", "newest logo", upload_kind::current);
     add("Logo.png", "20240103000000", "Bob", "", upload_kind::old);

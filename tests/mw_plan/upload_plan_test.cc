@@ -12,6 +12,7 @@
 #include "mw_plan/history_plan.h"
 #include "mw_store/store.h"
 #include "support/recording_writer.h"
+#include "support/upload_rows.h"
 
 namespace {
 
@@ -28,15 +29,9 @@ class UploadPlanTest : public ::testing::Test {
   void upload(const char *name, const char *ts, const char *user, const char *comment,
               upload_kind kind = upload_kind::current, uint8_t deleted = 0,
               const std::string &path = "/bytes") {
-    upload_fields f;
-    f.name = name;
-    f.timestamp = ts;
-    f.user = user;
-    f.comment = comment;
-    f.kind = kind;
-    f.deleted = deleted;
-    f.size = 3;
-    ASSERT_EQ(mw_store_add_upload(store_.get(), f), 0);
+    ASSERT_EQ(
+        mw_store_add_upload(store_.get(), upload_row(name, ts, user, comment, kind, deleted, 3)),
+        0);
     files_->push_back({path, 0, 3});
   }
   std::vector<planned_commit> plan(plan_settings settings = {}, bool with_files = true) {
